@@ -1,0 +1,105 @@
+// vek_shared_array<T>: the counted array that crosses every interface.
+//
+// Copies share storage and elements. Elements are destroyed when the last
+// copy of the element guard goes; the memory is freed when the last copy of
+// the storage goes. A writer calls detach() before writing so that other
+// copies keep the values they saw.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include <boost/shared_ptr.hpp>
+
+template <class T>
+class vek_shared_array {
+ public:
+  using value_type = T;
+
+  vek_shared_array() = default;
+
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  // Null for an array that never had storage.
+  T* data() const { return storage_.get(); }
+  // No bounds check, as for a plain pointer.
+  T& operator[](std::size_t i) const { return storage_.get()[i]; }
+  T* begin() const { return data(); }
+  T* end() const { return data() + size_; }
+
+  // Makes the array hold n elements; previous values are not kept. Storage
+  // that another copy still uses is never written: fresh storage is taken.
+  void resize(std::size_t n) {
+    guard_.reset();
+    size_ = 0;
+    const bool shared = storage_ && storage_.use_count() != 1;
+    if (n != 0 && (n > capacity_ || shared)) {
+      storage_.reset(static_cast<T*>(::operator new(n * sizeof(T))), FreeMemory());
+      capacity_ = n;
+    }
+    if (!storage_) return;
+    if (std::is_trivially_default_constructible<T>::value) {
+      size_ = n;
+    } else {
+      T* first = storage_.get();
+      std::size_t built = 0;
+      try {
+        for (; built < n; ++built) new (first + built) T();
+      } catch (...) {
+        DestroyRange(first, built);
+        throw;
+      }
+      size_ = n;
+    }
+    MakeGuard();
+  }
+
+  // Gives this copy storage of its own (with the same elements) when the
+  // storage is shared; otherwise does nothing.
+  void detach() {
+    if (!storage_ || storage_.use_count() == 1) return;
+    const vek_shared_array old = *this;
+    storage_.reset();
+    guard_.reset();
+    size_ = 0;
+    capacity_ = 0;
+    resize(old.size_);
+    if (std::is_trivially_copyable<T>::value) {
+      if (old.size_ != 0) std::memcpy(static_cast<void*>(storage_.get()), old.storage_.get(), old.size_ * sizeof(T));
+    } else {
+      std::copy(old.storage_.get(), old.storage_.get() + old.size_, storage_.get());
+    }
+  }
+
+  // Releases the guard first (elements), then the storage (memory).
+  ~vek_shared_array() {
+    guard_.reset();
+    storage_.reset();
+  }
+  vek_shared_array(const vek_shared_array&) = default;
+  vek_shared_array& operator=(const vek_shared_array&) = default;
+
+ private:
+  struct FreeMemory {
+    void operator()(T* p) const { ::operator delete(static_cast<void*>(p)); }
+  };
+  struct DestroyElements {
+    T* first;
+    std::size_t count;
+    void operator()(char*) const { DestroyRange(first, count); }
+  };
+  static void DestroyRange(T* first, std::size_t count) {
+    if (std::is_trivially_destructible<T>::value) return;
+    for (std::size_t i = 0; i < count; ++i) first[i].~T();
+  }
+  void MakeGuard() { guard_.reset(static_cast<char*>(nullptr), DestroyElements{storage_.get(), size_}); }
+
+  boost::shared_ptr<T> storage_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  boost::shared_ptr<char> guard_;
+};

@@ -1,0 +1,10 @@
+// The kernel services implemented on OCCT.
+#pragma once
+
+#include "vek/kernel.h"
+
+namespace VEK_System {
+
+shared_ptr<IVEKProductDependentFunctions> CreateOcctServices();
+
+}  // namespace VEK_System

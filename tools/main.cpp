@@ -1,0 +1,36 @@
+// vekgeom: try the geometry library from the command line.
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+namespace {
+
+const char* const kVersion = "vekgeom 0.1.0";
+
+const char* const kDescription =
+    "vekgeom tries the vek geometry library on real solid models.\n"
+    "\n"
+    "The library wraps kernel solids as identified bodies that can be saved and\n"
+    "restored, keeps a geometry database per model (geometry records built with\n"
+    "Boolean operations, every resolved face tessellated into a backing file,\n"
+    "stable face keys, a database file that can be reopened), and tessellates\n"
+    "bodies, faces and edges for display with an adaptive chord tolerance.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{kDescription, "vekgeom"};
+  bool version = false;
+  app.add_flag("--version", version, "Print the version and exit");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (version) {
+    std::cout << kVersion << "\n";
+    return 0;
+  }
+  std::cout << kVersion << "\n\n" << kDescription;
+  return 0;
+}
