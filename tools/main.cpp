@@ -1,7 +1,7 @@
 // vekgeom: try the geometry library from the command line.
 #include <iostream>
 
-#include <CLI/CLI.hpp>
+#include "tools/commands.h"
 
 namespace {
 
@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
   CLI::App app{kDescription, "vekgeom"};
   bool version = false;
   app.add_flag("--version", version, "Print the version and exit");
+  int exitCode = 0;
+  vekgeom::AddInspectCommand(app, exitCode);
+  vekgeom::AddInfoCommand(app, exitCode);
+  vekgeom::AddTessellateCommand(app, exitCode);
+  vekgeom::AddDemoCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -31,6 +36,6 @@ int main(int argc, char** argv) {
     std::cout << kVersion << "\n";
     return 0;
   }
-  std::cout << kVersion << "\n\n" << kDescription;
-  return 0;
+  if (app.get_subcommands().empty()) std::cout << kVersion << "\n\n" << app.help();
+  return exitCode;
 }
