@@ -1,0 +1,423 @@
+#include "tessellation/tessellation_driver.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "tessellation/buffers.h"
+#include "tessellation/tess_data.h"
+#include "vek/exports.h"
+#include "vek/utils.h"
+
+namespace {
+
+void Log(const CVEKString& message) {
+  VEKWrite2Log_LPCaller(eVEKLogDiagnostic, message,
+                        reinterpret_cast<const void*>(&TessellationDriver::TessellateBodyList));
+}
+
+void LogBody(const wchar_t* format, int bodyIndex) {
+  CVEKString message;
+  message.Format(format, bodyIndex);
+  Log(message);
+}
+
+void LogFace(const wchar_t* format, int bodyIndex, int faceIndex) {
+  CVEKString message;
+  message.Format(format, bodyIndex, faceIndex);
+  Log(message);
+}
+
+bool SettingInMode(const TessellationParameters& parameters, int mode) {
+  return parameters.toleranceSetting != nullptr && parameters.toleranceSetting->mode == mode;
+}
+
+// Floats of normal data per vertex in the data's normal buffer: 1 holds one normal per triangle.
+int DataNormalStride(CTessData& data) { return data.GetFacetNormals() == 1 ? 1 : 3; }
+
+// A collector's normal buffer: floats per vertex; a stride of 3 holds a normal per vertex, any other one per triangle.
+int CollectorNormalStride(int stride) { return std::max(1, std::min(stride, 3)); }
+
+// The three corners of one facet as read from the kernel, before they go into any container.
+struct Facet {
+  float vertices[9];
+  float normals[9];
+  float facetNormal[3];
+};
+
+}  // namespace
+
+void TessellationDriver::ChooseNormalStride(TessellationParameters& parameters, CTessData* data,
+                                            CBodyTesselation* collector) {
+  if (data != nullptr) parameters.normalStride = data->facetNormals_ == 1 ? 1 : 3;
+  if (collector != nullptr) parameters.normalStride = collector->normalStride;
+}
+
+void TessellationDriver::ComputeChordTolerance(TessellationParameters& parameters) {
+  parameters.chordTolerance = (parameters.fine ? 0.005 : 0.025) * parameters.modelSize / parameters.percentDivisor;
+  const ToleranceSetting* setting = parameters.toleranceSetting;
+  if (setting == nullptr) return;
+  if (setting->mode == 1 && setting->tolerance > parameters.chordTolerance) parameters.chordTolerance = setting->tolerance;
+  if (setting->mode == 0 && setting->tolerance > 0.0) parameters.chordTolerance = setting->tolerance;
+}
+
+bool TessellationDriver::TessellateBodyList(TessellationParameters& parameters,
+                                            const std::list<shared_ptr<IVEKTopolBody>>& bodies, IVEKTessData* data,
+                                            CBodyTesselation* collector) {
+  if (!bodies.empty() && (parameters.monitor == nullptr || !parameters.monitor->IsCancelled(0))) {
+    CTessData* target = dynamic_cast<CTessData*>(data);
+    if (target != nullptr) target->Unshare();
+    ChooseNormalStride(parameters, target, collector);
+    ComputeChordTolerance(parameters);
+    std::vector<int> scratch;
+    int bodyIndex = 0;
+    for (const shared_ptr<IVEKTopolBody>& body : bodies) {
+      if ((target != nullptr && target->tessellationMode_ != 0) || collector != nullptr) {
+        if (!TessellateBody(parameters, body, target, collector, nullptr, bodyIndex, scratch)) continue;
+      }
+      if (target != nullptr && target->outlineMode_ == 1)
+        VEKTesselatorUtils::GetBodyOutLines(body, target->outlines_, target->outlineCount_, parameters.modelSize, 50);
+      ++bodyIndex;
+    }
+  }
+  parameters.toleranceSetting = nullptr;
+  parameters.monitor = nullptr;
+  return true;
+}
+
+bool TessellationDriver::TessellateEntryList(TessellationParameters& parameters, const std::list<BodyEntry*>& entries,
+                                             IVEKTessData* data) {
+  if (!entries.empty() && (parameters.monitor == nullptr || !parameters.monitor->IsCancelled(0))) {
+    CTessData* target = dynamic_cast<CTessData*>(data);
+    if (target != nullptr) target->Unshare();
+    ChooseNormalStride(parameters, target, nullptr);
+    ComputeChordTolerance(parameters);
+    std::vector<int> scratch;
+    int bodyIndex = 0;
+    for (const BodyEntry* entry : entries) {
+      if (entry == nullptr) continue;
+      if (target != nullptr) {
+        if (target->tessellationMode_ != 0 &&
+            !TessellateBody(parameters, entry->body, target, nullptr, entry, bodyIndex, scratch))
+          continue;
+        if (target->outlineMode_ == 1)
+          VEKTesselatorUtils::GetBodyOutLines(entry->body, target->outlines_, target->outlineCount_,
+                                              parameters.modelSize, 50);
+      }
+      ++bodyIndex;
+    }
+  }
+  parameters.toleranceSetting = nullptr;
+  parameters.monitor = nullptr;
+  return true;
+}
+
+bool TessellationDriver::TessellateBody(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
+                                        CTessData* data, CBodyTesselation* collector, const BodyEntry* entry,
+                                        int bodyIndex, std::vector<int>& scratch) {
+  const int startVertices = data != nullptr ? data->vertexCount_ : 0;
+  int facetCount = 0;
+  // The kernel computes normals when any container wants them.
+  const bool dataNormals = data != nullptr && data->tessellationMode_ == 2;
+  bool withNormals = data != nullptr ? dataNormals : true;
+  if (collector != nullptr) withNormals = collector->withNormals || dataNormals;
+  if (parameters.monitor != nullptr && parameters.monitor->IsCancelled(0)) return false;
+  if (!body) return true;
+
+  shared_ptr<IVEKTopolTessellator> tessellator;
+  AdaptiveTessellate(parameters, body, withNormals, tessellator, facetCount, bodyIndex);
+  if (collector != nullptr && SettingInMode(parameters, 1)) {
+    collector->chordTolerance = parameters.chordTolerance;
+    return true;
+  }
+  CheckFacetCounts(body, tessellator, facetCount);
+  // Without a tessellation no triangle can follow, so nothing is reserved for them.
+  if (tessellator) ReserveTriangles(parameters, data, facetCount);
+  CollectFaces(parameters, body, tessellator, data, collector, entry, bodyIndex, scratch);
+  if (collector != nullptr) collector->chordTolerance = parameters.chordTolerance;
+  if (data != nullptr && data->faceMode_ == 0 && data->vertexCount_ == startVertices)
+    LogBody(L"Body has no triangles; iBody = %d\n", bodyIndex);
+  return true;
+}
+
+bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
+                                            bool withNormals, shared_ptr<IVEKTopolTessellator>& tessellator,
+                                            int& facetCount, int bodyIndex) {
+  const double factor = parameters.fine ? 5.0 : 2.0;
+  const double entryTolerance = parameters.chordTolerance;
+  const bool fixed = SettingInMode(parameters, 0);
+  int attempt = 0;
+  while (attempt < kMaxTries) {
+    tessellator.reset();
+    vek_long created = 0;
+    try {
+      created = body->CreateTessellator(tessellator);
+    } catch (...) {
+      tessellator.reset();
+      break;
+    }
+    // A kernel that declines to create a tessellator, or rejects a setting, uses up a try:
+    // otherwise a kernel that keeps declining would never let the loop end.
+    if (created != 0 || !tessellator) {
+      tessellator.reset();
+      ++attempt;
+      continue;
+    }
+    bool ok = true;
+    if (withNormals && tessellator->SetComputeNormals(true) != 0) {
+      tessellator.reset();
+      ++attempt;
+      continue;
+    }
+    if (parameters.tessellatorOptionEnabled) tessellator->SetOption(true, parameters.tessellatorOptionValue);
+    if (tessellator->SetSurfaceTolerance(parameters.chordTolerance) != 0 ||
+        tessellator->SetCurveTolerance(parameters.chordTolerance) != 0) {
+      tessellator.reset();
+      ++attempt;
+      continue;
+    }
+    vek_long result = 0;
+    try {
+      result = tessellator->Tessellate(ok);
+    } catch (...) {
+      ok = false;
+    }
+    if (!ok) {
+      ++attempt;
+      parameters.chordTolerance *= factor;
+      tessellator.reset();
+      LogBody(L"pTess->Tessellate Failed or Crashed; iBody = %d\n", bodyIndex);
+      continue;
+    }
+    if (result != 0) {
+      tessellator.reset();
+      break;
+    }
+    if (tessellator->GetFacetCount(facetCount) != 0 || facetCount <= 0) {
+      facetCount = 0;
+      LogBody(L"pTess->GetFacetCount return 0; iBody = %d\n", bodyIndex);
+      tessellator.reset();
+      break;
+    }
+    const int n = facetCount;
+    if (parameters.fine) {
+      if (!fixed && ((n > kMaxFineFacets && attempt < 4) || (n > kMaxFacets && attempt < 1))) {
+        ++attempt;
+        parameters.chordTolerance *= factor;
+        tessellator.reset();
+        continue;
+      }
+    } else if (!fixed && n > kMaxFacets && attempt < 4) {
+      ++attempt;
+      parameters.chordTolerance *= factor;
+      tessellator.reset();
+      LogBody(L"count>200000 && iTry<4; iBody = %d\n", bodyIndex);
+      continue;
+    }
+    break;
+  }
+
+  ToleranceSetting* setting = parameters.toleranceSetting;
+  if (setting != nullptr && setting->mode == 1 && facetCount > 0) {
+    if (parameters.chordTolerance > setting->tolerance) setting->tolerance = parameters.chordTolerance;
+    tessellator.reset();
+    return true;
+  }
+  if (!tessellator) {
+    LogBody(L"pTess==NULL; iBody = %d\n", bodyIndex);
+    parameters.chordTolerance = entryTolerance;
+    return false;
+  }
+  return true;
+}
+
+void TessellationDriver::CheckFacetCounts(const shared_ptr<IVEKTopolBody>& body,
+                                          const shared_ptr<IVEKTopolTessellator>& tessellator, int& facetCount) {
+  if (!tessellator || !body) return;
+  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
+  body->GetFaces(faces);
+  long long sum = 0;
+  for (const shared_ptr<IVEKTopolFace>& face : faces) {
+    int count = 0;
+    tessellator->GetFaceFacets(face, count, nullptr);
+    if (count > 0) sum += count;
+  }
+  if (sum != facetCount) Log(L"ERROR : tess triangles count not equal to sum of faces triangles count\n");
+  facetCount = static_cast<int>(std::min<long long>(std::max<long long>(sum, facetCount), INT_MAX));
+}
+
+void TessellationDriver::ReserveTriangles(TessellationParameters& /*parameters*/, CTessData* data,
+                                          int triangleCount) {
+  if (data == nullptr || data->faceMode_ != 0) return;
+  data->ReserveTriangles(triangleCount, data->tessellationMode_ == 2, DataNormalStride(*data));
+}
+
+void TessellationDriver::CollectFaces(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
+                                      const shared_ptr<IVEKTopolTessellator>& tessellator, CTessData* data,
+                                      CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
+                                      std::vector<int>& scratch) {
+  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
+  body->GetFaces(faces);
+  const bool bodyLevel = data != nullptr && data->faceMode_ == 0;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const int faceIndex = static_cast<int>(i);
+    const int before = bodyLevel ? data->vertexCount_ : 0;
+    CollectFace(parameters, faces[i], tessellator, data, collector, entry, bodyIndex, faceIndex, scratch);
+    if (bodyLevel && data->vertexCount_ == before)
+      LogFace(L"Face has no triangles; iBody = %d; iFace = %d\n", bodyIndex, faceIndex);
+  }
+}
+
+void TessellationDriver::CollectFace(TessellationParameters& parameters, const shared_ptr<IVEKTopolFace>& face,
+                                     const shared_ptr<IVEKTopolTessellator>& tessellator, CTessData* data,
+                                     CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
+                                     int faceIndex, std::vector<int>& scratch) {
+  int count = 0;
+  if (!tessellator || !face || tessellator->GetFaceFacets(face, count, nullptr) != 0 || count <= 0) {
+    count = 0;
+    LogFace(L"GetFaceFacets return 0; iBody = %d; iFace = %d\n", bodyIndex, faceIndex);
+  }
+  double normal[3] = {0.0, 0.0, 0.0};
+  if (face) face->GetPlaneNormal(normal);
+  const bool planar = normal[0] != 0.0 || normal[1] != 0.0 || normal[2] != 0.0;
+
+  // Face mode 2: a record per face, also for a face without facets.
+  CFaceTessData* record = nullptr;
+  bool recordNormals = false;
+  if (data != nullptr && data->faceMode_ == 2) {
+    double area = 0.0;
+    if (face) face->GetArea(area);
+    std::unique_ptr<CFaceTessData> created(new CFaceTessData(planar, area));
+    if (entry != nullptr) {
+      created->SetIdentifiers(entry->identifiers);
+      created->SetHasIdentifiers(entry->identifiers.count > 0 && entry->identifiers.data[0] != -1);
+    }
+    if (planar)
+      created->SetFaceNormal(static_cast<float>(normal[0]), static_cast<float>(normal[1]),
+                             static_cast<float>(normal[2]));
+    created->AllocateVertices(count);
+    recordNormals = data->tessellationMode_ == 2 && !planar;
+    if (recordNormals && count > 0) {
+      const long long bytes = static_cast<long long>(DataNormalStride(*data)) * count * 12;
+      if (bytes <= INT_MAX) created->AllocateNormals(static_cast<int>(bytes));
+    }
+    if (data->AppendFace(created.get())) record = created.release();
+  }
+
+  // The collector: a record per face as well.
+  FaceTriangles* triangles = nullptr;
+  int collectorRoom = 0;
+  const int collectorStride = CollectorNormalStride(parameters.normalStride);
+  const bool collectorNormals = collector != nullptr && collector->withNormals;
+  if (collector != nullptr) {
+    std::unique_ptr<FaceTriangles> created(new FaceTriangles);
+    created->face = face;
+    collector->faces.push_back(created.get());
+    triangles = created.release();
+    if (count > 0) {
+      const std::size_t floats = static_cast<std::size_t>(count) * 9;
+      triangles->vertices = static_cast<float*>(vek::tess::AllocateBlock(floats * sizeof(float)));
+      if (collectorNormals)
+        triangles->normals = static_cast<float*>(vek::tess::AllocateBlock(
+            static_cast<std::size_t>(count) * 3 * static_cast<std::size_t>(collectorStride) * sizeof(float)));
+      if (triangles->vertices != nullptr && (!collectorNormals || triangles->normals != nullptr))
+        collectorRoom = count * 3;
+    }
+  }
+
+  if (!tessellator || count == 0) return;
+  scratch.assign(static_cast<std::size_t>(count), 0);
+  int listed = count;
+  if (tessellator->GetFaceFacets(face, listed, scratch.data()) != 0) return;
+  const int facets = std::min(count, std::max(listed, 0));
+
+  const bool bodyLevel = data != nullptr && data->faceMode_ == 0;
+  const bool bodyLevelNormals = bodyLevel && data->tessellationMode_ == 2;
+  const int dataFacetNormals = data != nullptr ? data->facetNormals_ : 0;
+  const bool needNormals = bodyLevelNormals || (record != nullptr && recordNormals) || collectorNormals;
+
+  Facet facet;
+  for (int f = 0; f < facets; ++f) {
+    const int number = scratch[static_cast<std::size_t>(f)];
+    int corners = 0;
+    if (tessellator->GetFacetVertices(number, corners, nullptr) != 0 || corners == 0) continue;
+    if (corners != 3) {
+      CVEKString message;
+      message.Format(L"fin_count=%d\n", corners);
+      Log(message);
+      continue;
+    }
+    int vertices[3] = {0, 0, 0};
+    if (tessellator->GetFacetVertices(number, corners, vertices) != 0 || corners != 3) continue;
+
+    // Read the whole facet first: a facet whose queries fail part-way reaches no container.
+    bool whole = true;
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < 3 && whole; ++k) {
+      int point = 0;
+      double xyz[3] = {0.0, 0.0, 0.0};
+      if (tessellator->GetVertexPoint(vertices[k], point) != 0 || tessellator->GetPointCoordinates(point, xyz) != 0) {
+        whole = false;
+        break;
+      }
+      double nrm[3] = {0.0, 0.0, 0.0};
+      if (needNormals && tessellator->GetPointNormal(point, nrm) != 0) {
+        whole = false;
+        break;
+      }
+      for (int c = 0; c < 3; ++c) {
+        facet.vertices[3 * k + c] = static_cast<float>(xyz[c]);
+        facet.normals[3 * k + c] = static_cast<float>(nrm[c]);
+        sum[c] += nrm[c];
+      }
+    }
+    if (!whole) continue;
+    for (int c = 0; c < 3; ++c) facet.facetNormal[c] = static_cast<float>(sum[c] / 3.0);
+
+    if (bodyLevel) {
+      if (!bodyLevelNormals) {
+        data->AppendTriangle(facet.vertices, nullptr, 0);
+      } else if (dataFacetNormals == 0) {
+        data->AppendTriangle(facet.vertices, facet.normals, 9);
+      } else {
+        data->AppendTriangle(facet.vertices, facet.facetNormal, 3);
+      }
+    }
+
+    if (record != nullptr) {
+      const int first = record->GetVertexCount();
+      const std::size_t normalFloats = record->NormalFloats();
+      bool room = first + 3 <= record->VertexCapacity();
+      if (recordNormals)
+        room = room && (dataFacetNormals == 0 ? static_cast<std::size_t>(first + 3) * 3 <= normalFloats
+                                              : static_cast<std::size_t>(first + 3) <= normalFloats);
+      if (room) {
+        for (int k = 0; k < 3; ++k) {
+          const float* v = facet.vertices + 3 * k;
+          record->SetVertex(3 * (first + k), v[0], v[1], v[2]);
+          if (recordNormals && dataFacetNormals == 0) {
+            const float* n = facet.normals + 3 * k;
+            record->SetNormal(3 * (first + k), n[0], n[1], n[2]);
+          }
+        }
+        if (recordNormals && dataFacetNormals != 0)
+          record->SetNormal(first, facet.facetNormal[0], facet.facetNormal[1], facet.facetNormal[2]);
+        record->SetVertexCount(first + 3);
+      }
+    }
+
+    if (triangles != nullptr && triangles->vertexCount + 3 <= collectorRoom) {
+      const int first = triangles->vertexCount;
+      std::memcpy(triangles->vertices + 3 * first, facet.vertices, sizeof(facet.vertices));
+      if (collectorNormals) {
+        if (parameters.normalStride == 3) {
+          std::memcpy(triangles->normals + 3 * first, facet.normals, sizeof(facet.normals));
+        } else {
+          std::memcpy(triangles->normals + first, facet.facetNormal, sizeof(facet.facetNormal));
+        }
+      }
+      triangles->vertexCount = first + 3;
+    }
+  }
+}

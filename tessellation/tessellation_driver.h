@@ -1,0 +1,64 @@
+// The adaptive tessellation driver: kernel bodies to triangles, with a chord tolerance that
+// coarsens when the kernel fails or yields too many facets.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "vek/tessellation.h"
+
+class CTessData;
+
+// The settings of one run over a list of bodies.
+struct TessellationParameters {
+  ToleranceSetting* toleranceSetting = nullptr;
+  ITessellationMonitor* monitor = nullptr;
+  double modelSize = 0.0;
+  bool fine = false;
+  // Handed to the kernel; computed once per list and coarsened in place.
+  double chordTolerance = 0.0;
+  double percentDivisor = 100.0;
+  int normalStride = 3;
+  bool tessellatorOptionEnabled = false;
+  int tessellatorOptionValue = 0;
+};
+
+class TessellationDriver {
+ public:
+  // Facet counts above these make a try coarser (the second one in fine mode after the first try).
+  static constexpr int kMaxFacets = 200000;
+  static constexpr int kMaxFineFacets = 400000;
+  static constexpr int kMaxTries = 5;
+
+  // Every body into the data (as its modes say) and the collector, either of which may be null.
+  // Always true: failed bodies contribute no triangles.
+  static bool TessellateBodyList(TessellationParameters& parameters, const std::list<shared_ptr<IVEKTopolBody>>& bodies,
+                                 IVEKTessData* data, CBodyTesselation* collector);
+  // Every entry's body into the data, each face record with the entry's identifiers. Always true.
+  static bool TessellateEntryList(TessellationParameters& parameters, const std::list<BodyEntry*>& entries,
+                                  IVEKTessData* data);
+
+  // One body; false only when the monitor cancels before it.
+  static bool TessellateBody(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
+                             CTessData* data, CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
+                             std::vector<int>& scratch);
+  // Up to five kernel tessellations; true with the accepted tessellator, or true after recording the
+  // tolerance in a setting of mode 1 (tessellator released); false when no try was accepted.
+  static bool AdaptiveTessellate(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
+                                 bool withNormals, shared_ptr<IVEKTopolTessellator>& tessellator, int& facetCount,
+                                 int bodyIndex);
+  // Makes the facet count the larger of the body's count and the sum of its faces' counts.
+  static void CheckFacetCounts(const shared_ptr<IVEKTopolBody>& body,
+                               const shared_ptr<IVEKTopolTessellator>& tessellator, int& facetCount);
+  static void ReserveTriangles(TessellationParameters& parameters, CTessData* data, int triangleCount);
+  static void CollectFaces(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
+                           const shared_ptr<IVEKTopolTessellator>& tessellator, CTessData* data,
+                           CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
+                           std::vector<int>& scratch);
+  static void CollectFace(TessellationParameters& parameters, const shared_ptr<IVEKTopolFace>& face,
+                          const shared_ptr<IVEKTopolTessellator>& tessellator, CTessData* data,
+                          CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex, int faceIndex,
+                          std::vector<int>& scratch);
+  static void ChooseNormalStride(TessellationParameters& parameters, CTessData* data, CBodyTesselation* collector);
+  static void ComputeChordTolerance(TessellationParameters& parameters);
+};
