@@ -1,0 +1,212 @@
+#include "tessellation/body_tesselator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "object_model/interface_query.h"
+#include "tessellation/tess_data.h"
+#include "vek/exports.h"
+
+namespace {
+
+// Copies n floats into the array, resized to n; floats beyond `available` become 0.
+void AssignFloats(vek_shared_array<float>& array, const float* source, std::size_t n, std::size_t available) {
+  array.resize(n);
+  if (array.size() < n) return;
+  const std::size_t copied = source != nullptr ? std::min(n, available) : 0;
+  if (copied != 0) std::memcpy(array.data(), source, copied * sizeof(float));
+  std::fill(array.data() + copied, array.data() + n, 0.0f);
+}
+
+}  // namespace
+
+CBodyTesselator::CBodyTesselator() : tessellationData_(VEKTesselatorUtils::CreateTessData()) {}
+
+CBodyTesselator::~CBodyTesselator() = default;
+
+vek_long CBodyTesselator::GetInterface(boost::any& target) {
+  return vek::QueryInterface<IVEKProxyObject, IVEKBodyTesselator>(this, target);
+}
+
+boost::any CBodyTesselator::GetProxiedObject() { return boost::any(); }
+
+boost::any CBodyTesselator::GetProxyContext() { return boost::any(); }
+
+vek_long CBodyTesselator::SetTolerance(double size) {
+  if (size != 0.0) {
+    modelSize_ = size;
+    return VEK_OK;
+  }
+  double box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  bool first = true;
+  const auto widen = [&](const shared_ptr<IVEKTopolBody>& body) {
+    if (!body) return;
+    double b[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    body->GetBox(b);
+    for (int i = 0; i < 3; ++i) {
+      box[i] = first ? b[i] : std::min(box[i], b[i]);
+      box[i + 3] = first ? b[i + 3] : std::max(box[i + 3], b[i + 3]);
+    }
+    first = false;
+  };
+  for (const shared_ptr<IVEKTopolBody>& body : bodies_) widen(body);
+  // A tessellator given entries only sizes the model by the entries' bodies.
+  if (bodies_.empty())
+    for (const BodyEntry* entry : entries_)
+      if (entry != nullptr) widen(entry->body);
+  const double dx = box[3] - box[0];
+  const double dy = box[4] - box[1];
+  const double dz = box[5] - box[2];
+  modelSize_ = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::SetNormalOptions(const bool& withNormals, const bool& perTriangle) {
+  withNormals_ = withNormals;
+  normalStride_ = perTriangle ? 1 : 3;
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::SetFineTessellation(const bool& fine) {
+  fine_ = fine;
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::SetToleranceSetting(ToleranceSetting* setting) {
+  toleranceSetting_ = setting;
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::SetMonitor(ITessellationMonitor* monitor) {
+  monitor_ = monitor;
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::SetTessellatorOption(bool enabled, int value) {
+  tessellatorOptionEnabled_ = enabled;
+  tessellatorOptionValue_ = value;
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::AddEntry(BodyEntry* entry) {
+  if (entry == nullptr) return VEK_NOT_AVAILABLE;
+  entries_.push_back(entry);
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::AddBody(const shared_ptr<IVEKTopolBody>& body) {
+  if (!body) return VEK_NOT_AVAILABLE;
+  bodies_.push_back(body);
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::SetEdge(const shared_ptr<IVEKTopolEdge>& edge) {
+  if (!edge) return VEK_NOT_AVAILABLE;
+  edge_ = edge;
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::TessellateBodies(vek_shared_array<float>& vertices, vek_shared_array<float>& normals) {
+  EnsureModelSize();
+  tessellationData_->SetTessellationMode(withNormals_ ? 2 : 1);
+  tessellationData_->SetFacetNormals(normalStride_ != 3 ? 1 : 0);
+  TessellationParameters parameters = MakeParameters();
+  if (!TessellationDriver::TessellateBodyList(parameters, bodies_, tessellationData_.get(), nullptr))
+    return VEK_NOT_AVAILABLE;
+  const int n = tessellationData_->GetVertexCount();
+  if (n <= 0) return VEK_NOT_AVAILABLE;
+  const std::size_t vertexFloats = static_cast<std::size_t>(n) * 3;
+  AssignFloats(vertices, tessellationData_->GetVertices(), vertexFloats, vertexFloats);
+  if (withNormals_) {
+    const CTessData* data = static_cast<const CTessData*>(tessellationData_.get());
+    AssignFloats(normals, tessellationData_->GetNormals(),
+                 static_cast<std::size_t>(n) * static_cast<std::size_t>(normalStride_), data->NormalFloats());
+  }
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::TessellateEdge(vek_shared_array<double>& points) {
+  double length = 0.0;
+  if (VEKTesselatorUtils::GetCurveTesselation(edge_, 0.2, points, length) != 0 || points.empty())
+    return VEK_NOT_AVAILABLE;
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::TessellateFaces(const shared_ptr<IVEKTopolBody>& body, int& faceCount,
+                                          double& chordTolerance) {
+  if (!body) return VEK_NOT_AVAILABLE;
+  EnsureModelSize();
+  if (faceCache_.empty()) {
+    for (const shared_ptr<IVEKTopolBody>& listed : bodies_) {
+      shared_ptr<CBodyTesselation> faces(new CBodyTesselation);
+      faces->withNormals = withNormals_;
+      faces->normalStride = normalStride_;
+      TessellationParameters parameters = MakeParameters();
+      parameters.fine = true;
+      parameters.tessellatorOptionEnabled = false;
+      parameters.tessellatorOptionValue = 0;
+      const std::list<shared_ptr<IVEKTopolBody>> one(1, listed);
+      TessellationDriver::TessellateBodyList(parameters, one, nullptr, faces.get());
+      faceCache_.insert(FaceCache::value_type(listed, faces));
+    }
+  }
+  const FaceCache::const_iterator found = faceCache_.find(body);
+  if (found == faceCache_.end()) return VEK_NOT_AVAILABLE;
+  chordTolerance = found->second->chordTolerance;
+  faceCount = static_cast<int>(found->second->faces.size());
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::GetFaceTriangles(const shared_ptr<IVEKTopolBody>& body, int index,
+                                           vek_shared_array<float>& vertices, vek_shared_array<float>& normals,
+                                           shared_ptr<IVEKTopolFace>& face) {
+  if (!body || index <= 0) return VEK_NOT_AVAILABLE;
+  const FaceCache::const_iterator found = faceCache_.find(body);
+  if (found == faceCache_.end()) return VEK_NOT_AVAILABLE;
+  const CBodyTesselation& cached = *found->second;
+  if (static_cast<std::size_t>(index) > cached.faces.size()) return VEK_NOT_AVAILABLE;
+  const FaceTriangles& record = *cached.faces[static_cast<std::size_t>(index) - 1];
+  face = record.face;
+  if (record.vertexCount == 0) return VEK_NOT_AVAILABLE;
+  const std::size_t vertexFloats = static_cast<std::size_t>(record.vertexCount) * 3;
+  AssignFloats(vertices, record.vertices, vertexFloats, vertexFloats);
+  // The normals are laid out as the cache collected them, whatever the settings are now.
+  if (cached.withNormals) {
+    const std::size_t normalFloats = static_cast<std::size_t>(record.vertexCount) * (cached.normalStride == 3 ? 3 : 1);
+    AssignFloats(normals, record.normals, normalFloats, normalFloats);
+  }
+  return VEK_OK;
+}
+
+vek_long CBodyTesselator::TessellateToFaces(CBodyTesselation* collector) {
+  EnsureModelSize();
+  TessellationParameters parameters = MakeParameters();
+  if (bodies_.empty()) return VEK_NOT_AVAILABLE;
+  return TessellationDriver::TessellateBodyList(parameters, bodies_, nullptr, collector) ? VEK_OK
+                                                                                        : VEK_NOT_AVAILABLE;
+}
+
+vek_long CBodyTesselator::TessellateToData(const shared_ptr<IVEKTessData>& data) {
+  EnsureModelSize();
+  TessellationParameters parameters = MakeParameters();
+  const bool done = !bodies_.empty()
+                        ? TessellationDriver::TessellateBodyList(parameters, bodies_, data.get(), nullptr)
+                        : TessellationDriver::TessellateEntryList(parameters, entries_, data.get());
+  return done ? VEK_OK : VEK_NOT_AVAILABLE;
+}
+
+void CBodyTesselator::EnsureModelSize() {
+  if (modelSize_ == 0.0) SetTolerance(0.0);
+}
+
+TessellationParameters CBodyTesselator::MakeParameters() const {
+  TessellationParameters parameters;
+  parameters.toleranceSetting = toleranceSetting_;
+  parameters.monitor = monitor_;
+  parameters.modelSize = modelSize_;
+  parameters.fine = fine_;
+  parameters.tessellatorOptionEnabled = tessellatorOptionEnabled_;
+  parameters.tessellatorOptionValue = tessellatorOptionValue_;
+  return parameters;
+}
