@@ -43,7 +43,7 @@ class FakeTessellator : public IVEKTopolTessellator {
     return 0;
   }
   vek_long GetFacetCount(int& count) override {
-    count = facets_;
+    count = facets_ + script_->facetCountOffset;
     return 0;
   }
   vek_long GetFacetVertices(int facet, int& count, int* vertices) override {

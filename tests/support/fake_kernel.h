@@ -84,6 +84,8 @@ struct TessellationScript {
   // Facets of the whole body on the try with this index (counted over the body's tessellators).
   std::function<int(int tryIndex)> facetCount = [](int) { return 2; };
   std::function<int(int facet)> verticesOfFacet = [](int) { return 3; };
+  // Added to the body's facet count, which then differs from the sum of its faces' counts.
+  int facetCountOffset = 0;
   bool throwOnCreate = false;
   vek_long createResult = 0;
   bool createNull = false;
