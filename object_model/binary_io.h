@@ -65,6 +65,31 @@ inline GUID ReadGuid(std::istream& in) {
   return id;
 }
 
+// Arrays of floats as little-endian bytes.
+inline void FloatsToBytes(const float* values, std::size_t count, char* bytes) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(bytes, values, count * sizeof(float));
+#else
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned char b[4];
+    std::memcpy(b, values + i, 4);
+    for (int k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<char>(b[3 - k]);
+  }
+#endif
+}
+
+inline void BytesToFloats(const char* bytes, std::size_t count, float* values) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(values, bytes, count * sizeof(float));
+#else
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned char b[4];
+    for (int k = 0; k < 4; ++k) b[k] = static_cast<unsigned char>(bytes[4 * i + 3 - k]);
+    std::memcpy(values + i, b, 4);
+  }
+#endif
+}
+
 // Bytes between the read position and the end, or -1 when the stream cannot tell.
 inline std::streamoff RemainingBytes(std::istream& in) {
   const std::streampos here = in.tellg();
