@@ -123,6 +123,19 @@ bool ReplaceFile(const std::wstring& from, const std::wstring& to, int& error) {
   return true;
 }
 
+void CopyPermissions(const std::wstring& reference, const std::wstring& path) {
+  struct stat st;
+  mode_t mode = 0;
+  if (::stat(ToUtf8(reference).c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::chmod(ToUtf8(path).c_str(), mode);
+}
+
 bool RemoveFile(const std::wstring& path) { return ::unlink(ToUtf8(path).c_str()) == 0; }
 
 bool IsSameFile(const std::wstring& a, const std::wstring& b) {

@@ -28,6 +28,10 @@ bool SyncFile(const std::wstring& path, int& error);
 // Renames `from` over `to` in one step, then flushes the folder entry.
 bool ReplaceFile(const std::wstring& from, const std::wstring& to, int& error);
 
+// Gives `path` the permissions of `reference`, or the default ones for a new file when
+// `reference` does not exist.
+void CopyPermissions(const std::wstring& reference, const std::wstring& path);
+
 // Removes a file; false when it could not be removed.
 bool RemoveFile(const std::wstring& path);
 

@@ -289,7 +289,7 @@ vek_long FakeFactory::CreateBlock(const double params[9], shared_ptr<IVEKTopolBo
 vek_long FakeFactory::RestoreBody(const vek_shared_array<char>& data, shared_ptr<IVEKTopolBody>& body) {
   ++restores;
   if (data.size() == 0) return 3;
-  shared_ptr<FakeBody> restored = MakeFakeBody(1);
+  shared_ptr<FakeBody> restored = MakeFakeBody(static_cast<int>(data.size()));
   restored->bytes.assign(data.data(), data.data() + data.size());
   body = restored;
   return 0;

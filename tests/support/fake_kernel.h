@@ -135,6 +135,7 @@ struct FakeBody : IVEKTopolBody, boost::enable_shared_from_this<FakeBody> {
 // A body with `faceCount` planar faces owned by it, in a box.
 shared_ptr<FakeBody> MakeFakeBody(int faceCount, const double box[6] = nullptr);
 
+// Blocks are boxes of six faces; a restored body has one face per byte of its data.
 struct FakeFactory : IVEKTopolBodyFactory {
   vek_long createBlockResult = 0;
   bool createBlockNull = false;

@@ -1,0 +1,473 @@
+// The database file (header and fifteen sections), the backing file and saving.
+#include <cstring>
+
+#include "database/database_archive.h"
+#include "database/geometry_db.h"
+#include "object_model/module_log.h"
+#include "object_model/platform_files.h"
+#include "vek/body_object.h"
+
+namespace {
+
+using BodyMap = std::map<GUID, shared_ptr<IVEKBody>, guid_utils::compare>;
+using vek::DatabaseArchive;
+
+// "vek_db" in UTF-16LE with its terminating zero.
+const char kMagic[14] = {'v', 0, 'e', 0, 'k', 0, '_', 0, 'd', 0, 'b', 0, 0, 0};
+
+// Smallest sizes of repeated elements, to reject counts the file cannot hold.
+const std::int64_t kMinBodyRecord = 24;
+const std::int64_t kMinGeometryRecord = 64;
+const std::int64_t kMinFaceEntry = 16 + 16 + 12;
+const std::int64_t kMinPiecesEntry = 16 + 4;
+
+void Header(DatabaseArchive& archive) {
+  if (archive.Reading()) {
+    char magic[sizeof(kMagic)];
+    archive.In().read(magic, sizeof(magic));
+    if (archive.In().gcount() != static_cast<std::streamsize>(sizeof(magic))) throw eVEKStreamNotGood;
+  } else {
+    archive.Out().write(kMagic, sizeof(kMagic));
+  }
+  archive.Version();
+}
+
+void SerializeBodyGroups(DatabaseArchive& archive, std::vector<set_guid>& groups) {
+  if (archive.Reading()) groups.clear();
+  archive.Version();
+  vek_long count = static_cast<vek_long>(groups.size());
+  archive.Count(count, 4);
+  if (archive.Reading()) groups.resize(static_cast<std::size_t>(count));
+  for (set_guid& group : groups) archive.GuidSet(group);
+}
+
+// A body list is stored as the GUIDs of its bodies; reading resolves them against the stored bodies.
+void BodyList(DatabaseArchive& archive, CBodyList& list, const BodyMap& bodies) {
+  archive.CheckGood();
+  if (archive.Reading()) list.clear();
+  archive.Version();
+  vek_long count = static_cast<vek_long>(list.size());
+  archive.Count(count, 16);
+  if (!archive.Reading()) {
+    for (const auto& body : list) {
+      GUID id = guid_utils::null_guid();
+      if (body) body->GetGUID(id);
+      archive.Guid(id);
+    }
+    return;
+  }
+  for (vek_long i = 0; i < count; ++i) {
+    GUID id;
+    archive.Guid(id);
+    const auto found = bodies.find(id);
+    if (found != bodies.end()) list.push_back(found->second);
+  }
+}
+
+void BodiesCollection(DatabaseArchive& archive, CBodiesCollection& collection, const BodyMap& bodies) {
+  archive.Version();
+  archive.GuidSet(collection.bodyGuids);
+  BodyList(archive, collection, bodies);
+}
+
+void GeometryRecord(DatabaseArchive& archive, CGeometryData& record, const BodyMap& bodies) {
+  archive.Version();
+  BodiesCollection(archive, record.collection, bodies);
+  BodyList(archive, record.bodies, bodies);
+  archive.Int32(record.kind);
+  archive.Guid(record.id);
+  archive.Double(record.maxDeviation);
+  archive.Int32(record.firstFaceNumber);
+  vek_long count = static_cast<vek_long>(record.faceNumbers.size());
+  archive.Count(count, 4);
+  if (archive.Reading()) record.faceNumbers.resize(static_cast<std::size_t>(count));
+  for (vek_long& number : record.faceNumbers) archive.Int32(number);
+}
+
+void GuidSetCache(DatabaseArchive& archive, GuidSetMap& cache) {
+  if (archive.Reading()) cache.clear();
+  archive.Version();
+  vek_long count = static_cast<vek_long>(cache.size());
+  archive.Count(count, 8);
+  if (!archive.Reading()) {
+    for (auto& entry : cache) {
+      vek_long key = entry.first;
+      archive.Int32(key);
+      archive.GuidSet(entry.second);
+    }
+    return;
+  }
+  for (vek_long i = 0; i < count; ++i) {
+    vek_long key = 0;
+    set_guid ids;
+    archive.Int32(key);
+    archive.GuidSet(ids);
+    cache.insert(cache.end(), std::make_pair(key, ids));
+  }
+}
+
+// A face record with its triangle block. Writing copies the block from the backing stream;
+// reading notes where the block lies in the file being read and skips it.
+void FaceRecordSection(DatabaseArchive& archive, FaceRecord& record, std::fstream& backing) {
+  archive.Version();
+  vek_long linked = static_cast<vek_long>(record.linkedFaceNumbers.size());
+  archive.Count(linked, 4);
+  if (archive.Reading()) record.linkedFaceNumbers.resize(static_cast<std::size_t>(linked));
+  for (vek_long& number : record.linkedFaceNumbers) archive.Int32(number);
+  vek_long triangles = record.triangleCount;
+  archive.Count(triangles, 96);
+  const std::int64_t bytes = static_cast<std::int64_t>(triangles) * 96;
+  if (archive.Reading()) {
+    record.triangleCount = triangles;
+    record.position = static_cast<std::int64_t>(archive.In().tellg());
+    archive.In().seekg(bytes, std::ios::cur);
+  } else if (bytes > 0) {
+    std::vector<char> block(static_cast<std::size_t>(bytes));
+    backing.clear();
+    backing.seekg(record.position);
+    backing.read(block.data(), bytes);
+    // A block that is not there whole would make a file that cannot be read back.
+    if (!backing || backing.gcount() != bytes) {
+      backing.clear();
+      throw eVEKStreamNotGood;
+    }
+    archive.Out().write(block.data(), bytes);
+  }
+  archive.Int32(record.attribute);
+}
+
+bool CreateTempFileName(std::wstring& name) {
+  const std::wstring directory = vek::platform::TempDirectory();
+  int error = 0;
+  if (vek::platform::CreateTempFile(directory, L"~VEK", name, error)) return true;
+  vek::LogMessage(eVEKLogError, L"GetTempFileName failed, GetTempPath = %s GetLastError = %d\n", directory.c_str(),
+                  error);
+  return false;
+}
+
+bool CreateEmptyFile(const std::wstring& name) {
+  int error = 0;
+  if (vek::platform::CreateEmptyFile(name, error)) return true;
+  vek::LogMessage(eVEKLogError, L"CreateFile failed, GetTempFileName = %s GetLastError = %d\n", name.c_str(), error);
+  return false;
+}
+
+std::int64_t FileSize(std::istream& in) {
+  in.seekg(0, std::ios::end);
+  const std::streampos end = in.tellg();
+  in.seekg(0);
+  return end == std::streampos(-1) ? -1 : static_cast<std::int64_t>(end);
+}
+
+}  // namespace
+
+void CGeometryDB::ReadBodyGroups(DatabaseArchive& archive, std::vector<set_guid>& groups) {
+  Header(archive);
+  SerializeBodyGroups(archive, groups);
+}
+
+void CGeometryDB::SerializeBodies(DatabaseArchive& archive, BodyMap& map) {
+  archive.Version();
+  if (!archive.Reading()) {
+    // Each live registered body once, by its current GUID; the first registration wins.
+    for (const KnownBody& known : knownBodies) {
+      const shared_ptr<IVEKBody> body = known.body.lock();
+      if (!body) continue;
+      GUID id = guid_utils::null_guid();
+      body->GetGUID(id);
+      map.insert(std::make_pair(id, body));
+    }
+    vek_long count = static_cast<vek_long>(map.size());
+    archive.Int32(count);
+    for (const auto& entry : map) {
+      CBody* body = dynamic_cast<CBody*>(entry.second.get());
+      if (body != nullptr) {
+        body->Save(archive.Out());
+        continue;
+      }
+      vek_shared_array<char> record;
+      if (entry.second->SaveToArray(record) == VEK_OK && record.size() >= 24) {
+        archive.Out().write(record.data(), static_cast<std::streamsize>(record.size()));
+      } else {
+        // A record without kernel data keeps the file readable.
+        std::uint32_t version = 1;
+        GUID id = entry.first;
+        vek_long size = 0;
+        vek::binary::WriteLE(archive.Out(), version);
+        archive.Guid(id);
+        archive.Int32(size);
+      }
+    }
+    return;
+  }
+  knownBodies.clear();
+  vek_long count = 0;
+  archive.Count(count, kMinBodyRecord);
+  for (vek_long i = 0; i < count; ++i) {
+    const shared_ptr<CBody> body = CBody::Restore(archive.In(), true);
+    if (!body) continue;
+    GUID id = guid_utils::null_guid();
+    body->GetGUID(id);
+    if (map.insert(std::make_pair(id, body)).second) RegisterBody(body);
+  }
+}
+
+void CGeometryDB::SerializeFaceTable(DatabaseArchive& archive, const BodyMap& map) {
+  if (archive.Reading()) faceTable.clear();
+  archive.Version();
+  vek_long count = static_cast<vek_long>(faceTable.size());
+  archive.Count(count, kMinFaceEntry);
+  std::fstream* backing = nullptr;
+  if (!archive.Reading()) {
+    if (file.is_open()) backing = &file;
+    FaceRecord empty;
+    for (const FaceEntry& entry : faceTable.get<vek::tags::ByNumber>()) {
+      GUID id = guid_utils::null_guid();
+      if (entry.body) entry.body->GetGUID(id);
+      archive.Guid(id);
+      FaceRecord& record = entry.record ? *entry.record : empty;
+      if (record.triangleCount > 0 && backing == nullptr) throw eVEKStreamNotGood;
+      FaceRecordSection(archive, record, *backing);
+      vek_long key = entry.faceKey;
+      vek_long number = entry.faceNumber;
+      vek_long index = entry.bodyFaceIndex;
+      archive.Int32(key);
+      archive.Int32(number);
+      archive.Int32(index);
+    }
+    return;
+  }
+  for (vek_long i = 0; i < count; ++i) {
+    FaceEntry entry;
+    GUID id;
+    archive.Guid(id);
+    const auto found = map.find(id);
+    if (found != map.end()) entry.body = found->second;
+    entry.record.reset(new FaceRecord);
+    FaceRecordSection(archive, *entry.record, file);
+    archive.Int32(entry.faceKey);
+    archive.Int32(entry.faceNumber);
+    archive.Int32(entry.bodyFaceIndex);
+    faceTable.insert(entry);
+  }
+}
+
+void CGeometryDB::Serialize(DatabaseArchive& archive) {
+  const bool reading = archive.Reading();
+  BodyMap bodies;
+  Header(archive);
+  SerializeBodyGroups(archive, bodyGroups);
+  SerializeBodies(archive, bodies);
+  for (double& value : box) archive.Double(value);
+  archive.GuidSet(flaggedBodyIds);
+
+  if (reading) faceKeyBases.clear();
+  archive.Version();
+  vek_long bases = static_cast<vek_long>(faceKeyBases.size());
+  archive.Count(bases, 20);
+  if (reading) {
+    for (vek_long i = 0; i < bases; ++i) {
+      FaceKeyBase base;
+      archive.Guid(base.bodyId);
+      archive.Int32(base.firstKey);
+      faceKeyBases.insert(base);
+    }
+  } else {
+    for (FaceKeyBase base : faceKeyBases.get<vek::tags::ByBody>()) {
+      archive.Guid(base.bodyId);
+      archive.Int32(base.firstKey);
+    }
+  }
+
+  BodyList(archive, primaryBodies, bodies);
+  BodyList(archive, secondaryBodies, bodies);
+  BodyList(archive, tertiaryBodies, bodies);
+
+  if (reading) geometries.clear();
+  archive.Version();
+  vek_long records = static_cast<vek_long>(geometries.size());
+  archive.Count(records, kMinGeometryRecord);
+  if (reading) {
+    geometries.resize(static_cast<std::size_t>(records));
+    for (auto& record : geometries) record.reset(new CGeometryData);
+  }
+  for (auto& record : geometries) GeometryRecord(archive, *record, bodies);
+
+  if (reading) bodyPieces.clear();
+  archive.Version();
+  vek_long pieces = static_cast<vek_long>(bodyPieces.size());
+  archive.Count(pieces, kMinPiecesEntry);
+  if (reading) {
+    for (vek_long i = 0; i < pieces; ++i) {
+      GUID id;
+      archive.Guid(id);
+      vek_long elements = 0;
+      archive.Count(elements, 1);
+      std::vector<shared_ptr<CBodyList>> lists(static_cast<std::size_t>(elements));
+      for (auto& list : lists) {
+        std::uint8_t empty = 1;
+        archive.Byte(empty);
+        if (empty != 0) continue;
+        list.reset(new CBodyList);
+        BodyList(archive, *list, bodies);
+      }
+      bodyPieces.insert(std::make_pair(id, lists));
+    }
+  } else {
+    for (auto& entry : bodyPieces) {
+      GUID id = entry.first;
+      archive.Guid(id);
+      vek_long elements = static_cast<vek_long>(entry.second.size());
+      archive.Int32(elements);
+      for (auto& list : entry.second) {
+        std::uint8_t empty = list ? 0 : 1;
+        archive.Byte(empty);
+        if (list) BodyList(archive, *list, bodies);
+      }
+    }
+  }
+
+  SerializeFaceTable(archive, bodies);
+  archive.GuidSet(cacheBodyIds);
+  GuidSetCache(archive, faceBodyIdCache);
+  GuidSetCache(archive, faceBodyIdCache2);
+  archive.CheckGood();
+}
+
+std::fstream& CGeometryDB::GetBackingStream() {
+  if (file.is_open()) return file;
+  std::wstring name;
+  if (!CreateTempFileName(name)) return file;
+  fileName = name;
+  ownsFile = true;
+  if (!CreateEmptyFile(fileName)) return file;
+  file.clear();
+  file.open(vek::platform::ToUtf8(fileName), std::ios::in | std::ios::out | std::ios::binary);
+  return file;
+}
+
+void CGeometryDB::CloseBackingFile() {
+  if (file.is_open()) file.close();
+  file.clear();
+  if (ownsFile && !fileName.empty()) vek::platform::RemoveFile(fileName);
+  ownsFile = false;
+}
+
+vek_long CGeometryDB::DetachBackingFile() {
+  file.flush();
+  file.close();
+  file.clear();
+  const std::wstring from = fileName;
+  std::wstring copy;
+  if (!CreateTempFileName(copy)) return VEK_NOT_AVAILABLE;
+  fileName = copy;
+  int error = 0;
+  if (!vek::platform::CopyFileOverwrite(from, copy, error)) {
+    vek::LogMessage(eVEKLogError, L"CopyFile failed, from = %s to = %s GetLastError = %d\n", from.c_str(), copy.c_str(),
+                    error);
+    vek::platform::RemoveFile(copy);
+    return VEK_NOT_AVAILABLE;
+  }
+  ownsFile = true;
+  file.open(vek::platform::ToUtf8(fileName), std::ios::in | std::ios::out | std::ios::binary);
+  return file.is_open() ? VEK_OK : VEK_NOT_AVAILABLE;
+}
+
+vek_long CGeometryDB::WriteDatabaseFile(const std::wstring& path) {
+  std::wstring temp;
+  int error = 0;
+  const std::wstring directory = vek::platform::DirectoryOf(path);
+  if (!vek::platform::CreateTempFile(directory, L"~VEK", temp, error)) {
+    vek::LogMessage(eVEKLogError, L"CreateFile failed, GetTempFileName = %s GetLastError = %d\n",
+                    (directory + L"~VEK").c_str(), error);
+    return VEK_NOT_AVAILABLE;
+  }
+  vek_long result = VEK_OK;
+  {
+    std::vector<char> buffer(1 << 20);
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.open(vek::platform::ToUtf8(temp), std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) {
+      result = VEK_NOT_AVAILABLE;
+    } else {
+      try {
+        DatabaseArchive archive(out);
+        Serialize(archive);
+      } catch (eVEKErrorCode code) {
+        result = code;
+      }
+      out.flush();
+      if (result == VEK_OK && !out.good()) result = VEK_NOT_AVAILABLE;
+      out.close();
+    }
+  }
+  if (result == VEK_OK && !vek::platform::SyncFile(temp, error)) result = VEK_NOT_AVAILABLE;
+  if (result == VEK_OK) {
+    vek::platform::CopyPermissions(path, temp);
+    if (!vek::platform::ReplaceFile(temp, path, error)) result = VEK_NOT_AVAILABLE;
+  }
+  if (result != VEK_OK) vek::platform::RemoveFile(temp);
+  return result;
+}
+
+vek_long CGeometryDB::SaveToFile(const wchar_t* path) {
+  if (path == nullptr || *path == L'\0') return VEK_INVALID_ARGUMENT;
+  const std::wstring target(path);
+  // Overwriting the file that holds the triangles: carry on from a copy of it.
+  if (file.is_open() && vek::platform::IsSameFile(target, fileName)) {
+    const vek_long detached = DetachBackingFile();
+    if (detached != VEK_OK) return detached;
+  }
+  return WriteDatabaseFile(target);
+}
+
+vek_long CGeometryDB::OpenDatabaseFile(const wchar_t* path, bool& done) {
+  done = false;
+  if (path == nullptr) return VEK_INVALID_ARGUMENT;
+  Reset();
+  fileName = path;
+  file.clear();
+  file.open(vek::platform::ToUtf8(fileName), std::ios::in | std::ios::out | std::ios::binary);
+  if (!file.is_open()) return VEK_NOT_AVAILABLE;
+  try {
+    const std::int64_t size = FileSize(file);
+    if (size < 0) throw eVEKStreamNotGood;
+    DatabaseArchive archive(file, size);
+    Serialize(archive);
+  } catch (eVEKErrorCode code) {
+    file.clear();
+    return code;
+  }
+  done = true;
+  return VEK_OK;
+}
+
+vek_long CGeometryDB::ReadBodyGroupsFile(const wchar_t* path, vek_shared_array<vek_shared_array<GUID>>& groups) {
+  groups.resize(0);
+  if (path == nullptr) return VEK_INVALID_ARGUMENT;
+  std::ifstream in(vek::platform::ToUtf8(path), std::ios::in | std::ios::binary);
+  if (!in.is_open()) return VEK_NOT_AVAILABLE;
+  std::vector<set_guid> sets;
+  try {
+    const std::int64_t size = FileSize(in);
+    if (size < 0) throw eVEKStreamNotGood;
+    DatabaseArchive archive(in, size);
+    ReadBodyGroups(archive, sets);
+  } catch (eVEKErrorCode code) {
+    return code;
+  }
+  if (sets.empty()) return VEK_OK;
+  groups.resize(sets.size());
+  if (groups.data() == nullptr) return VEK_NO_STORAGE;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    if (sets[i].empty()) continue;
+    vek_shared_array<GUID>& group = groups[i];
+    group.detach();
+    group.resize(sets[i].size());
+    if (group.data() == nullptr) return VEK_NO_STORAGE;
+    std::size_t k = 0;
+    for (const GUID& id : sets[i]) group[k++] = id;
+  }
+  return VEK_OK;
+}

@@ -1,0 +1,22 @@
+// Boxes and block bodies around bodies, through the kernel's body factory.
+#pragma once
+
+#include "vek/body.h"
+
+namespace vek {
+
+// The box widened on each axis by the kernel's relative margin (0.001 unless the factory says
+// otherwise); unchanged without a factory. Boxes are min x, y, z, then max x, y, z.
+void ExpandBox(const double box[6], double expanded[6]);
+// A block body of the box, wrapped as a body with `id`. 3 without services or for a box with an
+// extent that is not positive; the factory's code when it fails; 0 without a body when there is
+// no factory or it made nothing.
+vek_long MakeBoxBody(const double box[6], shared_ptr<IVEKBody>& body, const GUID& id);
+// The kernel box of a body; 11 for a null handle.
+vek_long GetBodyBox(const shared_ptr<IVEKBody>& body, double box[6]);
+// The volume of a solid (the area of a sheet); 0 when it cannot be had.
+double GetBodyVolume(const shared_ptr<IVEKBody>& body);
+// Whether the body's kernel kind is 1 (a solid).
+bool IsBodyKindOne(const shared_ptr<IVEKBody>& body);
+
+}  // namespace vek

@@ -1,0 +1,374 @@
+// The database file: exact layout, round trips, saving onto the open file, malformed files.
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/database/database_fixtures.h"
+
+namespace {
+
+using namespace vek_test;
+
+std::string I32(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// A folder of its own, removed with its files at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = vek::platform::ToUtf8(vek::platform::TempDirectory()) + "vek-folder-XXXXXX";
+    path_ = ::mkdtemp(&pattern[0]);
+  }
+  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  std::wstring File(const std::string& name) const { return vek::platform::FromUtf8(path_ + "/" + name); }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    const std::string listing = path_ + "/.listing";
+    std::system(("ls -A '" + path_ + "' > '" + listing + "'").c_str());
+    std::ifstream in(listing);
+    for (std::string line; std::getline(in, line);)
+      if (line != ".listing") names.push_back(line);
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+// A database with every section filled through the converter and the caches.
+struct FilledDatabase {
+  ScopedFakeKernel kernel;
+  shared_ptr<FakeBody> ka = MakeFakeBody(2);
+  shared_ptr<FakeBody> kb = MakeFakeBody(3);
+  shared_ptr<FakeBody> kc = MakeFakeBody(1);
+  shared_ptr<IVEKBody> a = VEK_Geometry::Instance(ka, Id(1));
+  shared_ptr<IVEKBody> b = VEK_Geometry::Instance(kb, Id(2));
+  shared_ptr<IVEKBody> c = VEK_Geometry::Instance(kc, Id(3));
+  shared_ptr<CGeometryDB> db = NewDatabase();
+
+  FilledDatabase() {
+    ka->bytes = {'a', 'a', 'a'};
+    kb->bytes = {'b', 'b'};
+    kc->bytes = {'c'};
+    db->Reset();
+    db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({a, b}));
+    db->SetSecondaryBodies(Array<shared_ptr<IVEKBody>>({c}));
+    const double box[6] = {-1, -2, -3, 4, 5, 6};
+    db->SetBox(box);
+    db->SetBodyGroups(Array<vek_shared_array<GUID>>({Array<GUID>({Id(1), Id(2)}), vek_shared_array<GUID>(),
+                                                     Array<GUID>({Id(3)})}));
+    db->AddFlaggedBodyIds(Array<GUID>({Id(3)}));
+    db->AddGeometry(Array<GUID>({Id(1)}), Array<shared_ptr<IVEKBody>>({a}), Array<shared_ptr<IVEKBody>>({a, b}), 0,
+                    Id(100), 0.125, 0, Array<vek_long>({0, 1}));
+    db->AddGeometry(vek_shared_array<GUID>(), vek_shared_array<shared_ptr<IVEKBody>>(),
+                    Array<shared_ptr<IVEKBody>>({c}), 1, Id(101), 0.5, 2, Array<vek_long>({2}));
+    db->AddFace(a, ka->faces[1], 2, 0, 2, 7, Array(TriangleData(2, 1.0f)), Array<vek_long>({2}));
+    db->AddFace(b, kb->faces[0], 3, 1, 0, -1, vek_shared_array<float>(), vek_shared_array<vek_long>());
+    db->AddFace(c, kc->faces[0], 3, 2, 1, 0, Array(TriangleData(1, 9.0f)), Array<vek_long>({0, 1}));
+    vek_long key = 0;
+    db->GetFaceKey(Id(2), kb->faces[2], key);
+    GeometryDBTestAccess::FaceBodyIdCache(*db)[3] = set_guid{Id(2), Id(1)};
+    GeometryDBTestAccess::FaceBodyIdCache2(*db)[-1] = set_guid{Id(3)};
+    GeometryDBTestAccess::CacheBodyIds(*db) = set_guid{Id(1)};
+    auto& pieces = GeometryDBTestAccess::BodyPieces(*db)[Id(2)];
+    pieces.resize(3);
+    pieces[1].reset(new CBodyList);
+    pieces[2].reset(new CBodyList{b, c});
+  }
+};
+
+// Everything a host can ask of a database, as text, to compare two databases.
+std::string Answers(CGeometryDB& db) {
+  std::ostringstream out;
+  vek_long count = 0;
+  db.GetGeometryCount(count);
+  out << "geometries " << count << "\n";
+  for (const auto& record : db.Geometries()) {
+    out << record->kind << " " << record->id.Data1 << " " << record->maxDeviation << " "
+        << record->firstFaceNumber << " bodies";
+    for (const auto& body : record->bodies) out << " " << GuidOf(body).Data1;
+    out << " collection " << record->collection.bodyGuids.size();
+    for (const auto& body : record->collection) out << " " << GuidOf(body).Data1;
+    out << " faces";
+    for (vek_long n : record->faceNumbers) out << " " << n;
+    out << "\n";
+  }
+  for (const FaceEntry& entry : db.Faces()) {
+    vek_shared_array<float> p, n, u, v;
+    vek_long t = 0;
+    db.GetFaceTessellation(entry.faceNumber, p, n, u, v, t);
+    vek_long attribute = 0;
+    db.GetFaceAttribute(entry.faceNumber, attribute);
+    out << "face " << entry.faceNumber << " key " << entry.faceKey << " index " << entry.bodyFaceIndex << " body "
+        << (entry.body ? GuidOf(entry.body).Data1 : 0) << " attribute " << attribute << " triangles " << t;
+    for (float x : p) out << " " << x;
+    for (float x : n) out << " " << x;
+    for (float x : u) out << " " << x;
+    for (float x : v) out << " " << x;
+    out << "\n";
+  }
+  for (const auto& group : db.BodyGroups()) out << "group " << group.size() << "\n";
+  out << "flagged " << db.FlaggedBodyIds().size() << " box";
+  for (int i = 0; i < 6; ++i) out << " " << db.Box()[i];
+  out << "\nkeys";
+  for (const FaceKeyBase& base : db.KeyBases()) out << " " << base.bodyId.Data1 << ":" << base.firstKey;
+  out << "\nprimary";
+  for (const auto& body : db.PrimaryBodies()) out << " " << GuidOf(body).Data1;
+  out << "\npieces";
+  for (const auto& entry : db.BodyPieces())
+    for (const auto& list : entry.second) out << " " << (list ? static_cast<int>(list->size()) : -1);
+  out << "\ncaches " << db.FaceBodyIdCache().size() << " " << db.FaceBodyIdCache2().size() << " "
+      << db.CacheBodyIds().size() << "\n";
+  return out.str();
+}
+
+TEST(DatabaseFileTest, EmptyDatabaseWritesTheExact162Bytes) {
+  TempPath path;
+  ASSERT_EQ(NewDatabase()->SaveToFile(path.c_str()), 0);
+  std::string expected("v\0e\0k\0_\0d\0b\0\0\0", 14);
+  expected += I32(1);                          // file version
+  expected += I32(1) + I32(0);                 // body groups
+  expected += I32(1) + I32(0);                 // bodies
+  expected += std::string(48, '\0');           // box
+  expected += I32(0);                          // flagged bodies
+  expected += I32(1) + I32(0);                 // face key bases
+  for (int i = 0; i < 3; ++i) expected += I32(1) + I32(0);  // three body lists
+  expected += I32(1) + I32(0);                 // geometries
+  expected += I32(1) + I32(0);                 // body pieces
+  expected += I32(1) + I32(0);                 // face table
+  expected += I32(0);                          // cache body ids
+  expected += I32(1) + I32(0) + I32(1) + I32(0);  // two face caches
+  EXPECT_EQ(expected.size(), 162u);
+  EXPECT_EQ(ReadBytes(path.str()), expected);
+}
+
+TEST(DatabaseFileTest, SavedOpenedAndSavedAgainGivesTheSameBytesAndAnswers) {
+  FilledDatabase f;
+  TempPath first, second;
+  ASSERT_EQ(f.db->SaveToFile(first.c_str()), 0);
+  const int restoresBefore = f.kernel.services->factory->restores;
+
+  const shared_ptr<CGeometryDB> opened = NewDatabase();
+  bool done = false;
+  ASSERT_EQ(opened->OpenDatabaseFile(first.c_str(), done), 0);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(opened->FileName(), first.str());
+  EXPECT_FALSE(opened->OwnsFile());
+  // Opening builds no kernel body: every body is still deferred.
+  EXPECT_EQ(f.kernel.services->factory->restores, restoresBefore);
+  ASSERT_EQ(opened->KnownBodies().size(), 3u);
+  for (const KnownBody& known : opened->KnownBodies())
+    EXPECT_TRUE(boost::static_pointer_cast<CBody>(known.body.lock())->IsDeferred());
+
+  ASSERT_EQ(opened->SaveToFile(second.c_str()), 0);
+  EXPECT_EQ(ReadBytes(first.str()), ReadBytes(second.str()));
+  EXPECT_EQ(Answers(*opened), Answers(*f.db));
+  EXPECT_EQ(f.kernel.services->factory->restores, restoresBefore);
+  // The walk over the records gives the same counts.
+  for (int g = 0; g < 2; ++g) {
+    vek_shared_array<shared_ptr<IVEKBody>> bodies[2];
+    vek_shared_array<vek_long> numbers[2], linked[2];
+    vek_long triangles[2], linkedTriangles[2], kind[2];
+    GUID id[2];
+    double deviation[2];
+    CGeometryDB* dbs[2] = {f.db.get(), opened.get()};
+    for (int k = 0; k < 2; ++k)
+      dbs[k]->GetNextGeometry(bodies[k], numbers[k], linked[k], triangles[k], linkedTriangles[k], kind[k], id[k],
+                              deviation[k]);
+    EXPECT_EQ(Vector(linked[0]), Vector(linked[1]));
+    EXPECT_EQ(triangles[0], triangles[1]);
+    EXPECT_EQ(linkedTriangles[0], linkedTriangles[1]);
+    EXPECT_EQ(bodies[0].size(), bodies[1].size());
+  }
+}
+
+TEST(DatabaseFileTest, SavingOntoTheOpenedFileContinuesOnACopy) {
+  FilledDatabase f;
+  TempFolder folder;
+  const std::wstring path = folder.File("model.vekdb");
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  const shared_ptr<CGeometryDB> opened = NewDatabase();
+  bool done = false;
+  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
+  const std::string before = Answers(*opened);
+
+  opened->AddFlaggedBodyIds(Array<GUID>({Id(9)}));
+  // Another spelling of the same file.
+  const std::wstring spelled = folder.File("./model.vekdb");
+  ASSERT_EQ(opened->SaveToFile(spelled.c_str()), 0);
+  EXPECT_NE(opened->FileName(), path);
+  EXPECT_TRUE(opened->OwnsFile());
+  // The triangles are still there, read from the copy.
+  const std::string after = Answers(*opened);
+  EXPECT_EQ(after.substr(0, after.find("flagged")), before.substr(0, before.find("flagged")));
+
+  const shared_ptr<CGeometryDB> reopened = NewDatabase();
+  ASSERT_EQ(reopened->OpenDatabaseFile(path.c_str(), done), 0);
+  EXPECT_EQ(reopened->FlaggedBodyIds().size(), 2u);
+  EXPECT_EQ(Answers(*reopened), after);
+
+  // The copy is the database's own temporary file: it goes with the database.
+  const std::wstring copy = opened->FileName();
+  EXPECT_TRUE(FileExists(copy));
+  opened->Reset();
+  EXPECT_FALSE(FileExists(copy));
+  EXPECT_TRUE(FileExists(path));
+}
+
+TEST(DatabaseFileTest, AFailedSaveLeavesThePreviousFileWhole) {
+  FilledDatabase f;
+  TempFolder folder;
+  const std::wstring path = folder.File("model.vekdb");
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  const std::string saved = ReadBytes(path);
+  // The backing file loses the triangles that the next save must copy.
+  f.db->GetBackingStream().flush();
+  ASSERT_EQ(::truncate(vek::platform::ToUtf8(f.db->FileName()).c_str(), 10), 0);
+  EXPECT_EQ(f.db->SaveToFile(path.c_str()), 11);
+  EXPECT_EQ(ReadBytes(path), saved);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
+  EXPECT_EQ(f.db->SaveToFile(nullptr), 11);
+  EXPECT_EQ(f.db->SaveToFile(folder.File("missing/x.vekdb").c_str()), 3);
+}
+
+TEST(DatabaseFileTest, LongPathsAreSupported) {
+  TempFolder folder;
+  const std::wstring path = folder.File(std::string(200, 'd')) + L"/" + std::wstring(200, L'f') + L".vekdb";
+  ASSERT_EQ(::mkdir(vek::platform::ToUtf8(vek::platform::DirectoryOf(path)).c_str(), 0700), 0);
+  ASSERT_GT(path.size(), 400u);
+  FilledDatabase f;
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  const shared_ptr<CGeometryDB> opened = NewDatabase();
+  bool done = false;
+  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
+  EXPECT_EQ(Answers(*opened), Answers(*f.db));
+}
+
+TEST(DatabaseFileTest, DuplicateGuidsAreWrittenOnceAndPieceElementsKeepTheirShape) {
+  ScopedFakeKernel kernel;
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  const shared_ptr<IVEKBody> one = VEK_Geometry::Instance(MakeFakeBody(1), Id(5));
+  const shared_ptr<IVEKBody> two = VEK_Geometry::Instance(MakeFakeBody(1), Id(5));
+  db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({one, two}));
+  auto& pieces = GeometryDBTestAccess::BodyPieces(*db)[Id(5)];
+  pieces.resize(2);
+  pieces[1].reset(new CBodyList);
+  TempPath path;
+  ASSERT_EQ(db->SaveToFile(path.c_str()), 0);
+  const std::string bytes = ReadBytes(path.str());
+  EXPECT_EQ(bytes.substr(26, 8), I32(1) + I32(1));  // bodies section: version, one body
+
+  const shared_ptr<CGeometryDB> opened = NewDatabase();
+  bool done = false;
+  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
+  EXPECT_EQ(opened->PrimaryBodies().size(), 2u);  // both list entries resolve to the one body
+  const auto& read = opened->BodyPieces().at(Id(5));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_FALSE(read[0]);
+  ASSERT_TRUE(read[1]);
+  EXPECT_TRUE(read[1]->empty());
+}
+
+TEST(DatabaseFileTest, OpeningMissingNewerOrNullFiles) {
+  FilledDatabase f;
+  bool done = true;
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  EXPECT_EQ(db->OpenDatabaseFile(nullptr, done), 11);
+  EXPECT_FALSE(done);
+  done = true;
+  EXPECT_EQ(db->OpenDatabaseFile(L"/nonexistent-vek/none.vekdb", done), 3);
+  EXPECT_FALSE(done);
+
+  TempPath path;
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  std::string bytes = ReadBytes(path.str());
+  // The geometry section's version follows the three body lists.
+  const GUID first = Id(1);
+  const std::string lists = I32(1) + I32(2) + std::string(reinterpret_cast<const char*>(&first), 16);
+  // The same bytes open the face key bases; the primary list comes next.
+  const std::size_t primary = bytes.find(lists, bytes.find(lists) + 1);
+  ASSERT_NE(primary, std::string::npos);
+  const std::size_t geometries = primary + 8 + 32 + 8 + 16 + 8;
+  ASSERT_EQ(bytes.substr(geometries, 8), I32(1) + I32(2));
+  bytes.replace(geometries, 4, I32(2));
+  WriteBytes(path.str(), bytes);
+  EXPECT_EQ(db->OpenDatabaseFile(path.c_str(), done), 19);
+  EXPECT_FALSE(done);
+  // The sections before it were read.
+  EXPECT_EQ(db->PrimaryBodies().size(), 2u);
+  EXPECT_EQ(db->Box()[5], 6.0);
+  EXPECT_TRUE(db->Geometries().empty());
+}
+
+TEST(DatabaseFileTest, BodyGroupsAloneCanBeRead) {
+  FilledDatabase f;
+  TempPath path;
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  vek_shared_array<vek_shared_array<GUID>> groups;
+  ASSERT_EQ(f.db->ReadBodyGroupsFile(path.c_str(), groups), 0);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(Vector(groups[0]), (std::vector<GUID>{Id(1), Id(2)}));
+  EXPECT_EQ(groups[1].size(), 0u);
+  EXPECT_EQ(Vector(groups[2]), (std::vector<GUID>{Id(3)}));
+
+  TempPath empty;
+  ASSERT_EQ(NewDatabase()->SaveToFile(empty.c_str()), 0);
+  EXPECT_EQ(f.db->ReadBodyGroupsFile(empty.c_str(), groups), 0);
+  EXPECT_EQ(groups.size(), 0u);
+
+  std::string bytes = ReadBytes(path.str());
+  bytes.replace(18, 4, I32(2));
+  WriteBytes(path.str(), bytes);
+  EXPECT_EQ(f.db->ReadBodyGroupsFile(path.c_str(), groups), 19);
+  EXPECT_EQ(groups.size(), 0u);
+  EXPECT_EQ(f.db->ReadBodyGroupsFile(L"/nonexistent-vek/none.vekdb", groups), 3);
+}
+
+// Every cut of a small file, and counts that the file cannot hold, fail with 11.
+TEST(DatabaseFileTest, MalformedFilesFailCleanly) {
+  FilledDatabase f;
+  TempPath valid, broken;
+  ASSERT_EQ(f.db->SaveToFile(valid.c_str()), 0);
+  const std::string bytes = ReadBytes(valid.str());
+  std::vector<std::string> files;
+  for (std::size_t n = 0; n < bytes.size(); ++n) files.push_back(bytes.substr(0, n));
+  // Huge and negative counts in the groups and bodies sections.
+  const std::size_t groupsCount = 22;
+  const std::size_t bodiesCount = 18 + 8 + (4 + 32) + 4 + (4 + 16) + 4;
+  for (std::size_t at : {groupsCount, bodiesCount}) {
+    for (std::int32_t count : {-1, 0x7fffffff}) {
+      std::string bad = bytes;
+      bad.replace(at, 4, I32(count));
+      files.push_back(bad);
+    }
+  }
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  for (const std::string& file : files) {
+    WriteBytes(broken.str(), file);
+    bool done = true;
+    const vek_long result = db->OpenDatabaseFile(broken.c_str(), done);
+    EXPECT_EQ(result, 11) << "length " << file.size();
+    EXPECT_FALSE(done);
+    vek_shared_array<vek_shared_array<GUID>> groups;
+    const vek_long groupsResult = db->ReadBodyGroupsFile(broken.c_str(), groups);
+    EXPECT_TRUE(groupsResult == 0 || groupsResult == 11);
+  }
+}
+
+TEST(DatabaseFileTest, TemporaryBackingFileGoesWithTheDatabase) {
+  std::wstring name;
+  {
+    ScopedFakeKernel kernel;
+    const shared_ptr<CGeometryDB> db = NewDatabase();
+    db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
+                vek_shared_array<vek_long>());
+    name = db->FileName();
+    EXPECT_TRUE(db->OwnsFile());
+    const std::wstring prefix = vek::platform::TempDirectory() + L"~VEK";
+    EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0);
+    EXPECT_TRUE(FileExists(name));
+  }
+  EXPECT_FALSE(FileExists(name));
+}
+
+}  // namespace
