@@ -14,7 +14,6 @@ namespace {
 using tess_test::Impl;
 using tess_test::LogCapture;
 using testing::ElementsAre;
-using testing::ElementsAreArray;
 using vek_test::FakeBody;
 using vek_test::MakeFakeBody;
 

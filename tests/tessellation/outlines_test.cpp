@@ -8,7 +8,6 @@
 namespace {
 
 using testing::ElementsAre;
-using testing::ElementsAreArray;
 using vek_test::FakeEdge;
 
 std::vector<double> Doubles(const vek_shared_array<double>& points) {
