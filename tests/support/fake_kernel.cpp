@@ -57,7 +57,8 @@ class FakeTessellator : public IVEKTopolTessellator {
     point = vertex;
     return 0;
   }
-  vek_long GetPointNormal(int, double normal[3]) override {
+  vek_long GetPointNormal(int point, double normal[3]) override {
+    if (script_->normalFails(point / 4, point % 4)) return 3;
     normal[0] = 0;
     normal[1] = 0;
     normal[2] = 1;

@@ -95,6 +95,8 @@ struct TessellationScript {
   vek_long toleranceResult = 0;
   // Vertex queries that fail: (facet, corner) pairs.
   std::function<bool(int facet, int corner)> pointFails = [](int, int) { return false; };
+  // Normal queries that fail: (facet, corner) pairs.
+  std::function<bool(int facet, int corner)> normalFails = [](int, int) { return false; };
 
   int tessellatorsCreated = 0;
   int tessellations = 0;

@@ -295,27 +295,35 @@ void ExpectWholeTriangles(const float* vertices, int vertexCount, const std::vec
     }
 }
 
-TEST(FaceCollectionTest, AFacetWhoseVertexQueryFailsPartWayIsDroppedWhole) {
-  for (int failingCorner = 0; failingCorner < 3; ++failingCorner) {
-    const shared_ptr<FakeBody> body = MakeFakeBody(1);
-    body->script->facetCount = [](int) { return 3; };
-    body->script->pointFails = [failingCorner](int facet, int corner) { return facet == 1 && corner == failingCorner; };
-    const shared_ptr<IVEKTessData> bodyLevel = Data(2, 0);
-    const shared_ptr<IVEKTessData> perFace = Data(2, 2);
-    CBodyTesselation collector;
-    TessellationParameters parameters = Parameters();
-    TessellateList(parameters, {body}, bodyLevel);
-    parameters = Parameters();
-    TessellateList(parameters, {body}, perFace);
-    parameters = Parameters();
-    TessellateList(parameters, {body}, shared_ptr<IVEKTessData>(), &collector);
+TEST(FaceCollectionTest, AFacetWhoseVertexOrNormalQueryFailsPartWayIsDroppedWhole) {
+  for (const bool normal : {false, true}) {
+    for (int failingCorner = 0; failingCorner < 3; ++failingCorner) {
+      const shared_ptr<FakeBody> body = MakeFakeBody(1);
+      body->script->facetCount = [](int) { return 3; };
+      const auto fails = [failingCorner](int facet, int corner) { return facet == 1 && corner == failingCorner; };
+      if (normal) {
+        body->script->normalFails = fails;
+      } else {
+        body->script->pointFails = fails;
+      }
+      const shared_ptr<IVEKTessData> bodyLevel = Data(2, 0);
+      const shared_ptr<IVEKTessData> perFace = Data(2, 2);
+      CBodyTesselation collector;
+      TessellationParameters parameters = Parameters();
+      TessellateList(parameters, {body}, bodyLevel);
+      parameters = Parameters();
+      TessellateList(parameters, {body}, perFace);
+      parameters = Parameters();
+      TessellateList(parameters, {body}, shared_ptr<IVEKTessData>(), &collector);
 
-    ExpectWholeTriangles(bodyLevel->GetVertices(), bodyLevel->GetVertexCount(), {0, 2});
-    EXPECT_GE(Impl(bodyLevel)->NormalFloats(), 3u * bodyLevel->GetVertexCount());
-    IVEKFaceTessData* record = perFace->GetFaceData(0);
-    ExpectWholeTriangles(record->GetVertices(), record->GetVertexCount(), {0, 2});
-    ASSERT_EQ(collector.faces.size(), 1u);
-    ExpectWholeTriangles(collector.faces[0]->vertices, collector.faces[0]->vertexCount, {0, 2});
+      SCOPED_TRACE(testing::Message() << (normal ? "normal" : "vertex") << " query fails at corner " << failingCorner);
+      ExpectWholeTriangles(bodyLevel->GetVertices(), bodyLevel->GetVertexCount(), {0, 2});
+      EXPECT_GE(Impl(bodyLevel)->NormalFloats(), 3u * bodyLevel->GetVertexCount());
+      IVEKFaceTessData* record = perFace->GetFaceData(0);
+      ExpectWholeTriangles(record->GetVertices(), record->GetVertexCount(), {0, 2});
+      ASSERT_EQ(collector.faces.size(), 1u);
+      ExpectWholeTriangles(collector.faces[0]->vertices, collector.faces[0]->vertexCount, {0, 2});
+    }
   }
 }
 
