@@ -1,0 +1,240 @@
+#include "system/occt_tessellator.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Tool.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Precision.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include "system/occt_body.h"
+#include "system/occt_face.h"
+#include "system/occt_util.h"
+
+namespace VEK_System {
+
+namespace {
+
+// Deflections relative to the body's diagonal: the default when none was set,
+// and the floor that keeps a tiny tolerance from asking for an unbounded mesh.
+constexpr double kDefaultRelativeDeflection = 1e-3;
+constexpr double kMinimumRelativeDeflection = 1e-5;
+// Angular deflections (radians): the mesher's default and the finer one of option 1.
+constexpr double kDefaultAngle = 0.5;
+constexpr double kFinerAngle = 0.25;
+constexpr int kFinerAngleOption = 1;
+
+double Diagonal(const TopoDS_Shape& shape) {
+  double box[6];
+  if (!occt::TightBox(shape, box)) return 0.0;
+  return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                   (box[5] - box[2]) * (box[5] - box[2]));
+}
+
+bool ValidTolerance(double tolerance) { return std::isfinite(tolerance) && tolerance > 0.0; }
+
+}  // namespace
+
+COcctTessellator::COcctTessellator(const shared_ptr<COcctBody>& body) : body_(body) {}
+
+void COcctTessellator::Clear() {
+  coordinates_.clear();
+  normals_.clear();
+  corners_.clear();
+  firstFacet_.clear();
+}
+
+vek_long COcctTessellator::Tessellate(bool& ok) {
+  ok = false;
+  Clear();
+  const vek_long result = occt::Guarded([&] {
+    ok = Mesh();
+    return vek_long(VEK_OK);
+  });
+  if (result != VEK_OK || !ok) {
+    Clear();
+    ok = false;
+  }
+  return VEK_OK;
+}
+
+bool COcctTessellator::Mesh() {
+  const TopoDS_Shape& shape = body_->Shape();
+  const std::size_t faceCount = body_->FaceObjects().size();
+
+  const double diagonal = Diagonal(shape);
+  double surfaceTolerance = surfaceTolerance_ > 0.0 ? surfaceTolerance_ : kDefaultRelativeDeflection * diagonal;
+  double curveTolerance = curveTolerance_ > 0.0 ? curveTolerance_ : surfaceTolerance;
+  const double floor = std::max(kMinimumRelativeDeflection * diagonal, Precision::Confusion());
+  surfaceTolerance = std::max(surfaceTolerance, floor);
+  curveTolerance = std::max(curveTolerance, floor);
+
+  // A copy of the topology that shares the geometry: the mesh goes there.
+  BRepBuilderAPI_Copy copier(shape, /*copyGeom=*/false, /*copyMesh=*/false);
+  const TopoDS_Shape copy = copier.Shape();
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(copy, TopAbs_FACE, faces);
+  if (static_cast<std::size_t>(faces.Extent()) != faceCount) return false;
+
+  IMeshTools_Parameters parameters;
+  parameters.Deflection = curveTolerance;
+  parameters.DeflectionInterior = surfaceTolerance;
+  parameters.Angle = finerAngle_ ? kFinerAngle : kDefaultAngle;
+  parameters.InParallel = Standard_False;
+  BRepMesh_IncrementalMesh mesher(copy, parameters);
+
+  firstFacet_.reserve(faceCount + 1);
+  std::vector<int> unresolvedNormals;
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    firstFacet_.push_back(FacetCount());
+    const TopoDS_Face& face = TopoDS::Face(faces(i));
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation)& mesh = BRep_Tool::Triangulation(face, location);
+    if (mesh.IsNull() || mesh->NbTriangles() == 0) continue;
+    if (coordinates_.size() / 3 + mesh->NbNodes() > static_cast<std::size_t>(INT_MAX) ||
+        corners_.size() / 3 + mesh->NbTriangles() > static_cast<std::size_t>(INT_MAX) / 3)
+      return false;
+
+    const int base = PointCount();
+    const bool moved = !location.IsIdentity();
+    const gp_Trsf& placement = location.Transformation();
+    for (int k = 1; k <= mesh->NbNodes(); ++k) {
+      gp_Pnt node = mesh->Node(k);
+      if (moved) node.Transform(placement);
+      coordinates_.insert(coordinates_.end(), {node.X(), node.Y(), node.Z()});
+    }
+
+    const bool reversed = face.Orientation() == TopAbs_REVERSED;
+    if (computeNormals_) {
+      TopLoc_Location surfaceLocation;
+      const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, surfaceLocation);
+      const bool surfaceMoved = !surfaceLocation.IsIdentity();
+      const gp_Trsf& surfacePlacement = surfaceLocation.Transformation();
+      for (int k = 1; k <= mesh->NbNodes(); ++k) {
+        gp_Dir normal;
+        if (!mesh->HasUVNodes() ||
+            !occt::SurfaceNormal(surface, reversed, mesh->UVNode(k).X(), mesh->UVNode(k).Y(), normal)) {
+          unresolvedNormals.push_back(base + k - 1);
+          normals_.insert(normals_.end(), {0.0, 0.0, 0.0});
+          continue;
+        }
+        if (surfaceMoved) normal.Transform(surfacePlacement);
+        normals_.insert(normals_.end(), {normal.X(), normal.Y(), normal.Z()});
+      }
+    }
+
+    for (int t = 1; t <= mesh->NbTriangles(); ++t) {
+      int a = 0;
+      int b = 0;
+      int c = 0;
+      mesh->Triangle(t).Get(a, b, c);
+      // Counter-clockwise seen from outside: a reversed face turns its triangles.
+      if (reversed) std::swap(b, c);
+      corners_.insert(corners_.end(), {base + a - 1, base + b - 1, base + c - 1});
+    }
+  }
+  firstFacet_.push_back(FacetCount());
+
+  if (!unresolvedNormals.empty()) {
+    // Where the surface gives no normal, the facets around the point do.
+    for (std::size_t f = 0; f < corners_.size(); f += 3) {
+      const double* p0 = &coordinates_[3 * corners_[f]];
+      const double* p1 = &coordinates_[3 * corners_[f + 1]];
+      const double* p2 = &coordinates_[3 * corners_[f + 2]];
+      const gp_Vec facetNormal = gp_Vec(occt::ToXYZ(p1) - occt::ToXYZ(p0)) ^ gp_Vec(occt::ToXYZ(p2) - occt::ToXYZ(p0));
+      for (int k = 0; k < 3; ++k) {
+        const int point = corners_[f + k];
+        if (std::binary_search(unresolvedNormals.begin(), unresolvedNormals.end(), point))
+          for (int axis = 0; axis < 3; ++axis) normals_[3 * point + axis] += facetNormal.Coord(axis + 1);
+      }
+    }
+    for (const int point : unresolvedNormals) {
+      double* normal = &normals_[3 * point];
+      const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+      if (length > 0.0)
+        for (int axis = 0; axis < 3; ++axis) normal[axis] /= length;
+    }
+  }
+  return !corners_.empty();
+}
+
+vek_long COcctTessellator::GetFaceFacets(const shared_ptr<IVEKTopolFace>& face, int& count, int* facets) {
+  const COcctFace* occtFace = dynamic_cast<const COcctFace*>(face.get());
+  if (occtFace == nullptr) return VEK_INVALID_ARGUMENT;
+  if (!occtFace->BelongsTo(body_.get())) return VEK_NOT_AVAILABLE;
+  const int index = occtFace->Index();
+  if (index < 0 || static_cast<std::size_t>(index) + 1 >= firstFacet_.size()) {
+    // Not tessellated (yet): no facets.
+    count = 0;
+    return VEK_OK;
+  }
+  const int first = firstFacet_[index];
+  count = firstFacet_[index + 1] - first;
+  if (facets != nullptr)
+    for (int k = 0; k < count; ++k) facets[k] = first + k;
+  return VEK_OK;
+}
+
+vek_long COcctTessellator::GetFacetCount(int& count) {
+  count = FacetCount();
+  return VEK_OK;
+}
+
+vek_long COcctTessellator::GetFacetVertices(int facet, int& count, int* vertices) {
+  if (facet < 0 || facet >= FacetCount()) return VEK_INVALID_ARGUMENT;
+  count = 3;
+  if (vertices != nullptr)
+    for (int k = 0; k < 3; ++k) vertices[k] = 3 * facet + k;
+  return VEK_OK;
+}
+
+vek_long COcctTessellator::GetVertexPoint(int vertex, int& point) {
+  if (vertex < 0 || static_cast<std::size_t>(vertex) >= corners_.size()) return VEK_INVALID_ARGUMENT;
+  point = corners_[vertex];
+  return VEK_OK;
+}
+
+vek_long COcctTessellator::GetPointNormal(int point, double normal[3]) {
+  if (point < 0 || point >= PointCount()) return VEK_INVALID_ARGUMENT;
+  if (normals_.empty()) return VEK_NOT_AVAILABLE;
+  std::copy_n(&normals_[3 * static_cast<std::size_t>(point)], 3, normal);
+  return VEK_OK;
+}
+
+vek_long COcctTessellator::GetPointCoordinates(int point, double xyz[3]) {
+  if (point < 0 || point >= PointCount()) return VEK_INVALID_ARGUMENT;
+  std::copy_n(&coordinates_[3 * static_cast<std::size_t>(point)], 3, xyz);
+  return VEK_OK;
+}
+
+vek_long COcctTessellator::SetSurfaceTolerance(double tolerance) {
+  if (!ValidTolerance(tolerance)) return VEK_INVALID_ARGUMENT;
+  surfaceTolerance_ = tolerance;
+  return VEK_OK;
+}
+
+vek_long COcctTessellator::SetCurveTolerance(double tolerance) {
+  if (!ValidTolerance(tolerance)) return VEK_INVALID_ARGUMENT;
+  curveTolerance_ = tolerance;
+  return VEK_OK;
+}
+
+vek_long COcctTessellator::SetComputeNormals(bool compute) {
+  computeNormals_ = compute;
+  return VEK_OK;
+}
+
+vek_long COcctTessellator::SetOption(bool enabled, int value) {
+  if (value != 0 && value != kFinerAngleOption) return VEK_INVALID_ARGUMENT;
+  finerAngle_ = enabled && value == kFinerAngleOption;
+  return VEK_OK;
+}
+
+}  // namespace VEK_System
