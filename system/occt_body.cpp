@@ -85,13 +85,24 @@ vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
   });
 }
 
+bool COcctBody::TightBox(double box[6]) {
+  if (!boxKnown_) {
+    hasBox_ = occt::TightBox(shape_, box_);
+    boxKnown_ = true;
+  }
+  if (hasBox_) std::memcpy(box, box_, sizeof box_);
+  return hasBox_;
+}
+
+double COcctBody::Diagonal() {
+  double box[6];
+  if (!TightBox(box)) return 0.0;
+  return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                   (box[5] - box[2]) * (box[5] - box[2]));
+}
+
 vek_long COcctBody::GetBox(double box[6]) {
-  return occt::Guarded([&] {
-    double bounds[6];
-    if (!occt::TightBox(shape_, bounds)) return vek_long(VEK_NOT_AVAILABLE);
-    std::memcpy(box, bounds, sizeof bounds);
-    return vek_long(VEK_OK);
-  });
+  return occt::Guarded([&] { return TightBox(box) ? vek_long(VEK_OK) : vek_long(VEK_NOT_AVAILABLE); });
 }
 
 vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools,

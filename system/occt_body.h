@@ -32,6 +32,10 @@ class COcctBody : public IVEKTopolBody, public CVEKAPIBaseClass<COcctBody> {
   vek_long IsSolid(bool& solid) override;
 
   const TopoDS_Shape& Shape() const { return shape_; }
+  // The tight box, computed once; false for a shape without geometry.
+  bool TightBox(double box[6]);
+  // The length of the tight box's diagonal (0 without geometry).
+  double Diagonal();
 
   // The face objects, built once from the shape's indexed map of faces, so
   // that their order is the order of the shape's structure (kept by save and
@@ -44,6 +48,9 @@ class COcctBody : public IVEKTopolBody, public CVEKAPIBaseClass<COcctBody> {
 
  private:
   TopoDS_Shape shape_;
+  bool boxKnown_ = false;
+  bool hasBox_ = false;
+  double box_[6] = {0, 0, 0, 0, 0, 0};
   bool facesBuilt_ = false;
   std::vector<shared_ptr<COcctFace>> faces_;
   bool edgesBuilt_ = false;
