@@ -14,6 +14,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include "system/mesh_cache.h"
 #include "system/occt_body.h"
 #include "system/occt_face.h"
 #include "system/occt_util.h"
@@ -30,13 +31,6 @@ constexpr double kMinimumRelativeDeflection = 1e-5;
 constexpr double kDefaultAngle = 0.5;
 constexpr double kFinerAngle = 0.25;
 constexpr int kFinerAngleOption = 1;
-
-double Diagonal(const TopoDS_Shape& shape) {
-  double box[6];
-  if (!occt::TightBox(shape, box)) return 0.0;
-  return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                   (box[5] - box[2]) * (box[5] - box[2]));
-}
 
 bool ValidTolerance(double tolerance) { return std::isfinite(tolerance) && tolerance > 0.0; }
 
@@ -67,37 +61,59 @@ vek_long COcctTessellator::Tessellate(bool& ok) {
 
 bool COcctTessellator::Mesh() {
   const TopoDS_Shape& shape = body_->Shape();
-  const std::size_t faceCount = body_->FaceObjects().size();
+  const std::vector<shared_ptr<COcctFace>>& faceObjects = body_->FaceObjects();
+  const std::size_t faceCount = faceObjects.size();
 
-  const double diagonal = Diagonal(shape);
+  const double diagonal = body_->Diagonal();
   double surfaceTolerance = surfaceTolerance_ > 0.0 ? surfaceTolerance_ : kDefaultRelativeDeflection * diagonal;
   double curveTolerance = curveTolerance_ > 0.0 ? curveTolerance_ : surfaceTolerance;
   const double floor = std::max(kMinimumRelativeDeflection * diagonal, Precision::Confusion());
-  surfaceTolerance = std::max(surfaceTolerance, floor);
-  curveTolerance = std::max(curveTolerance, floor);
+  const MeshSettings settings{std::max(curveTolerance, floor), std::max(surfaceTolerance, floor),
+                             finerAngle_ ? kFinerAngle : kDefaultAngle};
 
-  // A copy of the topology that shares the geometry: the mesh goes there.
-  BRepBuilderAPI_Copy copier(shape, /*copyGeom=*/false, /*copyMesh=*/false);
-  const TopoDS_Shape copy = copier.Shape();
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(copy, TopAbs_FACE, faces);
-  if (static_cast<std::size_t>(faces.Extent()) != faceCount) return false;
+  // Per face of the body: its triangulation, and the face whose placement and
+  // orientation apply to it.
+  std::vector<Handle(Poly_Triangulation)> meshes;
+  std::vector<TopoDS_Face> faces;
+  if (MeshCache::Instance().Find(shape, settings, meshes) && meshes.size() == faceCount) {
+    for (const shared_ptr<COcctFace>& face : faceObjects) faces.push_back(face->Face());
+  } else {
+    meshes.clear();
+    // A copy of the topology that shares the geometry: the mesh goes there.
+    BRepBuilderAPI_Copy copier(shape, /*copyGeom=*/false, /*copyMesh=*/false);
+    const TopoDS_Shape copy = copier.Shape();
+    TopTools_IndexedMapOfShape copyFaces;
+    TopExp::MapShapes(copy, TopAbs_FACE, copyFaces);
+    if (static_cast<std::size_t>(copyFaces.Extent()) != faceCount) return false;
 
-  IMeshTools_Parameters parameters;
-  parameters.Deflection = curveTolerance;
-  parameters.DeflectionInterior = surfaceTolerance;
-  parameters.Angle = finerAngle_ ? kFinerAngle : kDefaultAngle;
-  parameters.InParallel = Standard_False;
-  BRepMesh_IncrementalMesh mesher(copy, parameters);
+    IMeshTools_Parameters parameters;
+    parameters.Deflection = settings.curveDeflection;
+    parameters.DeflectionInterior = settings.surfaceDeflection;
+    parameters.Angle = settings.angle;
+    parameters.InParallel = Standard_False;
+    BRepMesh_IncrementalMesh mesher(copy, parameters);
+
+    bool samePlacement = true;
+    for (int i = 1; i <= copyFaces.Extent(); ++i) {
+      const TopoDS_Face& face = TopoDS::Face(copyFaces(i));
+      const TopoDS_Face& original = faceObjects[i - 1]->Face();
+      samePlacement = samePlacement && face.Location().IsEqual(original.Location()) &&
+                      face.Orientation() == original.Orientation();
+      TopLoc_Location location;
+      meshes.push_back(BRep_Tool::Triangulation(face, location));
+      faces.push_back(face);
+    }
+    if (samePlacement) MeshCache::Instance().Store(shape, settings, meshes);
+  }
 
   firstFacet_.reserve(faceCount + 1);
   std::vector<int> unresolvedNormals;
-  for (int i = 1; i <= faces.Extent(); ++i) {
+  for (std::size_t i = 0; i < faceCount; ++i) {
     firstFacet_.push_back(FacetCount());
-    const TopoDS_Face& face = TopoDS::Face(faces(i));
-    TopLoc_Location location;
-    const Handle(Poly_Triangulation)& mesh = BRep_Tool::Triangulation(face, location);
+    const TopoDS_Face& face = faces[i];
+    const Handle(Poly_Triangulation)& mesh = meshes[i];
     if (mesh.IsNull() || mesh->NbTriangles() == 0) continue;
+    const TopLoc_Location& location = face.Location();
     if (coordinates_.size() / 3 + mesh->NbNodes() > static_cast<std::size_t>(INT_MAX) ||
         corners_.size() / 3 + mesh->NbTriangles() > static_cast<std::size_t>(INT_MAX) / 3)
       return false;

@@ -1,11 +1,14 @@
 // The kernel's tessellator on real bodies.
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/real_bodies.h"
+#include "tests/system/model_fixtures.h"
+#include "vek/system_helpers.h"
 
 namespace {
 
@@ -189,6 +192,32 @@ TEST(KernelTessellator, TinyToleranceStaysBounded) {
   const int count = FacetCount(Tessellated(cylinder, 1e-12, /*normals=*/false));
   EXPECT_GT(count, FacetCount(Tessellated(cylinder, 0.001, /*normals=*/false)));
   EXPECT_LT(count, 100000);
+}
+
+TEST(KernelTessellator, InstancesOfOneShapeGetTheSameMeshInTheirOwnPlace) {
+  const TempFile file("instances.brep", kTwoCylinderInstances);
+  std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  std::string error;
+  ASSERT_EQ(VEK_System::LoadModel(file.path(), bodies, error), VEK_OK) << error;
+  ASSERT_EQ(bodies.size(), 2u);
+  // The first instance is meshed; the second reuses that mesh, placed as the second.
+  const std::vector<Triangle> first = Triangles(Tessellated(bodies[0], 0.01));
+  const std::vector<Triangle> second = Triangles(Tessellated(bodies[1], 0.01));
+  ASSERT_EQ(second.size(), first.size());
+  ASSERT_FALSE(first.empty());
+  for (std::size_t f = 0; f < first.size(); ++f)
+    for (int k = 0; k < 3; ++k) {
+      const double* p = first[f].p[k];
+      const double* n = first[f].n[k];
+      const double* q = second[f].p[k];
+      const double* m = second[f].n[k];
+      EXPECT_NEAR(q[0], p[0] + 5, 1e-9);
+      EXPECT_NEAR(q[1], -p[2], 1e-9);
+      EXPECT_NEAR(q[2], p[1], 1e-9);
+      EXPECT_NEAR(m[0], n[0], 1e-9);
+      EXPECT_NEAR(m[1], -n[2], 1e-9);
+      EXPECT_NEAR(m[2], n[1], 1e-9);
+    }
 }
 
 }  // namespace
