@@ -60,125 +60,137 @@ vek_long COcctTessellator::Tessellate(bool& ok) {
 }
 
 bool COcctTessellator::Mesh() {
-  const TopoDS_Shape& shape = body_->Shape();
-  const std::vector<shared_ptr<COcctFace>>& faceObjects = body_->FaceObjects();
-  const std::size_t faceCount = faceObjects.size();
-
   const double diagonal = body_->Diagonal();
-  double surfaceTolerance = surfaceTolerance_ > 0.0 ? surfaceTolerance_ : kDefaultRelativeDeflection * diagonal;
-  double curveTolerance = curveTolerance_ > 0.0 ? curveTolerance_ : surfaceTolerance;
+  const double surfaceTolerance = surfaceTolerance_ > 0.0 ? surfaceTolerance_ : kDefaultRelativeDeflection * diagonal;
+  const double curveTolerance = curveTolerance_ > 0.0 ? curveTolerance_ : surfaceTolerance;
   const double floor = std::max(kMinimumRelativeDeflection * diagonal, Precision::Confusion());
   const MeshSettings settings{std::max(curveTolerance, floor), std::max(surfaceTolerance, floor),
-                             finerAngle_ ? kFinerAngle : kDefaultAngle};
+                              finerAngle_ ? kFinerAngle : kDefaultAngle};
 
-  // Per face of the body: its triangulation, and the face whose placement and
-  // orientation apply to it.
   std::vector<Handle(Poly_Triangulation)> meshes;
   std::vector<TopoDS_Face> faces;
-  if (MeshCache::Instance().Find(shape, settings, meshes) && meshes.size() == faceCount) {
-    for (const shared_ptr<COcctFace>& face : faceObjects) faces.push_back(face->Face());
-  } else {
-    meshes.clear();
-    // A copy of the topology that shares the geometry: the mesh goes there.
-    BRepBuilderAPI_Copy copier(shape, /*copyGeom=*/false, /*copyMesh=*/false);
-    const TopoDS_Shape copy = copier.Shape();
-    TopTools_IndexedMapOfShape copyFaces;
-    TopExp::MapShapes(copy, TopAbs_FACE, copyFaces);
-    if (static_cast<std::size_t>(copyFaces.Extent()) != faceCount) return false;
+  if (!MeshFaces(settings, meshes, faces)) return false;
 
-    IMeshTools_Parameters parameters;
-    parameters.Deflection = settings.curveDeflection;
-    parameters.DeflectionInterior = settings.surfaceDeflection;
-    parameters.Angle = settings.angle;
-    parameters.InParallel = Standard_False;
-    BRepMesh_IncrementalMesh mesher(copy, parameters);
-
-    bool samePlacement = true;
-    for (int i = 1; i <= copyFaces.Extent(); ++i) {
-      const TopoDS_Face& face = TopoDS::Face(copyFaces(i));
-      const TopoDS_Face& original = faceObjects[i - 1]->Face();
-      samePlacement = samePlacement && face.Location().IsEqual(original.Location()) &&
-                      face.Orientation() == original.Orientation();
-      TopLoc_Location location;
-      meshes.push_back(BRep_Tool::Triangulation(face, location));
-      faces.push_back(face);
-    }
-    if (samePlacement) MeshCache::Instance().Store(shape, settings, meshes);
-  }
-
-  firstFacet_.reserve(faceCount + 1);
-  std::vector<int> unresolvedNormals;
-  for (std::size_t i = 0; i < faceCount; ++i) {
+  firstFacet_.reserve(faces.size() + 1);
+  std::vector<int> pointsWithoutNormal;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
     firstFacet_.push_back(FacetCount());
-    const TopoDS_Face& face = faces[i];
-    const Handle(Poly_Triangulation)& mesh = meshes[i];
-    if (mesh.IsNull() || mesh->NbTriangles() == 0) continue;
-    const TopLoc_Location& location = face.Location();
-    if (coordinates_.size() / 3 + mesh->NbNodes() > static_cast<std::size_t>(INT_MAX) ||
-        corners_.size() / 3 + mesh->NbTriangles() > static_cast<std::size_t>(INT_MAX) / 3)
-      return false;
-
-    const int base = PointCount();
-    const bool moved = !location.IsIdentity();
-    const gp_Trsf& placement = location.Transformation();
-    for (int k = 1; k <= mesh->NbNodes(); ++k) {
-      gp_Pnt node = mesh->Node(k);
-      if (moved) node.Transform(placement);
-      coordinates_.insert(coordinates_.end(), {node.X(), node.Y(), node.Z()});
-    }
-
-    const bool reversed = face.Orientation() == TopAbs_REVERSED;
-    if (computeNormals_) {
-      TopLoc_Location surfaceLocation;
-      const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, surfaceLocation);
-      const bool surfaceMoved = !surfaceLocation.IsIdentity();
-      const gp_Trsf& surfacePlacement = surfaceLocation.Transformation();
-      for (int k = 1; k <= mesh->NbNodes(); ++k) {
-        gp_Dir normal;
-        if (!mesh->HasUVNodes() ||
-            !occt::SurfaceNormal(surface, reversed, mesh->UVNode(k).X(), mesh->UVNode(k).Y(), normal)) {
-          unresolvedNormals.push_back(base + k - 1);
-          normals_.insert(normals_.end(), {0.0, 0.0, 0.0});
-          continue;
-        }
-        if (surfaceMoved) normal.Transform(surfacePlacement);
-        normals_.insert(normals_.end(), {normal.X(), normal.Y(), normal.Z()});
-      }
-    }
-
-    for (int t = 1; t <= mesh->NbTriangles(); ++t) {
-      int a = 0;
-      int b = 0;
-      int c = 0;
-      mesh->Triangle(t).Get(a, b, c);
-      // Counter-clockwise seen from outside: a reversed face turns its triangles.
-      if (reversed) std::swap(b, c);
-      corners_.insert(corners_.end(), {base + a - 1, base + b - 1, base + c - 1});
-    }
+    if (!AppendFace(faces[i], meshes[i], pointsWithoutNormal)) return false;
   }
   firstFacet_.push_back(FacetCount());
+  if (!pointsWithoutNormal.empty()) NormalsFromFacets(pointsWithoutNormal);
+  return !corners_.empty();
+}
 
-  if (!unresolvedNormals.empty()) {
-    // Where the surface gives no normal, the facets around the point do.
-    for (std::size_t f = 0; f < corners_.size(); f += 3) {
-      const double* p0 = &coordinates_[3 * corners_[f]];
-      const double* p1 = &coordinates_[3 * corners_[f + 1]];
-      const double* p2 = &coordinates_[3 * corners_[f + 2]];
-      const gp_Vec facetNormal = gp_Vec(occt::ToXYZ(p1) - occt::ToXYZ(p0)) ^ gp_Vec(occt::ToXYZ(p2) - occt::ToXYZ(p0));
-      for (int k = 0; k < 3; ++k) {
-        const int point = corners_[f + k];
-        if (std::binary_search(unresolvedNormals.begin(), unresolvedNormals.end(), point))
-          for (int axis = 0; axis < 3; ++axis) normals_[3 * point + axis] += facetNormal.Coord(axis + 1);
+bool COcctTessellator::MeshFaces(const MeshSettings& settings, std::vector<Handle(Poly_Triangulation)>& meshes,
+                                 std::vector<TopoDS_Face>& faces) {
+  const TopoDS_Shape& shape = body_->Shape();
+  const std::vector<shared_ptr<COcctFace>>& faceObjects = body_->FaceObjects();
+  if (MeshCache::Instance().Find(shape, settings, meshes) && meshes.size() == faceObjects.size()) {
+    for (const shared_ptr<COcctFace>& face : faceObjects) faces.push_back(face->Face());
+    return true;
+  }
+  meshes.clear();
+
+  // A copy of the topology that shares the geometry: the mesh goes there.
+  BRepBuilderAPI_Copy copier(shape, /*copyGeom=*/false, /*copyMesh=*/false);
+  const TopoDS_Shape copy = copier.Shape();
+  TopTools_IndexedMapOfShape copyFaces;
+  TopExp::MapShapes(copy, TopAbs_FACE, copyFaces);
+  if (static_cast<std::size_t>(copyFaces.Extent()) != faceObjects.size()) return false;
+
+  IMeshTools_Parameters parameters;
+  parameters.Deflection = settings.curveDeflection;
+  parameters.DeflectionInterior = settings.surfaceDeflection;
+  parameters.Angle = settings.angle;
+  parameters.InParallel = Standard_False;
+  BRepMesh_IncrementalMesh mesher(copy, parameters);
+
+  // The copy keeps the structure, so face i of the copy is face i of the body;
+  // its meshes serve other bodies of the same shape when the placements agree.
+  bool samePlacement = true;
+  for (int i = 1; i <= copyFaces.Extent(); ++i) {
+    const TopoDS_Face& face = TopoDS::Face(copyFaces(i));
+    const TopoDS_Face& original = faceObjects[i - 1]->Face();
+    samePlacement = samePlacement && face.Location().IsEqual(original.Location()) &&
+                    face.Orientation() == original.Orientation();
+    TopLoc_Location location;
+    meshes.push_back(BRep_Tool::Triangulation(face, location));
+    faces.push_back(face);
+  }
+  if (samePlacement) MeshCache::Instance().Store(shape, settings, meshes);
+  return true;
+}
+
+bool COcctTessellator::AppendFace(const TopoDS_Face& face, const Handle(Poly_Triangulation)& mesh,
+                                  std::vector<int>& pointsWithoutNormal) {
+  if (mesh.IsNull() || mesh->NbTriangles() == 0) return true;
+  const int nodes = mesh->NbNodes();
+  if (static_cast<std::size_t>(PointCount()) + nodes > static_cast<std::size_t>(INT_MAX) ||
+      static_cast<std::size_t>(FacetCount()) + mesh->NbTriangles() > static_cast<std::size_t>(INT_MAX) / 3)
+    return false;
+
+  // The mesh lies in the coordinates of the face's own shape.
+  const int base = PointCount();
+  const TopLoc_Location& location = face.Location();
+  const gp_Trsf& placement = location.Transformation();
+  for (int k = 1; k <= nodes; ++k) {
+    gp_Pnt node = mesh->Node(k);
+    if (!location.IsIdentity()) node.Transform(placement);
+    coordinates_.insert(coordinates_.end(), {node.X(), node.Y(), node.Z()});
+  }
+
+  const bool reversed = face.Orientation() == TopAbs_REVERSED;
+  if (computeNormals_) {
+    TopLoc_Location surfaceLocation;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, surfaceLocation);
+    const gp_Trsf& surfacePlacement = surfaceLocation.Transformation();
+    for (int k = 1; k <= nodes; ++k) {
+      gp_Dir normal;
+      if (!mesh->HasUVNodes() ||
+          !occt::SurfaceNormal(surface, reversed, mesh->UVNode(k).X(), mesh->UVNode(k).Y(), normal)) {
+        pointsWithoutNormal.push_back(base + k - 1);
+        normals_.insert(normals_.end(), {0.0, 0.0, 0.0});
+        continue;
       }
-    }
-    for (const int point : unresolvedNormals) {
-      double* normal = &normals_[3 * point];
-      const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-      if (length > 0.0)
-        for (int axis = 0; axis < 3; ++axis) normal[axis] /= length;
+      if (!surfaceLocation.IsIdentity()) normal.Transform(surfacePlacement);
+      normals_.insert(normals_.end(), {normal.X(), normal.Y(), normal.Z()});
     }
   }
-  return !corners_.empty();
+
+  for (int t = 1; t <= mesh->NbTriangles(); ++t) {
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    mesh->Triangle(t).Get(a, b, c);
+    if (a < 1 || a > nodes || b < 1 || b > nodes || c < 1 || c > nodes) continue;
+    // Counter-clockwise seen from outside: a reversed face turns its triangles.
+    if (reversed) std::swap(b, c);
+    corners_.insert(corners_.end(), {base + a - 1, base + b - 1, base + c - 1});
+  }
+  return true;
+}
+
+void COcctTessellator::NormalsFromFacets(const std::vector<int>& points) {
+  // Where the surface gives no normal (points are in increasing order), the
+  // facets around the point give one: the sum of their area-weighted normals.
+  for (std::size_t f = 0; f < corners_.size(); f += 3) {
+    const gp_XYZ p0 = occt::ToXYZ(&coordinates_[3 * static_cast<std::size_t>(corners_[f])]);
+    const gp_XYZ p1 = occt::ToXYZ(&coordinates_[3 * static_cast<std::size_t>(corners_[f + 1])]);
+    const gp_XYZ p2 = occt::ToXYZ(&coordinates_[3 * static_cast<std::size_t>(corners_[f + 2])]);
+    const gp_XYZ facetNormal = (p1 - p0).Crossed(p2 - p0);
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t point = static_cast<std::size_t>(corners_[f + k]);
+      if (!std::binary_search(points.begin(), points.end(), corners_[f + k])) continue;
+      for (int axis = 0; axis < 3; ++axis) normals_[3 * point + axis] += facetNormal.Coord(axis + 1);
+    }
+  }
+  for (const int point : points) {
+    double* normal = &normals_[3 * static_cast<std::size_t>(point)];
+    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (length > 0.0)
+      for (int axis = 0; axis < 3; ++axis) normal[axis] /= length;
+  }
 }
 
 vek_long COcctTessellator::GetFaceFacets(const shared_ptr<IVEKTopolFace>& face, int& count, int* facets) {

@@ -11,6 +11,10 @@
 
 #include <vector>
 
+#include <Poly_Triangulation.hxx>
+#include <TopoDS_Face.hxx>
+
+#include "system/mesh_cache.h"
 #include "vek/kernel.h"
 
 namespace VEK_System {
@@ -36,7 +40,16 @@ class COcctTessellator : public IVEKTopolTessellator, public CVEKAPIBaseClass<CO
 
  private:
   void Clear();
+  // Meshes the body and reads the mesh into the arrays; false when that failed.
   bool Mesh();
+  // Per face of the body, in its order: the triangulation (null for a face that
+  // got none) and the face whose placement and orientation apply to it.
+  bool MeshFaces(const MeshSettings& settings, std::vector<Handle(Poly_Triangulation)>& meshes,
+                 std::vector<TopoDS_Face>& faces);
+  // Appends a face's points, normals and facets; false when the counts would overflow.
+  bool AppendFace(const TopoDS_Face& face, const Handle(Poly_Triangulation)& mesh,
+                  std::vector<int>& pointsWithoutNormal);
+  void NormalsFromFacets(const std::vector<int>& points);
   int FacetCount() const { return static_cast<int>(corners_.size() / 3); }
   int PointCount() const { return static_cast<int>(coordinates_.size() / 3); }
 
