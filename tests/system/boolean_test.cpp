@@ -74,6 +74,10 @@ TEST(KernelBoolean, ResultsHaveTheirMeasuresAndOneBodyPerPiece) {
       {"no tools, common part", RealUnitCube(), eVEKBooleanCommon, {}, 0, 0, 0},
       {"coplanar faces, common part", FaceBody(TopFace(RealBox({0, 0, 0}, {2, 2, 1}))), eVEKBooleanCommon,
        {FaceBody(TopFace(RealBox({1, 1, 0}, {3, 3, 1})))}, 1, 1, eVEKBodySheet},
+      {"face minus a solid over half of it", FaceBody(TopFace(RealBox({0, 0, 0}, {2, 2, 1}))), eVEKBooleanSubtract,
+       {RealBox({1, -1, 0}, {3, 3, 2})}, 2, 1, eVEKBodySheet},
+      {"face in common with a solid over half of it", FaceBody(TopFace(RealBox({0, 0, 0}, {2, 2, 1}))),
+       eVEKBooleanCommon, {RealBox({1, -1, 0}, {3, 3, 2})}, 2, 1, eVEKBodySheet},
       {"strip across a face, two sheets", FaceBody(TopFace(RealBox({0, 0, 0}, {3, 1, 1}))), eVEKBooleanSubtract,
        {FaceBody(TopFace(RealBox({1, -1, 0}, {2, 2, 1})))}, 2, 2, eVEKBodySheet},
   };
