@@ -3,6 +3,7 @@
 
 #include "database/database_archive.h"
 #include "database/geometry_db.h"
+#include "object_model/file_io.h"
 #include "object_model/module_log.h"
 #include "object_model/platform_files.h"
 #include "vek/body_object.h"
@@ -108,7 +109,7 @@ void GuidSetCache(DatabaseArchive& archive, GuidSetMap& cache) {
 
 // A face record with its triangle block. Writing copies the block from the backing stream;
 // reading notes where the block lies in the file being read and skips it.
-void FaceRecordSection(DatabaseArchive& archive, FaceRecord& record, std::fstream& backing) {
+void FaceRecordSection(DatabaseArchive& archive, FaceRecord& record, vek::platform::FileWindowReader* backing) {
   archive.Version();
   vek_long linked = static_cast<vek_long>(record.linkedFaceNumbers.size());
   archive.Count(linked, 4);
@@ -122,16 +123,10 @@ void FaceRecordSection(DatabaseArchive& archive, FaceRecord& record, std::fstrea
     record.position = static_cast<std::int64_t>(archive.In().tellg());
     archive.In().seekg(bytes, std::ios::cur);
   } else if (bytes > 0) {
-    std::vector<char> block(static_cast<std::size_t>(bytes));
-    backing.clear();
-    backing.seekg(record.position);
-    backing.read(block.data(), bytes);
+    char* const block = archive.Scratch(static_cast<std::size_t>(bytes));
     // A block that is not there whole would make a file that cannot be read back.
-    if (!backing || backing.gcount() != bytes) {
-      backing.clear();
-      throw eVEKStreamNotGood;
-    }
-    archive.Out().write(block.data(), bytes);
+    if (backing == nullptr || !backing->Read(record.position, bytes, block)) throw eVEKStreamNotGood;
+    archive.Out().write(block, bytes);
   }
   archive.Int32(record.attribute);
 }
@@ -217,17 +212,21 @@ void CGeometryDB::SerializeFaceTable(DatabaseArchive& archive, const BodyMap& ma
   archive.Version();
   vek_long count = static_cast<vek_long>(faceTable.size());
   archive.Count(count, kMinFaceEntry);
-  std::fstream* backing = nullptr;
   if (!archive.Reading()) {
-    if (file.is_open()) backing = &file;
+    // Triangle blocks are copied from the backing file, read in large windows.
+    std::unique_ptr<vek::platform::FileWindowReader> backing;
+    if (file.is_open()) {
+      file.flush();
+      backing.reset(new vek::platform::FileWindowReader);
+      if (!backing->Open(fileName)) backing.reset();
+    }
     FaceRecord empty;
     for (const FaceEntry& entry : faceTable.get<vek::tags::ByNumber>()) {
       GUID id = guid_utils::null_guid();
       if (entry.body) entry.body->GetGUID(id);
       archive.Guid(id);
       FaceRecord& record = entry.record ? *entry.record : empty;
-      if (record.triangleCount > 0 && backing == nullptr) throw eVEKStreamNotGood;
-      FaceRecordSection(archive, record, *backing);
+      FaceRecordSection(archive, record, backing.get());
       vek_long key = entry.faceKey;
       vek_long number = entry.faceNumber;
       vek_long index = entry.bodyFaceIndex;
@@ -244,7 +243,7 @@ void CGeometryDB::SerializeFaceTable(DatabaseArchive& archive, const BodyMap& ma
     const auto found = map.find(id);
     if (found != map.end()) entry.body = found->second;
     entry.record.reset(new FaceRecord);
-    FaceRecordSection(archive, *entry.record, file);
+    FaceRecordSection(archive, *entry.record, nullptr);
     archive.Int32(entry.faceKey);
     archive.Int32(entry.faceNumber);
     archive.Int32(entry.bodyFaceIndex);
@@ -384,13 +383,11 @@ vek_long CGeometryDB::WriteDatabaseFile(const std::wstring& path) {
   }
   vek_long result = VEK_OK;
   {
-    std::vector<char> buffer(1 << 20);
-    std::ofstream out;
-    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    out.open(vek::platform::ToUtf8(temp), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
+    vek::platform::FileWriteBuffer buffer;
+    if (!buffer.Open(temp, error)) {
       result = VEK_NOT_AVAILABLE;
     } else {
+      std::ostream out(&buffer);
       try {
         DatabaseArchive archive(out);
         Serialize(archive);
@@ -399,10 +396,10 @@ vek_long CGeometryDB::WriteDatabaseFile(const std::wstring& path) {
       }
       out.flush();
       if (result == VEK_OK && !out.good()) result = VEK_NOT_AVAILABLE;
-      out.close();
+      // The new content is on disk before it takes the target's name.
+      if (!buffer.CommitAndClose(error) && result == VEK_OK) result = VEK_NOT_AVAILABLE;
     }
   }
-  if (result == VEK_OK && !vek::platform::SyncFile(temp, error)) result = VEK_NOT_AVAILABLE;
   if (result == VEK_OK) {
     vek::platform::CopyPermissions(path, temp);
     if (!vek::platform::ReplaceFile(temp, path, error)) result = VEK_NOT_AVAILABLE;

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "database/geometry_db.h"
+#include "database/triangle_axes.h"
 #include "object_model/binary_io.h"
 #include "vek/body_object.h"
 
@@ -17,25 +18,6 @@ const FaceEntry& EmptyEntry() {
 void AssignTo(const std::vector<vek_long>& values, vek_shared_array<vek_long>& out) {
   out.resize(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) out[i] = values[i];
-}
-
-// The two in-plane axes of a triangle: the unit first edge, and the second
-// edge made perpendicular to it and normalised.
-void TriangleAxes(const float* p, float first[3], float second[3]) {
-  double u[3];
-  double w[3];
-  for (int k = 0; k < 3; ++k) {
-    u[k] = static_cast<double>(p[3 + k] - p[k]);
-    w[k] = static_cast<double>(p[6 + k] - p[k]);
-  }
-  double g = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-  if (g == 0.0) g = 1.0;
-  for (int k = 0; k < 3; ++k) first[k] = static_cast<float>(u[k] / g);
-  const double h = (w[0] * u[0] + w[1] * u[1] + w[2] * u[2]) / (g * g);
-  for (int k = 0; k < 3; ++k) second[k] = static_cast<float>(w[k] - h * u[k]);
-  const float length = std::sqrt(second[0] * second[0] + second[1] * second[1] + second[2] * second[2]);
-  if (length != 0.0f)
-    for (int k = 0; k < 3; ++k) second[k] = static_cast<float>(static_cast<double>(second[k]) / length);
 }
 
 }  // namespace
@@ -86,7 +68,7 @@ void CGeometryDB::AppendFaceTessellation(FaceRecord* record, vek_long triangleCo
 
   const std::size_t n = static_cast<std::size_t>(triangleCount);
   std::vector<float> axes(6 * n);
-  for (std::size_t t = 0; t < n; ++t) TriangleAxes(positions + 9 * t, &axes[6 * t], &axes[6 * t + 3]);
+  vek::ComputeTriangleAxes(positions, n, axes.data());
   std::vector<char> block(96 * n);
   vek::binary::FloatsToBytes(positions, 9 * n, block.data());
   vek::binary::FloatsToBytes(normals, 9 * n, block.data() + 36 * n);

@@ -222,6 +222,8 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   const std::vector<set_guid>& BodyGroups() const { return bodyGroups; }
   const set_guid& FlaggedBodyIds() const { return flaggedBodyIds; }
   const CBodyList& PrimaryBodies() const { return primaryBodies; }
+  const CBodyList& SecondaryBodies() const { return secondaryBodies; }
+  const CBodyList& TertiaryBodies() const { return tertiaryBodies; }
   const StoredEnumerationInput& StoredInput() const { return enumerationInput; }
   const std::wstring& FileName() const { return fileName; }
   bool OwnsFile() const { return ownsFile; }

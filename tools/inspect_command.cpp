@@ -1,16 +1,153 @@
-// vekgeom inspect
+// vekgeom inspect MODEL.step|MODEL.brep [--json]: the bodies of a model file,
+// each with its kind, face count, surface types, volume (area for a sheet) and box.
+#include <iomanip>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tools/commands.h"
+#include "vek/system_helpers.h"
 
 namespace vekgeom {
 
+namespace {
+
+struct InspectOptions {
+  std::string model;
+  bool json = false;
+};
+
+const char* KindName(int kind) {
+  switch (kind) {
+    case eVEKBodySolid:
+      return "solid";
+    case eVEKBodySheet:
+      return "sheet";
+    case eVEKBodyWire:
+      return "wire";
+    default:
+      return "other";
+  }
+}
+
+const char* SurfaceName(vek_long type) {
+  switch (type) {
+    case eVEKSurfacePlane:
+      return "plane";
+    case eVEKSurfaceCylinder:
+      return "cylinder";
+    case eVEKSurfaceCone:
+      return "cone";
+    case eVEKSurfaceSphere:
+      return "sphere";
+    case eVEKSurfaceTorus:
+      return "torus";
+    case eVEKSurfaceFreeForm:
+      return "free-form";
+    case eVEKSurfaceAny:
+      return "any";
+    default:
+      return "other";
+  }
+}
+
+struct BodySummary {
+  int kind = eVEKBodyOther;
+  std::size_t faces = 0;
+  std::map<std::string, int> surfaces;
+  double measure = 0.0;  // volume of a solid, area of a sheet
+  bool hasBox = false;
+  double box[6] = {0, 0, 0, 0, 0, 0};
+};
+
+BodySummary Summarise(const shared_ptr<IVEKTopolBody>& body) {
+  BodySummary summary;
+  body->GetBodyKind(summary.kind);
+  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
+  if (body->GetFaces(faces) == VEK_OK) {
+    summary.faces = faces.size();
+    for (const shared_ptr<IVEKTopolFace>& face : faces) {
+      shared_ptr<IVEKTopolSurface> surface;
+      vek_long type = eVEKSurfaceOther;
+      if (face->GetSurface(surface) == VEK_OK && surface) surface->GetSurfaceType(type);
+      ++summary.surfaces[SurfaceName(type)];
+    }
+  }
+  boost::array<double, 4> properties = {{0, 0, 0, 0}};
+  if (body->GetMassProperties(1.0, properties) == VEK_OK) summary.measure = properties[3];
+  summary.hasBox = body->GetBox(summary.box) == VEK_OK;
+  return summary;
+}
+
+const char* MeasureName(int kind) { return kind == eVEKBodySheet ? "area" : "volume"; }
+
+void PrintJson(const std::string& model, const std::vector<BodySummary>& bodies) {
+  nlohmann::json out;
+  out["model"] = model;
+  out["bodies"] = nlohmann::json::array();
+  for (const BodySummary& body : bodies) {
+    nlohmann::json entry;
+    entry["kind"] = KindName(body.kind);
+    entry["faces"] = body.faces;
+    entry["surfaces"] = body.surfaces;
+    entry[MeasureName(body.kind)] = body.measure;
+    if (body.hasBox) entry["box"] = std::vector<double>(body.box, body.box + 6);
+    else entry["box"] = nullptr;
+    out["bodies"].push_back(entry);
+  }
+  std::cout << out.dump(2) << "\n";
+}
+
+void PrintText(const std::string& model, const std::vector<BodySummary>& bodies) {
+  std::cout << model << ": " << bodies.size() << (bodies.size() == 1 ? " body" : " bodies") << "\n";
+  std::cout << std::setprecision(6);
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const BodySummary& body = bodies[i];
+    std::ostringstream surfaces;
+    const char* separator = "";
+    for (const auto& entry : body.surfaces) {
+      surfaces << separator << entry.first << " " << entry.second;
+      separator = ", ";
+    }
+    std::cout << "  body " << i << ": " << KindName(body.kind) << ", " << body.faces
+              << (body.faces == 1 ? " face" : " faces") << " (" << surfaces.str() << "), " << MeasureName(body.kind)
+              << " " << body.measure;
+    if (body.hasBox)
+      std::cout << ", box (" << body.box[0] << ", " << body.box[1] << ", " << body.box[2] << ") - (" << body.box[3]
+                << ", " << body.box[4] << ", " << body.box[5] << ")";
+    std::cout << "\n";
+  }
+}
+
+int RunInspect(const InspectOptions& options) {
+  std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  std::string error;
+  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) {
+    std::cerr << "vekgeom: " << error << "\n";
+    return 1;
+  }
+  std::vector<BodySummary> summaries;
+  summaries.reserve(bodies.size());
+  for (const shared_ptr<IVEKTopolBody>& body : bodies) summaries.push_back(Summarise(body));
+  if (options.json) PrintJson(options.model, summaries);
+  else PrintText(options.model, summaries);
+  return 0;
+}
+
+}  // namespace
+
 void AddInspectCommand(CLI::App& app, int& exitCode) {
-  CLI::App* command = app.add_subcommand("inspect", "(not available yet)");
-  command->callback([&exitCode] {
-    std::cerr << "vekgeom: inspect is not available yet\n";
-    exitCode = 1;
-  });
+  auto options = std::make_shared<InspectOptions>();
+  CLI::App* command = app.add_subcommand(
+      "inspect", "List the bodies of a STEP or BREP model: kind, faces, surface types, volume and box");
+  command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
+  command->add_flag("--json", options->json, "Print JSON instead of text");
+  command->callback([options, &exitCode] { exitCode = RunInspect(*options); });
 }
 
 }  // namespace vekgeom

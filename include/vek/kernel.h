@@ -105,11 +105,15 @@ class VEK_INTERFACE IVEKTopolSurface {
  public:
   // One of eVEKSurfaceType.
   virtual vek_long GetSurfaceType(vek_long& type) = 0;
-  // Plane: unit normal and a point of the plane.
+  // Plane: unit normal (out of the face's material) and a point of the plane. Other surfaces return 0
+  // and leave both untouched, so that a scan of all faces for planes can skip them.
   virtual vek_long GetPlane(double normal[3], double point[3]) = 0;
-  // Cylinder: unit axis direction, a point of the axis, radius.
+  // Cylinder: unit axis direction, a point of the axis, radius. This and the cone and sphere queries
+  // return 3 for a surface of another type.
   virtual vek_long GetCylinder(double axis[3], double origin[3], double& radius) = 0;
-  // Cone: unit axis direction, apex on the axis, semi-angle (s1, radians) and tan of the semi-angle (s2).
+  // Cone: unit axis direction pointing from the apex into the cone's opening, the apex (origin), the
+  // radius in the cone's reference plane (s1) and the semi-angle (s2, radians, between 0 and pi/2).
+  // One cone always gives the same axis, apex and semi-angle, however it was built.
   virtual vek_long GetCone(double axis[3], double origin[3], double& s1, double& s2) = 0;
   // Sphere: centre and radius.
   virtual vek_long GetSphere(double centre[3], double& radius) = 0;

@@ -191,7 +191,9 @@ TEST(BodyRecordTest, MalformedRecordsFailCleanly) {
         EXPECT_EQ(code, 11) << bytes.size();
       }
     }
-    if (!bytes.empty()) EXPECT_THROW(VEK_Geometry::Restore(ToArray(bytes)), eVEKErrorCode);
+    if (!bytes.empty()) {
+      EXPECT_THROW(VEK_Geometry::Restore(ToArray(bytes)), eVEKErrorCode);
+    }
   }
 }
 

@@ -355,6 +355,36 @@ TEST(DatabaseFileTest, MalformedFilesFailCleanly) {
   }
 }
 
+// Random byte changes never crash a reader; whatever opens can be saved again.
+TEST(DatabaseFileTest, CorruptedFilesNeverCrashTheReader) {
+  FilledDatabase f;
+  TempPath valid, broken, resaved;
+  ASSERT_EQ(f.db->SaveToFile(valid.c_str()), 0);
+  const std::string bytes = ReadBytes(valid.str());
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  for (int round = 0; round < 300; ++round) {
+    std::string file = bytes;
+    const int changes = 1 + static_cast<int>(next() % 4);
+    for (int c = 0; c < changes; ++c) file[next() % file.size()] = static_cast<char>(next() >> 24);
+    WriteBytes(broken.str(), file);
+    bool done = false;
+    const vek_long result = db->OpenDatabaseFile(broken.c_str(), done);
+    EXPECT_TRUE(result == 0 || result == 11 || result == 19) << result;
+    if (done) {
+      vek_long answers = 0;
+      db->GetGeometryCount(answers);
+      for (const FaceEntry& entry : db->Faces()) {
+        vek_shared_array<float> p, n, u, v;
+        vek_long t = 0;
+        db->GetFaceTessellation(entry.faceNumber, p, n, u, v, t);
+      }
+      db->SaveToFile(resaved.c_str());
+    }
+  }
+}
+
 TEST(DatabaseFileTest, TemporaryBackingFileGoesWithTheDatabase) {
   std::wstring name;
   {

@@ -1,0 +1,170 @@
+// Opening and saving a database file of about a million triangles, against
+// reading and copying the same file's bytes, measured side by side.
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/geometry_db.h"
+#include "object_model/platform_files.h"
+#include "vek/exports.h"
+
+namespace {
+
+// A kernel that only hands out bytes: opening must never ask it for a body.
+struct ByteBody : IVEKTopolBody {
+  std::vector<char> bytes = std::vector<char>(4096, 'k');
+  vek_long Copy(shared_ptr<IVEKTopolBody>&) override { return 3; }
+  vek_long GetBox(double box[6]) override {
+    std::fill(box, box + 6, 0.0);
+    return 0;
+  }
+  vek_long Boolean(vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long&,
+                   vek_shared_array<shared_ptr<IVEKTopolBody>>&) override {
+    return 3;
+  }
+  vek_long GetMassProperties(double, boost::array<double, 4>&) override { return 3; }
+  vek_long GetBodyKind(int& kind) override {
+    kind = 1;
+    return 0;
+  }
+  vek_long SaveToArray(vek_shared_array<char>& data) override {
+    data.resize(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), data.data());
+    return 0;
+  }
+  vek_long GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& faces) override {
+    faces.resize(0);
+    return 0;
+  }
+  vek_long CreateTessellator(shared_ptr<IVEKTopolTessellator>&) override { return 3; }
+  vek_long GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges) override {
+    edges.resize(0);
+    return 0;
+  }
+  vek_long IsSolid(bool& solid) override {
+    solid = true;
+    return 0;
+  }
+};
+
+struct CountingFactory : IVEKTopolBodyFactory {
+  int restores = 0;
+  vek_long CreateBlock(const double*, shared_ptr<IVEKTopolBody>&) override { return 3; }
+  vek_long RestoreBody(const vek_shared_array<char>&, shared_ptr<IVEKTopolBody>& body) override {
+    ++restores;
+    body.reset(new ByteBody);
+    return 0;
+  }
+  vek_long GetBoxMarginFactor(double&) override { return 0; }
+};
+
+struct Services : IVEKProductDependentFunctions {
+  shared_ptr<CountingFactory> factory = shared_ptr<CountingFactory>(new CountingFactory);
+  vek_long GetTopolBodyFactory(shared_ptr<IVEKTopolBodyFactory>& f) override {
+    f = factory;
+    return 0;
+  }
+};
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  const shared_ptr<Services> services(new Services);
+  VEK_System::InstallProductDependentFunctions(services);
+
+  const int bodies = 300;
+  const int faces = 10000;
+  const int trianglesPerFace = 100;
+  const std::wstring dir = vek::platform::TempDirectory();
+  const std::wstring path = dir + L"vek-bench-database.vekdb";
+  const std::wstring copyPath = dir + L"vek-bench-database-copy.vekdb";
+  const std::wstring savePath = dir + L"vek-bench-database-saved.vekdb";
+
+  {
+    const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
+    shared_ptr<IVEKGeometryDatabaseConverter> converter;
+    boost::any target = &converter;
+    db->GetInterface(target);
+    vek_shared_array<shared_ptr<IVEKBody>> list;
+    list.resize(bodies);
+    for (int i = 0; i < bodies; ++i)
+      list[i] = VEK_Geometry::Instance(shared_ptr<IVEKTopolBody>(new ByteBody), guid_utils::null_guid());
+    converter->SetPrimaryBodies(list);
+    vek_shared_array<vek_long> numbers;
+    numbers.resize(faces);
+    for (int f = 0; f < faces; ++f) numbers[f] = f;
+    converter->AddGeometry(vek_shared_array<GUID>(), list, list, 0, guid_utils::CreateUUID(), 0.01, 0, numbers);
+    vek_shared_array<float> triangles;
+    triangles.resize(24 * static_cast<std::size_t>(trianglesPerFace));
+    for (std::size_t i = 0; i < triangles.size(); ++i) triangles[i] = static_cast<float>(i);
+    vek_shared_array<vek_long> links;
+    links.resize(1);
+    for (int f = 0; f < faces; ++f) {
+      links[0] = (f + 1) % faces;
+      converter->AddFace(list[static_cast<std::size_t>(f % bodies)], shared_ptr<IVEKTopolFace>(), f + 1, f,
+                         trianglesPerFace, f % 7, triangles, links);
+    }
+    if (db->SaveToFile(path.c_str()) != 0) {
+      std::fprintf(stderr, "could not write the benchmark database\n");
+      return 1;
+    }
+  }
+
+  std::vector<double> read, open, copy, copySynced, save;
+  std::size_t fileBytes = 0;
+  for (int run = 0; run < 7; ++run) {
+    read.push_back(Seconds([&] {
+      std::ifstream in(vek::platform::ToUtf8(path), std::ios::binary | std::ios::ate);
+      std::vector<char> bytes(static_cast<std::size_t>(in.tellg()));
+      in.seekg(0);
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      fileBytes = bytes.size();
+    }));
+    const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
+    bool done = false;
+    open.push_back(Seconds([&] { db->OpenDatabaseFile(path.c_str(), done); }));
+    if (!done) {
+      std::fprintf(stderr, "could not open the benchmark database\n");
+      return 1;
+    }
+    save.push_back(Seconds([&] { db->SaveToFile(savePath.c_str()); }));
+    copy.push_back(Seconds([&] {
+      int error = 0;
+      vek::platform::CopyFileOverwrite(path, copyPath, error);
+    }));
+    copySynced.push_back(Seconds([&] {
+      int error = 0;
+      vek::platform::CopyFileOverwrite(path, copyPath, error);
+      vek::platform::SyncFile(copyPath, error);
+    }));
+  }
+
+  std::printf("database file: %.1f MB, %d bodies, %d faces, %d triangles\n", static_cast<double>(fileBytes) / 1e6,
+              bodies, faces, faces * trianglesPerFace);
+  std::printf("kernel bodies built while opening: %d\n", services->factory->restores);
+  std::printf("open  %.4f s   read bytes %.4f s   ratio %.2f (goal <= 2)\n", Median(open), Median(read),
+              Median(open) / Median(read));
+  std::printf("save  %.4f s   copy file  %.4f s   ratio %.2f (goal <= 2)\n", Median(save), Median(copy),
+              Median(save) / Median(copy));
+  // Saving flushes the new file to disk before it replaces the old one; so does this copy.
+  std::printf("save  %.4f s   copy file flushed to disk %.4f s   ratio %.2f (goal <= 2)\n", Median(save),
+              Median(copySynced), Median(save) / Median(copySynced));
+  for (const auto& p : {path, copyPath, savePath}) vek::platform::RemoveFile(p);
+  VEK_System::RestoreDefaultProductDependentFunctions();
+  return 0;
+}

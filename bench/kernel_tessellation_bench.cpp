@@ -1,0 +1,207 @@
+// Tessellating a model through the kernel interfaces against OCCT's own mesher
+// on the same shapes at the same deflection, measured side by side in one run.
+//
+//   kernel_tessellation_bench [repetitions]
+//
+// Each repetition times both sides, interleaved so that machine noise hits
+// both alike; the medians and their ratio are printed. Both sides mesh every
+// distinct shape once per repetition: OCCT because instances of a part share
+// their faces, the kernel through its cache of meshes of shared shapes.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLib.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Precision.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Pnt2d.hxx>
+
+#include "vek/system_helpers.h"
+
+namespace {
+
+// What both sides read, summed so that no read can be optimised away.
+struct Tally {
+  long long triangles = 0;
+  double sum = 0.0;
+};
+
+double Milliseconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The kernel side: a tessellator per body, every facet's three points and normals.
+Tally TessellateThroughInterfaces(const std::vector<shared_ptr<IVEKTopolBody>>& bodies, double deflection) {
+  Tally tally;
+  for (const shared_ptr<IVEKTopolBody>& body : bodies) {
+    shared_ptr<IVEKTopolTessellator> tessellator;
+    bool ok = false;
+    if (body->CreateTessellator(tessellator) != VEK_OK || !tessellator) continue;
+    tessellator->SetComputeNormals(true);
+    tessellator->SetSurfaceTolerance(deflection);
+    tessellator->SetCurveTolerance(deflection);
+    if (tessellator->Tessellate(ok) != VEK_OK || !ok) continue;
+    int facets = 0;
+    tessellator->GetFacetCount(facets);
+    for (int f = 0; f < facets; ++f) {
+      int count = 0;
+      int vertices[3];
+      if (tessellator->GetFacetVertices(f, count, vertices) != VEK_OK || count != 3) continue;
+      for (const int vertex : vertices) {
+        int point = 0;
+        double xyz[3];
+        double normal[3];
+        tessellator->GetVertexPoint(vertex, point);
+        tessellator->GetPointCoordinates(point, xyz);
+        tessellator->GetPointNormal(point, normal);
+        tally.sum += xyz[0] + xyz[1] + xyz[2] + normal[0] + normal[1] + normal[2];
+      }
+      ++tally.triangles;
+    }
+  }
+  return tally;
+}
+
+// OCCT alone: BRepMesh_IncrementalMesh on the shapes, then their triangulations
+// read directly, nodes placed and normals taken from the surfaces.
+Tally MeshWithOcct(const std::vector<TopoDS_Shape>& shapes, double deflection) {
+  Tally tally;
+  IMeshTools_Parameters parameters;
+  parameters.Deflection = deflection;
+  parameters.DeflectionInterior = deflection;
+  parameters.InParallel = Standard_False;
+  for (const TopoDS_Shape& shape : shapes) {
+    BRepMesh_IncrementalMesh mesher(shape, parameters);
+    for (TopExp_Explorer explorer(shape, TopAbs_FACE); explorer.More(); explorer.Next()) {
+      const TopoDS_Face& face = TopoDS::Face(explorer.Current());
+      TopLoc_Location location;
+      const Handle(Poly_Triangulation)& mesh = BRep_Tool::Triangulation(face, location);
+      if (mesh.IsNull()) continue;
+      TopLoc_Location surfaceLocation;
+      const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, surfaceLocation);
+      const bool reversed = face.Orientation() == TopAbs_REVERSED;
+      std::vector<gp_Pnt> nodes(mesh->NbNodes());
+      std::vector<gp_Dir> normals(mesh->NbNodes());
+      for (int k = 1; k <= mesh->NbNodes(); ++k) {
+        nodes[k - 1] = mesh->Node(k).Transformed(location.Transformation());
+        gp_Dir normal(0, 0, 1);
+        if (mesh->HasUVNodes()) GeomLib::NormEstim(surface, mesh->UVNode(k), Precision::Confusion(), normal);
+        if (reversed) normal.Reverse();
+        normals[k - 1] = normal.Transformed(surfaceLocation.Transformation());
+      }
+      for (int t = 1; t <= mesh->NbTriangles(); ++t) {
+        int corners[3];
+        mesh->Triangle(t).Get(corners[0], corners[1], corners[2]);
+        if (reversed) std::swap(corners[1], corners[2]);
+        for (const int corner : corners) {
+          const gp_Pnt& p = nodes[corner - 1];
+          const gp_Dir& n = normals[corner - 1];
+          tally.sum += p.X() + p.Y() + p.Z() + n.X() + n.Y() + n.Z();
+        }
+        ++tally.triangles;
+      }
+    }
+  }
+  return tally;
+}
+
+std::vector<TopoDS_Shape> ReadShapes(const std::string& path) {
+  std::vector<TopoDS_Shape> shapes;
+  STEPControl_Reader reader;
+  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || reader.TransferRoots() == 0) return shapes;
+  for (TopExp_Explorer solid(reader.OneShape(), TopAbs_SOLID); solid.More(); solid.Next())
+    shapes.push_back(solid.Current());
+  return shapes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string path = std::string(VEK_MODELS_DIR) + "/as1-oc-214.stp";
+  if (!std::filesystem::exists(path)) {
+    std::printf("kernel_tessellation_bench: skipped, no model at %s\n", path.c_str());
+    return 0;
+  }
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+
+  std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  std::string error;
+  if (VEK_System::LoadModel(path, bodies, error) != VEK_OK) {
+    std::fprintf(stderr, "kernel_tessellation_bench: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<TopoDS_Shape> shapes = ReadShapes(path);
+  if (shapes.size() != bodies.size()) {
+    std::fprintf(stderr, "kernel_tessellation_bench: %zu kernel bodies but %zu OCCT solids\n", bodies.size(),
+                 shapes.size());
+    return 1;
+  }
+
+  double box[6] = {0, 0, 0, 0, 0, 0};
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    double b[6];
+    if (bodies[i]->GetBox(b) != VEK_OK) continue;
+    for (int k = 0; k < 3; ++k) {
+      box[k] = i == 0 ? b[k] : std::min(box[k], b[k]);
+      box[k + 3] = i == 0 ? b[k + 3] : std::max(box[k + 3], b[k + 3]);
+    }
+  }
+  const double diagonal =
+      std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                (box[5] - box[2]) * (box[5] - box[2]));
+  const double deflection = diagonal * 0.025 / 100.0;
+
+  std::printf("model %s: %zu bodies, diagonal %.6g, deflection %.6g (0.025 %%), %d repetitions\n", path.c_str(),
+              bodies.size(), diagonal, deflection, repetitions);
+
+  Tally kernel;
+  Tally occt;
+  std::vector<double> kernelTimes;
+  std::vector<double> occtTimes;
+  // One untimed round of each side first: loads libraries and warms the allocator.
+  // Both sides start every round from shapes that were never meshed: OCCT's
+  // shapes lose their meshes, the kernel side gets freshly loaded bodies.
+  for (int r = -1; r < repetitions; ++r) {
+    for (const TopoDS_Shape& shape : shapes) BRepTools::Clean(shape);
+    if (r >= 0 && VEK_System::LoadModel(path, bodies, error) != VEK_OK) {
+      std::fprintf(stderr, "kernel_tessellation_bench: %s\n", error.c_str());
+      return 1;
+    }
+    const double occtMs = Milliseconds([&] { occt = MeshWithOcct(shapes, deflection); });
+    const double kernelMs = Milliseconds([&] { kernel = TessellateThroughInterfaces(bodies, deflection); });
+    if (r < 0) continue;
+    occtTimes.push_back(occtMs);
+    kernelTimes.push_back(kernelMs);
+  }
+
+  const double occtMedian = Median(occtTimes);
+  const double kernelMedian = Median(kernelTimes);
+  std::printf("%-44s %10s %12s\n", "", "median ms", "triangles");
+  std::printf("%-44s %10.1f %12lld\n", "OCCT mesher + reading triangulations", occtMedian, occt.triangles);
+  std::printf("%-44s %10.1f %12lld\n", "kernel interfaces (tessellator per body)", kernelMedian, kernel.triangles);
+  std::printf("ratio kernel / OCCT: %.3f (limit 1.2)\n", kernelMedian / occtMedian);
+  return 0;
+}

@@ -1,0 +1,123 @@
+#include "object_model/file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "object_model/platform_files.h"
+
+namespace vek {
+namespace platform {
+
+FileWriteBuffer::FileWriteBuffer(std::size_t capacity) : buffer_(new char[capacity]), capacity_(capacity) {
+  setp(buffer_.get(), buffer_.get() + capacity_);
+}
+
+FileWriteBuffer::~FileWriteBuffer() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileWriteBuffer::Open(const std::wstring& path, int& error) {
+  fd_ = ::open(ToUtf8(path).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
+  error = fd_ < 0 ? errno : 0;
+  return fd_ >= 0;
+}
+
+bool FileWriteBuffer::Drain() {
+  const char* data = pbase();
+  std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+  while (left > 0 && !failed_) {
+    const ssize_t put = ::write(fd_, data, left);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      break;
+    }
+    data += put;
+    left -= static_cast<std::size_t>(put);
+  }
+  setp(buffer_.get(), buffer_.get() + capacity_);
+  return !failed_;
+}
+
+FileWriteBuffer::int_type FileWriteBuffer::overflow(int_type c) {
+  if (fd_ < 0 || !Drain()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+std::streamsize FileWriteBuffer::xsputn(const char* s, std::streamsize n) {
+  std::streamsize done = 0;
+  while (done < n) {
+    if (pptr() == epptr() && (fd_ < 0 || !Drain())) break;
+    const std::streamsize room = epptr() - pptr();
+    const std::streamsize chunk = std::min(room, n - done);
+    std::memcpy(pptr(), s + done, static_cast<std::size_t>(chunk));
+    pbump(static_cast<int>(chunk));
+    done += chunk;
+  }
+  return done;
+}
+
+int FileWriteBuffer::sync() { return fd_ >= 0 && Drain() ? 0 : -1; }
+
+bool FileWriteBuffer::CommitAndClose(int& error) {
+  bool ok = fd_ >= 0 && Drain();
+  error = ok ? 0 : (failed_ ? errno : EBADF);
+  if (ok && ::fsync(fd_) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (fd_ >= 0 && ::close(fd_) != 0 && ok) {
+    error = errno;
+    ok = false;
+  }
+  fd_ = -1;
+  return ok;
+}
+
+FileWindowReader::FileWindowReader(std::size_t window) : window_(new char[window]), capacity_(window) {}
+
+FileWindowReader::~FileWindowReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileWindowReader::Open(const std::wstring& path) {
+  fd_ = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  length_ = 0;
+  return fd_ >= 0;
+}
+
+bool FileWindowReader::Read(std::int64_t position, std::int64_t size, char* out) {
+  if (fd_ < 0 || position < 0 || size < 0) return false;
+  while (size > 0) {
+    if (position >= start_ && position < start_ + length_) {
+      const std::int64_t chunk = std::min(size, start_ + length_ - position);
+      std::memcpy(out, window_.get() + (position - start_), static_cast<std::size_t>(chunk));
+      out += chunk;
+      position += chunk;
+      size -= chunk;
+      continue;
+    }
+    ssize_t got;
+    do {
+      got = ::pread(fd_, window_.get(), capacity_, static_cast<off_t>(position));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      length_ = 0;
+      return false;
+    }
+    start_ = position;
+    length_ = got;
+  }
+  return true;
+}
+
+}  // namespace platform
+}  // namespace vek

@@ -1,0 +1,86 @@
+#include "system/body_bytes.h"
+
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include <boost/crc.hpp>
+
+#include <BinTools.hxx>
+#include <Standard_Failure.hxx>
+
+namespace VEK_System {
+
+namespace {
+
+constexpr char kMagic[4] = {'V', 'K', 'B', 'R'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kHeaderSize = 16;
+
+std::uint32_t Checksum(const char* data, std::size_t size) {
+  boost::crc_32_type crc;
+  crc.process_bytes(data, size);
+  return crc.checksum();
+}
+
+void PutUint32(std::vector<char>& bytes, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
+}
+
+std::uint32_t GetUint32(const char* data) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(data[i]);
+  return value;
+}
+
+}  // namespace
+
+bool EncodeShape(const TopoDS_Shape& shape, std::vector<char>& bytes) {
+  if (shape.IsNull()) return false;
+  std::string payload;
+  try {
+    std::ostringstream out(std::ios::out | std::ios::binary);
+    BinTools::Write(shape, out, /*theWithTriangles=*/false, /*theWithNormals=*/false,
+                    BinTools_FormatVersion_CURRENT);
+    if (!out) return false;
+    payload = out.str();
+  } catch (const Standard_Failure&) {
+    return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (payload.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+  bytes.reserve(bytes.size() + kHeaderSize + payload.size());
+  bytes.insert(bytes.end(), kMagic, kMagic + 4);
+  PutUint32(bytes, kVersion);
+  PutUint32(bytes, static_cast<std::uint32_t>(payload.size()));
+  PutUint32(bytes, Checksum(payload.data(), payload.size()));
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  return true;
+}
+
+TopoDS_Shape DecodeShape(const char* data, std::size_t size) {
+  if (data == nullptr || size < kHeaderSize) return TopoDS_Shape();
+  if (std::memcmp(data, kMagic, 4) != 0) return TopoDS_Shape();
+  if (GetUint32(data + 4) != kVersion) return TopoDS_Shape();
+  const std::size_t length = GetUint32(data + 8);
+  if (length == 0 || length != size - kHeaderSize) return TopoDS_Shape();
+  const char* payload = data + kHeaderSize;
+  if (GetUint32(data + 12) != Checksum(payload, length)) return TopoDS_Shape();
+  TopoDS_Shape shape;
+  try {
+    std::istringstream in(std::string(payload, length), std::ios::in | std::ios::binary);
+    BinTools::Read(shape, in);
+    if (in.bad()) return TopoDS_Shape();
+  } catch (const Standard_Failure&) {
+    return TopoDS_Shape();
+  } catch (const std::exception&) {
+    return TopoDS_Shape();
+  }
+  return shape;
+}
+
+}  // namespace VEK_System

@@ -1,0 +1,279 @@
+#include "system/occt_body.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include "object_model/interface_query.h"
+#include "system/body_bytes.h"
+#include "system/occt_edge.h"
+#include "system/occt_face.h"
+#include "system/occt_tessellator.h"
+#include "system/occt_util.h"
+
+namespace VEK_System {
+
+namespace {
+
+// Values of the Boolean error output.
+constexpr vek_long kBooleanFailed = 1;     // the kernel reported errors
+constexpr vek_long kBooleanException = 2;  // the kernel threw
+
+template <class T>
+void AssignArray(const std::vector<T>& from, vek_shared_array<T>& to) {
+  to.resize(from.size());
+  to.detach();
+  for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i];
+}
+
+std::unique_ptr<BRepAlgoAPI_BooleanOperation> MakeBooleanAlgorithm(vek_long operation) {
+  switch (operation) {
+    case eVEKBooleanUnion:
+      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(new BRepAlgoAPI_Fuse());
+    case eVEKBooleanSubtract:
+      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(new BRepAlgoAPI_Cut());
+    case eVEKBooleanCommon:
+      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(new BRepAlgoAPI_Common());
+    default:
+      return nullptr;
+  }
+}
+
+// The solids of a shape in one compound; false when it has none.
+bool CollectSolids(const TopoDS_Shape& shape, TopoDS_Compound& solids) {
+  BRep_Builder builder;
+  builder.MakeCompound(solids);
+  bool any = false;
+  for (TopExp_Explorer solid(shape, TopAbs_SOLID); solid.More(); solid.Next()) {
+    builder.Add(solids, solid.Current());
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+COcctBody::COcctBody(const TopoDS_Shape& shape) : shape_(shape) {}
+
+shared_ptr<COcctBody> MakeOcctBody(const TopoDS_Shape& shape) {
+  if (shape.IsNull()) return shared_ptr<COcctBody>();
+  return vek::CreateObject<COcctBody>(shape);
+}
+
+COcctBody* AsOcctBody(const shared_ptr<IVEKTopolBody>& body) { return dynamic_cast<COcctBody*>(body.get()); }
+
+vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
+  return occt::Guarded([&] {
+    BRepBuilderAPI_Copy copier(shape_, /*copyGeom=*/true, /*copyMesh=*/false);
+    const shared_ptr<COcctBody> body = MakeOcctBody(copier.Shape());
+    if (!body) return vek_long(VEK_NOT_AVAILABLE);
+    copy = body;
+    return vek_long(VEK_OK);
+  });
+}
+
+bool COcctBody::TightBox(double box[6]) {
+  if (!boxKnown_) {
+    hasBox_ = occt::TightBox(shape_, box_);
+    boxKnown_ = true;
+  }
+  if (hasBox_) std::memcpy(box, box_, sizeof box_);
+  return hasBox_;
+}
+
+double COcctBody::Diagonal() {
+  double box[6];
+  if (!TightBox(box)) return 0.0;
+  return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                   (box[5] - box[2]) * (box[5] - box[2]));
+}
+
+vek_long COcctBody::GetBox(double box[6]) {
+  return occt::Guarded([&] { return TightBox(box) ? vek_long(VEK_OK) : vek_long(VEK_NOT_AVAILABLE); });
+}
+
+vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools,
+                            vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+  error = 0;
+  std::unique_ptr<BRepAlgoAPI_BooleanOperation> algorithm = MakeBooleanAlgorithm(operation);
+  TopTools_ListOfShape toolShapes;
+  for (const shared_ptr<IVEKTopolBody>& tool : tools) {
+    const COcctBody* body = AsOcctBody(tool);
+    if (body == nullptr) algorithm.reset();
+    else toolShapes.Append(body->Shape());
+  }
+  if (!algorithm) {
+    error = VEK_INVALID_ARGUMENT;
+    results.resize(0);
+    return VEK_INVALID_ARGUMENT;
+  }
+
+  std::vector<shared_ptr<IVEKTopolBody>> pieces;
+  if (toolShapes.IsEmpty()) {
+    // Nothing to combine with: union and subtraction leave the body as it is,
+    // the common part with nothing is nothing.
+    if (operation != eVEKBooleanCommon) {
+      shared_ptr<IVEKTopolBody> copy;
+      if (Copy(copy) != VEK_OK) error = kBooleanException;
+      else pieces.push_back(copy);
+    }
+    AssignArray(pieces, results);
+    return VEK_OK;
+  }
+
+  try {
+    TopTools_ListOfShape arguments;
+    arguments.Append(shape_);
+    algorithm->SetArguments(arguments);
+    algorithm->SetTools(toolShapes);
+    // The operands stay untouched: modified sub-shapes are copied.
+    algorithm->SetNonDestructive(Standard_True);
+    algorithm->SetRunParallel(Standard_False);
+    algorithm->Build();
+    if (!algorithm->IsDone() || algorithm->HasErrors()) {
+      error = kBooleanFailed;
+    } else {
+      // Coplanar pieces of faces and collinear pieces of edges are merged back.
+      try {
+        algorithm->SimplifyResult();
+      } catch (const Standard_Failure&) {
+        // The unsimplified result is still sound.
+      }
+      for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape()))
+        pieces.push_back(MakeOcctBody(piece));
+    }
+  } catch (const Standard_Failure&) {
+    error = kBooleanException;
+  } catch (const std::exception&) {
+    error = kBooleanException;
+  }
+  if (error != 0) pieces.clear();
+  AssignArray(pieces, results);
+  return VEK_OK;
+}
+
+vek_long COcctBody::GetMassProperties(double accuracy, boost::array<double, 4>& properties) {
+  return occt::Guarded([&] {
+    // Accuracies below 1 ask for adaptive integration to that relative error;
+    // otherwise a fixed Gauss integration is used, exact for analytic surfaces.
+    const bool adaptive = std::isfinite(accuracy) && accuracy > 0.0 && accuracy < 1.0;
+    GProp_GProps props;
+    TopoDS_Compound solids;
+    if (CollectSolids(shape_, solids)) {
+      if (adaptive) BRepGProp::VolumeProperties(solids, props, accuracy, /*OnlyClosed=*/Standard_False);
+      else BRepGProp::VolumeProperties(solids, props);
+    } else if (TopExp_Explorer(shape_, TopAbs_FACE).More()) {
+      if (adaptive) BRepGProp::SurfaceProperties(shape_, props, accuracy);
+      else BRepGProp::SurfaceProperties(shape_, props);
+    } else {
+      properties = {{0.0, 0.0, 0.0, 0.0}};
+      return vek_long(VEK_OK);
+    }
+    const double mass = props.Mass();
+    gp_Pnt centre(0.0, 0.0, 0.0);
+    if (mass != 0.0) centre = props.CentreOfMass();
+    properties = {{centre.X(), centre.Y(), centre.Z(), mass}};
+    return vek_long(VEK_OK);
+  });
+}
+
+vek_long COcctBody::GetBodyKind(int& kind) {
+  return occt::Guarded([&] {
+    kind = occt::ClassifyShape(shape_);
+    return vek_long(VEK_OK);
+  });
+}
+
+vek_long COcctBody::SaveToArray(vek_shared_array<char>& data) {
+  return occt::Guarded([&] {
+    std::vector<char> bytes;
+    if (!EncodeShape(shape_, bytes)) return vek_long(VEK_NOT_AVAILABLE);
+    data.resize(bytes.size());
+    data.detach();
+    std::memcpy(data.data(), bytes.data(), bytes.size());
+    return vek_long(VEK_OK);
+  });
+}
+
+const std::vector<shared_ptr<COcctFace>>& COcctBody::FaceObjects() {
+  if (!facesBuilt_) {
+    TopTools_IndexedMapOfShape faceMap;
+    TopExp::MapShapes(shape_, TopAbs_FACE, faceMap);
+    std::vector<shared_ptr<COcctFace>> faces;
+    faces.reserve(faceMap.Extent());
+    const shared_ptr<COcctBody> self = shared_from_this();
+    for (int i = 1; i <= faceMap.Extent(); ++i)
+      faces.push_back(vek::CreateObject<COcctFace>(self, i - 1, TopoDS::Face(faceMap(i))));
+    faces_.swap(faces);
+    facesBuilt_ = true;
+  }
+  return faces_;
+}
+
+const std::vector<shared_ptr<COcctEdge>>& COcctBody::EdgeObjects() {
+  if (!edgesBuilt_) {
+    TopTools_IndexedMapOfShape edgeMap;
+    TopExp::MapShapes(shape_, TopAbs_EDGE, edgeMap);
+    std::vector<shared_ptr<COcctEdge>> edges;
+    edges.reserve(edgeMap.Extent());
+    for (int i = 1; i <= edgeMap.Extent(); ++i) edges.push_back(vek::CreateObject<COcctEdge>(TopoDS::Edge(edgeMap(i))));
+    edgeMap_ = edgeMap;
+    edges_.swap(edges);
+    edgesBuilt_ = true;
+  }
+  return edges_;
+}
+
+shared_ptr<COcctEdge> COcctBody::EdgeObject(const TopoDS_Edge& edge) {
+  const std::vector<shared_ptr<COcctEdge>>& edges = EdgeObjects();
+  const int index = edgeMap_.FindIndex(edge);
+  if (index < 1 || index > static_cast<int>(edges.size())) return shared_ptr<COcctEdge>();
+  return edges[index - 1];
+}
+
+vek_long COcctBody::GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& faces) {
+  return occt::Guarded([&] {
+    const std::vector<shared_ptr<COcctFace>>& objects = FaceObjects();
+    faces.resize(objects.size());
+    faces.detach();
+    for (std::size_t i = 0; i < objects.size(); ++i) faces[i] = objects[i];
+    return vek_long(VEK_OK);
+  });
+}
+
+vek_long COcctBody::CreateTessellator(shared_ptr<IVEKTopolTessellator>& tessellator) {
+  tessellator = vek::CreateObject<COcctTessellator>(shared_from_this());
+  return VEK_OK;
+}
+
+vek_long COcctBody::GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges) {
+  return occt::Guarded([&] {
+    const std::vector<shared_ptr<COcctEdge>>& objects = EdgeObjects();
+    edges.resize(objects.size());
+    edges.detach();
+    for (std::size_t i = 0; i < objects.size(); ++i) edges[i] = objects[i];
+    return vek_long(VEK_OK);
+  });
+}
+
+vek_long COcctBody::IsSolid(bool& solid) {
+  return occt::Guarded([&] {
+    solid = occt::ClassifyShape(shape_) == eVEKBodySolid;
+    return vek_long(VEK_OK);
+  });
+}
+
+}  // namespace VEK_System

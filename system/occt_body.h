@@ -1,0 +1,68 @@
+// COcctBody: a kernel body around an OCCT shape (a solid, a sheet of faces,
+// or whatever a Boolean operation or a model file produced).
+#pragma once
+
+#include <vector>
+
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "vek/kernel.h"
+
+namespace VEK_System {
+
+class COcctFace;
+class COcctEdge;
+
+class COcctBody : public IVEKTopolBody, public CVEKAPIBaseClass<COcctBody> {
+ public:
+  explicit COcctBody(const TopoDS_Shape& shape);
+
+  vek_long Copy(shared_ptr<IVEKTopolBody>& copy) override;
+  vek_long GetBox(double box[6]) override;
+  vek_long Boolean(vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools, vek_long& error,
+                   vek_shared_array<shared_ptr<IVEKTopolBody>>& results) override;
+  vek_long GetMassProperties(double accuracy, boost::array<double, 4>& properties) override;
+  vek_long GetBodyKind(int& kind) override;
+  vek_long SaveToArray(vek_shared_array<char>& data) override;
+  vek_long GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& faces) override;
+  vek_long CreateTessellator(shared_ptr<IVEKTopolTessellator>& tessellator) override;
+  vek_long GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges) override;
+  vek_long IsSolid(bool& solid) override;
+
+  const TopoDS_Shape& Shape() const { return shape_; }
+  // The tight box, computed once; false for a shape without geometry.
+  bool TightBox(double box[6]);
+  // The length of the tight box's diagonal (0 without geometry).
+  double Diagonal();
+
+  // The face objects, built once from the shape's indexed map of faces, so
+  // that their order is the order of the shape's structure (kept by save and
+  // restore). Face i of the map is face object i.
+  const std::vector<shared_ptr<COcctFace>>& FaceObjects();
+  // The edge objects, built once in the order of the shape's indexed map of edges.
+  const std::vector<shared_ptr<COcctEdge>>& EdgeObjects();
+  // The edge object of one of the body's edges; null when the edge is not the body's.
+  shared_ptr<COcctEdge> EdgeObject(const TopoDS_Edge& edge);
+
+ private:
+  TopoDS_Shape shape_;
+  bool boxKnown_ = false;
+  bool hasBox_ = false;
+  double box_[6] = {0, 0, 0, 0, 0, 0};
+  bool facesBuilt_ = false;
+  std::vector<shared_ptr<COcctFace>> faces_;
+  bool edgesBuilt_ = false;
+  TopTools_IndexedMapOfShape edgeMap_;
+  std::vector<shared_ptr<COcctEdge>> edges_;
+};
+
+// A new kernel body owning `shape`; null for a null shape.
+shared_ptr<COcctBody> MakeOcctBody(const TopoDS_Shape& shape);
+
+// The OCCT body behind a kernel body handle; null when it is null or belongs
+// to another kernel.
+COcctBody* AsOcctBody(const shared_ptr<IVEKTopolBody>& body);
+
+}  // namespace VEK_System

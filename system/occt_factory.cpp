@@ -1,0 +1,57 @@
+#include "system/occt_factory.h"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <Precision.hxx>
+#include <gp_Ax2.hxx>
+
+#include "system/body_bytes.h"
+#include "system/occt_body.h"
+#include "system/occt_util.h"
+
+namespace VEK_System {
+
+namespace {
+
+constexpr double kBoxMarginFactor = 0.001;
+
+}  // namespace
+
+vek_long COcctBodyFactory::CreateBlock(const double params[9], shared_ptr<IVEKTopolBody>& body) {
+  if (params == nullptr || !occt::AllFinite(params, 9)) return VEK_INVALID_ARGUMENT;
+  const gp_XYZ centre = occt::ToXYZ(params);
+  const gp_XYZ axis = occt::ToXYZ(params + 3);
+  const double sizeX = params[6];
+  const double sizeY = params[7];
+  const double height = params[8];
+  if (axis.Modulus() <= Precision::Confusion()) return VEK_INVALID_ARGUMENT;
+  if (sizeX <= Precision::Confusion() || sizeY <= Precision::Confusion() || height <= Precision::Confusion())
+    return VEK_INVALID_ARGUMENT;
+  return occt::Guarded([&] {
+    const gp_Dir normal(axis);
+    gp_XYZ xDirection = gp_XYZ(1.0, 0.0, 0.0) - normal.XYZ() * normal.X();
+    if (xDirection.Modulus() <= 1e-6) xDirection = gp_XYZ(0.0, 1.0, 0.0) - normal.XYZ() * normal.Y();
+    const gp_Dir x(xDirection);
+    const gp_Dir y = normal.Crossed(x);
+    const gp_Pnt corner(centre - x.XYZ() * (0.5 * sizeX) - y.XYZ() * (0.5 * sizeY));
+    BRepPrimAPI_MakeBox maker(gp_Ax2(corner, normal, x), sizeX, sizeY, height);
+    const shared_ptr<COcctBody> block = MakeOcctBody(maker.Solid());
+    if (!block) return vek_long(VEK_NOT_AVAILABLE);
+    body = block;
+    return vek_long(VEK_OK);
+  });
+}
+
+vek_long COcctBodyFactory::RestoreBody(const vek_shared_array<char>& data, shared_ptr<IVEKTopolBody>& body) {
+  body.reset();
+  const TopoDS_Shape shape = DecodeShape(data.data(), data.size());
+  if (shape.IsNull()) return VEK_NOT_AVAILABLE;
+  body = MakeOcctBody(shape);
+  return body ? VEK_OK : VEK_NOT_AVAILABLE;
+}
+
+vek_long COcctBodyFactory::GetBoxMarginFactor(double& factor) {
+  factor = kBoxMarginFactor;
+  return VEK_OK;
+}
+
+}  // namespace VEK_System

@@ -1,0 +1,18 @@
+// COcctBodyFactory: blocks, restored bodies and the box margin.
+#pragma once
+
+#include "vek/kernel.h"
+
+namespace VEK_System {
+
+class COcctBodyFactory : public IVEKTopolBodyFactory, public CVEKAPIBaseClass<COcctBodyFactory> {
+ public:
+  // The block's x direction is world X made perpendicular to the axis (world Y
+  // when the axis is along X), so the axis (0, 0, 1) gives an axis-aligned block.
+  vek_long CreateBlock(const double params[9], shared_ptr<IVEKTopolBody>& body) override;
+  // Result 3 and a null body for bytes that are not a saved body.
+  vek_long RestoreBody(const vek_shared_array<char>& data, shared_ptr<IVEKTopolBody>& body) override;
+  vek_long GetBoxMarginFactor(double& factor) override;
+};
+
+}  // namespace VEK_System

@@ -1,0 +1,66 @@
+// Kernel bodies from primitives, for hosts, tests and tools.
+#include <cmath>
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <Precision.hxx>
+#include <gp_Ax2.hxx>
+
+#include "system/occt_body.h"
+#include "system/occt_util.h"
+#include "vek/system_helpers.h"
+
+namespace VEK_System {
+
+namespace {
+
+// Runs a maker of a solid; null when the arguments are not finite or OCCT refuses them.
+template <class Make>
+shared_ptr<IVEKTopolBody> Build(Make&& make) {
+  shared_ptr<IVEKTopolBody> body;
+  occt::Guarded([&] {
+    body = MakeOcctBody(make());
+    return vek_long(VEK_OK);
+  });
+  return body;
+}
+
+bool Positive(double length) { return std::isfinite(length) && length > Precision::Confusion(); }
+
+bool ValidAxis(const double base[3], const double axis[3]) {
+  return base != nullptr && axis != nullptr && occt::AllFinite(base, 3) && occt::AllFinite(axis, 3) &&
+         occt::ToXYZ(axis).Modulus() > Precision::Confusion();
+}
+
+gp_Ax2 Frame(const double base[3], const double axis[3]) { return gp_Ax2(gp_Pnt(occt::ToXYZ(base)), gp_Dir(occt::ToXYZ(axis))); }
+
+}  // namespace
+
+shared_ptr<IVEKTopolBody> MakeBox(const double min[3], const double max[3]) {
+  if (min == nullptr || max == nullptr || !occt::AllFinite(min, 3) || !occt::AllFinite(max, 3))
+    return shared_ptr<IVEKTopolBody>();
+  for (int i = 0; i < 3; ++i)
+    if (!Positive(max[i] - min[i])) return shared_ptr<IVEKTopolBody>();
+  return Build([&] { return BRepPrimAPI_MakeBox(gp_Pnt(occt::ToXYZ(min)), gp_Pnt(occt::ToXYZ(max))).Solid(); });
+}
+
+shared_ptr<IVEKTopolBody> MakeCylinder(const double base[3], const double axis[3], double radius, double height) {
+  if (!ValidAxis(base, axis) || !Positive(radius) || !Positive(height)) return shared_ptr<IVEKTopolBody>();
+  return Build([&] { return BRepPrimAPI_MakeCylinder(Frame(base, axis), radius, height).Solid(); });
+}
+
+shared_ptr<IVEKTopolBody> MakeCone(const double base[3], const double axis[3], double r1, double r2, double height) {
+  if (!ValidAxis(base, axis) || !Positive(height) || !std::isfinite(r1) || !std::isfinite(r2) || r1 < 0.0 ||
+      r2 < 0.0 || std::abs(r1 - r2) <= Precision::Confusion())
+    return shared_ptr<IVEKTopolBody>();
+  return Build([&] { return BRepPrimAPI_MakeCone(Frame(base, axis), r1, r2, height).Solid(); });
+}
+
+shared_ptr<IVEKTopolBody> MakeSphere(const double centre[3], double radius) {
+  if (centre == nullptr || !occt::AllFinite(centre, 3) || !Positive(radius)) return shared_ptr<IVEKTopolBody>();
+  return Build([&] { return BRepPrimAPI_MakeSphere(gp_Pnt(occt::ToXYZ(centre)), radius).Solid(); });
+}
+
+}  // namespace VEK_System

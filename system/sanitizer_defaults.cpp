@@ -1,0 +1,18 @@
+// Leak-checker defaults, compiled into the executables of a sanitizer build
+// (tests and tools) that run the OCCT kernel.
+//
+// OCCT's STEP reader fills its tables of settings once per process and never
+// frees them. OCCT is built without frame pointers, so the recorded stack of
+// such a block ends in OCCT's allocator: leaks of blocks that OCCT allocated
+// for itself are left out. Objects of this project are allocated with `new`
+// and are still checked, together with the OCCT data they own.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:Standard_MMgrRaw::Allocate\n"
+         "leak:Standard_MMgrRaw::Reallocate\n"
+         "leak:IFSelect_Editor::IFSelect_Editor\n";
+}
+
+// The list of suppressions used would otherwise end every run's error output.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}

@@ -1,0 +1,82 @@
+#include "tests/support/real_bodies.h"
+
+#include <gtest/gtest.h>
+
+#include "vek/system_helpers.h"
+
+namespace vek_test {
+
+namespace {
+
+shared_ptr<IVEKTopolBody> Checked(const shared_ptr<IVEKTopolBody>& body, const char* what) {
+  if (!body) ADD_FAILURE() << "the kernel made no " << what;
+  return body;
+}
+
+}  // namespace
+
+shared_ptr<IVEKTopolBody> RealBox(const Point3& min, const Point3& max) {
+  return Checked(VEK_System::MakeBox(min.data(), max.data()), "box");
+}
+
+shared_ptr<IVEKTopolBody> RealUnitCube(const Point3& corner) {
+  return RealBox(corner, {corner[0] + 1, corner[1] + 1, corner[2] + 1});
+}
+
+shared_ptr<IVEKTopolBody> RealCylinder(const Point3& base, const Point3& axis, double radius, double height) {
+  return Checked(VEK_System::MakeCylinder(base.data(), axis.data(), radius, height), "cylinder");
+}
+
+shared_ptr<IVEKTopolBody> RealCone(const Point3& base, const Point3& axis, double r1, double r2, double height) {
+  return Checked(VEK_System::MakeCone(base.data(), axis.data(), r1, r2, height), "cone");
+}
+
+shared_ptr<IVEKTopolBody> RealSphere(const Point3& centre, double radius) {
+  return Checked(VEK_System::MakeSphere(centre.data(), radius), "sphere");
+}
+
+shared_ptr<IVEKTopolBodyFactory> RealFactory() {
+  shared_ptr<IVEKTopolBodyFactory> factory;
+  const shared_ptr<IVEKProductDependentFunctions> services = VEK_System::GetProductDependentFunctionsInterface();
+  if (!services || services->GetTopolBodyFactory(factory) != VEK_OK || !factory)
+    ADD_FAILURE() << "no kernel body factory";
+  return factory;
+}
+
+std::vector<shared_ptr<IVEKTopolFace>> FacesOf(const shared_ptr<IVEKTopolBody>& body) {
+  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
+  if (!body || body->GetFaces(faces) != VEK_OK) ADD_FAILURE() << "no faces";
+  return std::vector<shared_ptr<IVEKTopolFace>>(faces.begin(), faces.end());
+}
+
+std::vector<shared_ptr<IVEKTopolEdge>> EdgesOf(const shared_ptr<IVEKTopolBody>& body) {
+  vek_shared_array<shared_ptr<IVEKTopolEdge>> edges;
+  if (!body || body->GetEdges(edges) != VEK_OK) ADD_FAILURE() << "no edges";
+  return std::vector<shared_ptr<IVEKTopolEdge>>(edges.begin(), edges.end());
+}
+
+double MeasureOf(const shared_ptr<IVEKTopolBody>& body) {
+  boost::array<double, 4> properties = {{0, 0, 0, 0}};
+  if (!body || body->GetMassProperties(1.0, properties) != VEK_OK) ADD_FAILURE() << "no mass properties";
+  return properties[3];
+}
+
+double TotalMeasure(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
+  double total = 0.0;
+  for (const shared_ptr<IVEKTopolBody>& body : bodies) total += MeasureOf(body);
+  return total;
+}
+
+std::vector<shared_ptr<IVEKTopolBody>> Combine(const shared_ptr<IVEKTopolBody>& target, vek_long operation,
+                                               const std::vector<shared_ptr<IVEKTopolBody>>& tools,
+                                               vek_long& error) {
+  vek_shared_array<shared_ptr<IVEKTopolBody>> toolArray;
+  toolArray.resize(tools.size());
+  for (std::size_t i = 0; i < tools.size(); ++i) toolArray[i] = tools[i];
+  vek_shared_array<shared_ptr<IVEKTopolBody>> results;
+  error = 0;
+  if (target->Boolean(operation, toolArray, error, results) != VEK_OK) ADD_FAILURE() << "Boolean refused";
+  return std::vector<shared_ptr<IVEKTopolBody>>(results.begin(), results.end());
+}
+
+}  // namespace vek_test
