@@ -1,15 +1,289 @@
-// vekgeom tessellate
+// vekgeom tessellate: every body of a model through the body tessellator.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <assimp/Exporter.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <nlohmann/json.hpp>
 
 #include "tools/commands.h"
+#include "vek/exports.h"
+#include "vek/system_helpers.h"
 
 namespace vekgeom {
 
+namespace {
+
+struct Options {
+  std::string model;
+  bool fine = false;
+  std::string size;
+  std::string out;
+  bool json = false;
+};
+
+struct BodyResult {
+  int faces = 0;
+  long long triangles = 0;
+  double chordTolerance = 0.0;
+  int tries = 0;
+};
+
+// A kernel body seen through a counter of the tessellators the driver asks it for: one per try.
+class CountingBody : public IVEKTopolBody {
+ public:
+  explicit CountingBody(const shared_ptr<IVEKTopolBody>& body) : body_(body) {}
+  int Tessellators() const { return tessellators_; }
+
+  vek_long Copy(shared_ptr<IVEKTopolBody>& copy) override { return body_->Copy(copy); }
+  vek_long GetBox(double box[6]) override { return body_->GetBox(box); }
+  vek_long Boolean(vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools, vek_long& error,
+                   vek_shared_array<shared_ptr<IVEKTopolBody>>& results) override {
+    return body_->Boolean(operation, tools, error, results);
+  }
+  vek_long GetMassProperties(double accuracy, boost::array<double, 4>& properties) override {
+    return body_->GetMassProperties(accuracy, properties);
+  }
+  vek_long GetBodyKind(int& kind) override { return body_->GetBodyKind(kind); }
+  vek_long SaveToArray(vek_shared_array<char>& data) override { return body_->SaveToArray(data); }
+  vek_long GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& faces) override { return body_->GetFaces(faces); }
+  vek_long CreateTessellator(shared_ptr<IVEKTopolTessellator>& tessellator) override {
+    ++tessellators_;
+    return body_->CreateTessellator(tessellator);
+  }
+  vek_long GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges) override { return body_->GetEdges(edges); }
+  vek_long IsSolid(bool& solid) override { return body_->IsSolid(solid); }
+
+ private:
+  shared_ptr<IVEKTopolBody> body_;
+  int tessellators_ = 0;
+};
+
+// Mesh formats by file extension: assimp's exporter id.
+const char* ExportFormat(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && slash > dot)) return nullptr;
+  std::string extension = path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == "stl") return "stlb";
+  if (extension == "obj") return "obj";
+  if (extension == "ply") return "plyb";
+  return nullptr;
+}
+
+// The diagonal of the box around all bodies, as the body tessellator sizes a model.
+double ModelSize(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
+  double box[6] = {0, 0, 0, 0, 0, 0};
+  bool first = true;
+  for (const shared_ptr<IVEKTopolBody>& body : bodies) {
+    double b[6] = {0, 0, 0, 0, 0, 0};
+    body->GetBox(b);
+    for (int i = 0; i < 3; ++i) {
+      box[i] = first ? b[i] : std::min(box[i], b[i]);
+      box[i + 3] = first ? b[i + 3] : std::max(box[i + 3], b[i + 3]);
+    }
+    first = false;
+  }
+  return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                   (box[5] - box[2]) * (box[5] - box[2]));
+}
+
+class ProgressBar {
+ public:
+  explicit ProgressBar(int total) : total_(total), shown_(isatty(STDOUT_FILENO) != 0 && total > 0) {}
+  ~ProgressBar() {
+    if (shown_) std::cerr << "\r" << std::string(60, ' ') << "\r" << std::flush;
+  }
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  void Show(int done) const {
+    if (!shown_) return;
+    const int width = 30;
+    const int filled = width * done / total_;
+    std::cerr << "\rtessellating [" << std::string(static_cast<std::size_t>(filled), '#')
+              << std::string(static_cast<std::size_t>(width - filled), ' ') << "] " << done << "/" << total_
+              << std::flush;
+  }
+
+ private:
+  int total_;
+  bool shown_;
+};
+
+// One mesh of unindexed triangles with per-vertex normals, written by assimp.
+bool WriteMesh(const std::string& path, const char* format, const std::vector<float>& vertices,
+               const std::vector<float>& normals, std::string& error) {
+  const unsigned int vertexCount = static_cast<unsigned int>(vertices.size() / 3);
+  aiScene scene;
+  scene.mRootNode = new aiNode();
+  scene.mRootNode->mMeshes = new unsigned int[1]{0};
+  scene.mRootNode->mNumMeshes = 1;
+  scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
+  scene.mNumMaterials = 1;
+  aiMesh* mesh = new aiMesh();
+  scene.mMeshes = new aiMesh*[1]{mesh};
+  scene.mNumMeshes = 1;
+  mesh->mMaterialIndex = 0;
+  mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+  mesh->mNumVertices = vertexCount;
+  mesh->mVertices = new aiVector3D[vertexCount];
+  mesh->mNormals = new aiVector3D[vertexCount];
+  for (unsigned int i = 0; i < vertexCount; ++i) {
+    mesh->mVertices[i] = aiVector3D(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+    mesh->mNormals[i] = aiVector3D(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]);
+  }
+  mesh->mNumFaces = vertexCount / 3;
+  mesh->mFaces = new aiFace[mesh->mNumFaces];
+  for (unsigned int t = 0; t < mesh->mNumFaces; ++t) {
+    aiFace& face = mesh->mFaces[t];
+    face.mNumIndices = 3;
+    face.mIndices = new unsigned int[3]{3 * t, 3 * t + 1, 3 * t + 2};
+  }
+  Assimp::Exporter exporter;
+  if (exporter.Export(&scene, format, path, aiProcess_JoinIdenticalVertices) != AI_SUCCESS) {
+    error = exporter.GetErrorString();
+    return false;
+  }
+  return true;
+}
+
+// A positive finite number, or 0 for text that is none.
+double PositiveNumber(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value) || value <= 0.0) return 0.0;
+  return value;
+}
+
+int Run(const Options& options) {
+  double size = 0.0;
+  if (!options.size.empty()) {
+    size = PositiveNumber(options.size);
+    if (size == 0.0) {
+      std::cerr << "vekgeom: --size needs a positive number, not '" << options.size << "'\n";
+      return 1;
+    }
+  }
+  const char* format = nullptr;
+  if (!options.out.empty()) {
+    format = ExportFormat(options.out);
+    if (format == nullptr) {
+      std::cerr << "vekgeom: cannot write '" << options.out << "': the output must end in .stl, .obj or .ply\n";
+      return 1;
+    }
+  }
+  std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  std::string error;
+  if (VEK_System::LoadModel(options.model, bodies, error) != 0) {
+    std::cerr << "vekgeom: " << (error.empty() ? "cannot load " + options.model : error) << "\n";
+    return 1;
+  }
+  bodies.erase(std::remove(bodies.begin(), bodies.end(), shared_ptr<IVEKTopolBody>()), bodies.end());
+  if (bodies.empty()) {
+    std::cerr << "vekgeom: " << options.model << " holds no bodies\n";
+    return 1;
+  }
+  if (size == 0.0) size = ModelSize(bodies);
+
+  std::vector<BodyResult> results;
+  std::vector<float> vertices;
+  std::vector<float> normals;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    ProgressBar progress(static_cast<int>(bodies.size()));
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      progress.Show(static_cast<int>(i));
+      const shared_ptr<CountingBody> counted(new CountingBody(bodies[i]));
+      shared_ptr<IVEKBodyTesselator> tessellator;
+      VEKTesselatorUtils::GetBodyTesselator(tessellator);
+      tessellator->SetTolerance(size);
+      tessellator->SetFineTessellation(options.fine);
+      tessellator->SetNormalOptions(true, false);
+      tessellator->AddBody(counted);
+      CBodyTesselation collector;
+      tessellator->TessellateToFaces(&collector);
+      BodyResult result;
+      result.faces = static_cast<int>(collector.faces.size());
+      result.chordTolerance = collector.chordTolerance;
+      result.tries = counted->Tessellators();
+      for (const FaceTriangles* face : collector.faces) {
+        result.triangles += face->vertexCount / 3;
+        if (format == nullptr || face->vertexCount == 0) continue;
+        vertices.insert(vertices.end(), face->vertices, face->vertices + 3 * face->vertexCount);
+        normals.insert(normals.end(), face->normals, face->normals + 3 * face->vertexCount);
+      }
+      results.push_back(result);
+    }
+    progress.Show(static_cast<int>(bodies.size()));
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  if (format != nullptr && !WriteMesh(options.out, format, vertices, normals, error)) {
+    std::cerr << "vekgeom: cannot write '" << options.out << "': " << error << "\n";
+    return 1;
+  }
+
+  long long total = 0;
+  for (const BodyResult& r : results) total += r.triangles;
+  if (options.json) {
+    nlohmann::json out;
+    out["model"] = options.model;
+    out["modelSize"] = size;
+    out["fine"] = options.fine;
+    out["bodies"] = nlohmann::json::array();
+    for (const BodyResult& r : results)
+      out["bodies"].push_back(
+          {{"faces", r.faces}, {"triangles", r.triangles}, {"chordTolerance", r.chordTolerance}, {"tries", r.tries}});
+    out["triangles"] = total;
+    out["seconds"] = seconds;
+    out["output"] = options.out.empty() ? nlohmann::json() : nlohmann::json(options.out);
+    std::cout << out.dump(2) << "\n";
+  } else {
+    std::printf("%s: %zu bodies, model size %g, %s tessellation\n", options.model.c_str(), results.size(), size,
+                options.fine ? "fine" : "normal");
+    std::printf("%6s %8s %10s %16s %6s\n", "body", "faces", "triangles", "chord tolerance", "tries");
+    for (std::size_t i = 0; i < results.size(); ++i)
+      std::printf("%6zu %8d %10lld %16.6g %6d\n", i, results[i].faces, results[i].triangles,
+                  results[i].chordTolerance, results[i].tries);
+    std::printf("total: %lld triangles in %.3f s\n", total, seconds);
+    if (format != nullptr) std::printf("written: %s\n", options.out.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
 void AddTessellateCommand(CLI::App& app, int& exitCode) {
-  CLI::App* command = app.add_subcommand("tessellate", "(not available yet)");
-  command->callback([&exitCode] {
-    std::cerr << "vekgeom: tessellate is not available yet\n";
-    exitCode = 1;
+  CLI::App* command = app.add_subcommand("tessellate", "Tessellate every body of a STEP or BREP model");
+  const std::shared_ptr<Options> options = std::make_shared<Options>();
+  command->add_option("MODEL", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
+  command->add_flag("--fine", options->fine, "Start from a finer chord tolerance");
+  command->add_option("--size", options->size,
+                      "The model size S that the chord tolerance derives from (default: the diagonal of the model's box)");
+  command->add_option("--out", options->out, "Write the triangles to FILE.stl, FILE.obj or FILE.ply");
+  command->add_flag("--json", options->json, "Print JSON");
+  command->callback([options, &exitCode] {
+    try {
+      exitCode = Run(*options);
+    } catch (const std::exception& e) {
+      std::cerr << "vekgeom: " << e.what() << "\n";
+      exitCode = 1;
+    } catch (...) {
+      std::cerr << "vekgeom: the tessellation failed\n";
+      exitCode = 1;
+    }
   });
 }
 
