@@ -1,0 +1,82 @@
+// vekgeom tessellate as a user runs it: bad input ends in one line on stderr and exit code 1.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Outcome Vekgeom(const std::string& arguments) {
+  const std::string base = testing::TempDir() + "vekgeom_tessellate";
+  const std::string command =
+      std::string(VEKGEOM_PATH) + " tessellate " + arguments + " >" + base + ".out 2>" + base + ".err";
+  Outcome outcome;
+  const int status = std::system(command.c_str());
+  if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  outcome.out = ReadAll(base + ".out");
+  outcome.err = ReadAll(base + ".err");
+  return outcome;
+}
+
+std::string WriteFile(const std::string& name, const std::string& content) {
+  const std::string path = testing::TempDir() + name;
+  std::ofstream(path) << content;
+  return path;
+}
+
+TEST(TessellateCommandTest, BadInputGivesOneLineAndExitCodeOne) {
+  const std::string cases[] = {
+      "/nonexistent/model.stp",
+      WriteFile("not_a_model.txt", "hello"),
+      WriteFile("garbage.stp", "ISO-10303-21;\nHEADER;\n\x01\x02 garbage"),
+      WriteFile("empty.step", ""),
+      WriteFile("garbage.brep", "DBRep_DrawableShape\n\n1 2 3 garbage"),
+      WriteFile("any.stp", "x") + " --size -1",
+      WriteFile("any.stp", "x") + " --size many",
+      WriteFile("any.stp", "x") + " --out mesh.3ds",
+  };
+  for (const std::string& arguments : cases) {
+    const Outcome outcome = Vekgeom(arguments);
+    EXPECT_EQ(outcome.exitCode, 1) << arguments;
+    EXPECT_TRUE(outcome.out.empty()) << arguments;
+    ASSERT_FALSE(outcome.err.empty()) << arguments;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << arguments << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("vekgeom: ", 0), 0u) << outcome.err;
+  }
+}
+
+TEST(TessellateCommandTest, AModelGivesEveryBodyAndTheMesh) {
+  const std::string model = std::string(VEK_MODELS_DIR) + "/face_recognition_sample_part.stp";
+  if (!std::ifstream(model).good()) GTEST_SKIP() << model << " is absent";
+  const std::string mesh = testing::TempDir() + "vekgeom_part.stl";
+  std::remove(mesh.c_str());
+  const Outcome outcome = Vekgeom(model + " --json --out " + mesh);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const nlohmann::json result = nlohmann::json::parse(outcome.out);
+  ASSERT_EQ(result["bodies"].size(), 1u);
+  const nlohmann::json& body = result["bodies"][0];
+  EXPECT_GT(body["faces"].get<int>(), 0);
+  EXPECT_GT(body["triangles"].get<long long>(), 0);
+  EXPECT_EQ(body["tries"].get<int>(), 1);
+  EXPECT_NEAR(body["chordTolerance"].get<double>(), 0.00025 * result["modelSize"].get<double>(), 1e-12);
+  // A binary STL: an 80-byte header, the count, then 50 bytes per triangle.
+  EXPECT_EQ(ReadAll(mesh).size(), 84u + 50u * body["triangles"].get<std::size_t>());
+}
+
+}  // namespace
