@@ -9,9 +9,10 @@
 namespace {
 
 // One API object per kernel object. Entries hold no ownership: an object
-// erases its own entry when it is destroyed.
+// erases its own entry when it is destroyed. They keep the address of the
+// CGeometryObject part, which is still valid while that part is destroyed.
 template <class TKernel, class TObject>
-std::map<TKernel*, TObject*> g_registry;
+std::map<TKernel*, void*> g_registry;
 
 }  // namespace
 
@@ -25,7 +26,8 @@ shared_ptr<TObject> CGeometryObject<TObject, TInterface, TTopolHandle>::FindOrCr
   const auto found = registry.find(topolBody.get());
   if (found != registry.end()) {
     // An object whose last handle is going away is not handed out again.
-    shared_ptr<TObject> alive = found->second->weak_from_this().lock();
+    auto* registered = static_cast<CGeometryObject*>(found->second);
+    shared_ptr<TObject> alive = registered->weak_from_this().lock();
     if (alive) return alive;
   }
   shared_ptr<TObject> object(new TObject, &TObject::DeleteObject);
@@ -38,7 +40,7 @@ template <class TObject, class TInterface, class TTopolHandle>
 void CGeometryObject<TObject, TInterface, TTopolHandle>::AttachTopolObject(const TTopolHandle& topolBody) {
   using Kernel = typename TTopolHandle::element_type;
   topolObject = topolBody;
-  if (topolObject) g_registry<Kernel, TObject>[topolObject.get()] = static_cast<TObject*>(this);
+  if (topolObject) g_registry<Kernel, TObject>[topolObject.get()] = static_cast<void*>(this);
 }
 
 template <class TObject, class TInterface, class TTopolHandle>
@@ -47,7 +49,7 @@ CGeometryObject<TObject, TInterface, TTopolHandle>::~CGeometryObject() {
   if (!topolObject) return;
   auto& registry = g_registry<Kernel, TObject>;
   const auto found = registry.find(topolObject.get());
-  if (found != registry.end() && found->second == static_cast<TObject*>(this)) registry.erase(found);
+  if (found != registry.end() && found->second == static_cast<void*>(this)) registry.erase(found);
   topolObject.reset();
 }
 

@@ -1,4 +1,5 @@
 // The body record in arrays and streams, and every malformed record failing cleanly.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -105,7 +106,8 @@ TEST(BodyRecordTest, SizeZeroRecordRestoresToNullAfterExactly24Bytes) {
 }
 
 TEST(BodyRecordTest, NullGuidStaysNullDeferredAndIsReplacedImmediately) {
-  const std::string bytes = SavedRecord(guid_utils::null_guid());
+  std::string bytes = SavedRecord(TestGuid(1));
+  std::fill(bytes.begin() + 4, bytes.begin() + 20, '\0');
   std::istringstream deferredIn(bytes);
   const shared_ptr<CBody> deferred = CBody::Restore(deferredIn, true);
   EXPECT_TRUE(guid_utils::is_null(GuidOf(deferred)));
