@@ -1,6 +1,7 @@
 // vekgeom tessellate as a user runs it: bad input ends in one line on stderr and exit code 1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,11 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Files of this process only: the test runner may run several test processes at once.
+std::string TempPath(const std::string& name) { return testing::TempDir() + std::to_string(getpid()) + "_" + name; }
+
 Outcome Vekgeom(const std::string& arguments) {
-  const std::string base = testing::TempDir() + "vekgeom_tessellate";
+  const std::string base = TempPath("vekgeom_tessellate");
   const std::string command =
       std::string(VEKGEOM_PATH) + " tessellate " + arguments + " >" + base + ".out 2>" + base + ".err";
   Outcome outcome;
@@ -31,11 +35,13 @@ Outcome Vekgeom(const std::string& arguments) {
   if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   outcome.out = ReadAll(base + ".out");
   outcome.err = ReadAll(base + ".err");
+  std::remove((base + ".out").c_str());
+  std::remove((base + ".err").c_str());
   return outcome;
 }
 
 std::string WriteFile(const std::string& name, const std::string& content) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = TempPath(name);
   std::ofstream(path) << content;
   return path;
 }
@@ -59,12 +65,14 @@ TEST(TessellateCommandTest, BadInputGivesOneLineAndExitCodeOne) {
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << arguments << ": " << outcome.err;
     EXPECT_EQ(outcome.err.rfind("vekgeom: ", 0), 0u) << outcome.err;
   }
+  for (const char* name : {"not_a_model.txt", "garbage.stp", "empty.step", "garbage.brep", "any.stp"})
+    std::remove(TempPath(name).c_str());
 }
 
 TEST(TessellateCommandTest, AModelGivesEveryBodyAndTheMesh) {
   const std::string model = std::string(VEK_MODELS_DIR) + "/face_recognition_sample_part.stp";
   if (!std::ifstream(model).good()) GTEST_SKIP() << model << " is absent";
-  const std::string mesh = testing::TempDir() + "vekgeom_part.stl";
+  const std::string mesh = TempPath("vekgeom_part.stl");
   std::remove(mesh.c_str());
   const Outcome outcome = Vekgeom(model + " --json --out " + mesh);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -77,6 +85,7 @@ TEST(TessellateCommandTest, AModelGivesEveryBodyAndTheMesh) {
   EXPECT_NEAR(body["chordTolerance"].get<double>(), 0.00025 * result["modelSize"].get<double>(), 1e-12);
   // A binary STL: an 80-byte header, the count, then 50 bytes per triangle.
   EXPECT_EQ(ReadAll(mesh).size(), 84u + 50u * body["triangles"].get<std::size_t>());
+  std::remove(mesh.c_str());
 }
 
 }  // namespace
