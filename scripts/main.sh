@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build
 build/tools/vekgeom --version
-build/tools/vekgeom
+build/tools/vekgeom demo
