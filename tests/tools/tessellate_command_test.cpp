@@ -1,7 +1,5 @@
 // vekgeom tessellate as a user runs it: bad input ends in one line on stderr and exit code 1.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,41 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/tools/run_vekgeom.h"
+
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using namespace vek_test;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Files of this process only: the test runner may run several test processes at once.
-std::string TempPath(const std::string& name) { return testing::TempDir() + std::to_string(getpid()) + "_" + name; }
-
-Outcome Vekgeom(const std::string& arguments) {
-  const std::string base = TempPath("vekgeom_tessellate");
-  const std::string command =
-      std::string(VEKGEOM_PATH) + " tessellate " + arguments + " >" + base + ".out 2>" + base + ".err";
-  Outcome outcome;
-  const int status = std::system(command.c_str());
-  if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-  outcome.out = ReadAll(base + ".out");
-  outcome.err = ReadAll(base + ".err");
-  std::remove((base + ".out").c_str());
-  std::remove((base + ".err").c_str());
-  return outcome;
-}
-
-std::string WriteFile(const std::string& name, const std::string& content) {
-  const std::string path = TempPath(name);
-  std::ofstream(path) << content;
-  return path;
-}
+Outcome Vekgeom(const std::string& arguments) { return RunVekgeom("tessellate " + arguments); }
 
 TEST(TessellateCommandTest, BadInputGivesOneLineAndExitCodeOne) {
   const std::string cases[] = {

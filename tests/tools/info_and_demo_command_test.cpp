@@ -1,0 +1,50 @@
+// vekgeom demo and info as a user runs them.
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/tools/run_vekgeom.h"
+
+namespace {
+
+using namespace vek_test;
+
+TEST(DemoCommandTest, SampleModelRoundTripsThroughADatabaseFileThatInfoDescribes) {
+  const std::string file = TempPath("demo.vekdb");
+  const Outcome demo = RunVekgeom("demo --json --out " + file);
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  const nlohmann::json summary = nlohmann::json::parse(demo.out);
+  EXPECT_EQ(summary["bodies"].size(), 4u);
+  EXPECT_EQ(summary["facesThatDiffer"], 0);
+  EXPECT_GT(summary["triangles"].get<int>(), 0);
+
+  const Outcome info = RunVekgeom("info --json " + file);
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  const nlohmann::json described = nlohmann::json::parse(info.out);
+  EXPECT_EQ(described["version"], 1);
+  EXPECT_EQ(described["sections"]["bodies"], 4);
+  EXPECT_EQ(described["sections"]["faceTable"], summary["faces"]);
+  long long triangles = 0;
+  for (const auto& record : described["geometries"]) triangles += record["triangles"].get<long long>();
+  EXPECT_EQ(triangles, summary["triangles"].get<long long>());
+  std::remove(file.c_str());
+}
+
+TEST(InfoCommandTest, MissingOrMalformedFilesGiveOneLineWithTheResultCode) {
+  struct Case {
+    std::string file;
+    std::string code;
+  };
+  const Case cases[] = {{"/nonexistent/x.vekdb", "result code 3"},
+                        {WriteFile("garbage.vekdb", "garbage"), "result code 11"},
+                        {WriteFile("empty.vekdb", ""), "result code 11"}};
+  for (const Case& c : cases) {
+    const Outcome outcome = RunVekgeom("info " + c.file);
+    EXPECT_EQ(outcome.exitCode, 1) << c.file;
+    EXPECT_NE(outcome.err.find(c.code), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty());
+  }
+}
+
+}  // namespace
