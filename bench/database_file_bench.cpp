@@ -127,7 +127,7 @@ int main() {
 
   std::vector<double> read, open, copy, copySynced, save;
   std::size_t fileBytes = 0;
-  for (int run = 0; run < 7; ++run) {
+  for (int run = 0; run < 15; ++run) {
     read.push_back(Seconds([&] {
       std::ifstream in(vek::platform::ToUtf8(path), std::ios::binary | std::ios::ate);
       std::vector<char> bytes(static_cast<std::size_t>(in.tellg()));

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <istream>
-#include <memory>
 #include <ostream>
 
 #include "object_model/binary_io.h"
@@ -83,12 +82,6 @@ class DatabaseArchive {
     if (here == std::streampos(-1)) throw eVEKStreamNotGood;
     return size_ - static_cast<std::int64_t>(here);
   }
-  // A buffer of at least `size` bytes, reused between calls (its content is not cleared).
-  char* Scratch(std::size_t size) {
-    if (scratch_.size() < size) scratch_.reset(new char[size], size);
-    return scratch_.data();
-  }
-
   // Throws 11 unless the stream is good.
   void CheckGood() {
     if (Reading() ? !in_->good() : !out_->good()) throw eVEKStreamNotGood;
@@ -98,16 +91,6 @@ class DatabaseArchive {
   std::istream* in_ = nullptr;
   std::ostream* out_ = nullptr;
   std::int64_t size_ = 0;
-  struct Buffer {
-    std::unique_ptr<char[]> bytes;
-    std::size_t length = 0;
-    std::size_t size() const { return length; }
-    char* data() const { return bytes.get(); }
-    void reset(char* p, std::size_t n) {
-      bytes.reset(p);
-      length = n;
-    }
-  } scratch_;
 };
 
 }  // namespace vek

@@ -123,10 +123,9 @@ void FaceRecordSection(DatabaseArchive& archive, FaceRecord& record, vek::platfo
     record.position = static_cast<std::int64_t>(archive.In().tellg());
     archive.In().seekg(bytes, std::ios::cur);
   } else if (bytes > 0) {
-    char* const block = archive.Scratch(static_cast<std::size_t>(bytes));
-    // A block that is not there whole would make a file that cannot be read back.
-    if (backing == nullptr || !backing->Read(record.position, bytes, block)) throw eVEKStreamNotGood;
-    archive.Out().write(block, bytes);
+    // A block that is not there whole would make a file that cannot be read back; the
+    // file being written is then thrown away.
+    if (backing == nullptr || !backing->CopyTo(record.position, bytes, archive.Out())) throw eVEKStreamNotGood;
   }
   archive.Int32(record.attribute);
 }

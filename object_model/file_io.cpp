@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
+#include <fcntl.h>  // sync_file_range
 #include <unistd.h>
 
 #include "object_model/platform_files.h"
@@ -38,6 +38,13 @@ bool FileWriteBuffer::Drain() {
     }
     data += put;
     left -= static_cast<std::size_t>(put);
+    written_ += put;
+  }
+  // Start writing back what is done while the rest is produced, so that the final flush
+  // to disk has little left to wait for.
+  if (!failed_ && written_ - writebackStart_ >= kWritebackStep) {
+    ::sync_file_range(fd_, writebackStart_, written_ - writebackStart_, SYNC_FILE_RANGE_WRITE);
+    writebackStart_ = written_;
   }
   setp(buffer_.get(), buffer_.get() + capacity_);
   return !failed_;
@@ -94,27 +101,46 @@ bool FileWindowReader::Open(const std::wstring& path) {
   return fd_ >= 0;
 }
 
-bool FileWindowReader::Read(std::int64_t position, std::int64_t size, char* out) {
-  if (fd_ < 0 || position < 0 || size < 0) return false;
-  while (size > 0) {
-    if (position >= start_ && position < start_ + length_) {
-      const std::int64_t chunk = std::min(size, start_ + length_ - position);
-      std::memcpy(out, window_.get() + (position - start_), static_cast<std::size_t>(chunk));
-      out += chunk;
-      position += chunk;
-      size -= chunk;
-      continue;
-    }
+const char* FileWindowReader::Chunk(std::int64_t position, std::int64_t size, std::int64_t& length) {
+  if (!(position >= start_ && position < start_ + length_)) {
     ssize_t got;
     do {
       got = ::pread(fd_, window_.get(), capacity_, static_cast<off_t>(position));
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
       length_ = 0;
-      return false;
+      return nullptr;
     }
     start_ = position;
     length_ = got;
+  }
+  length = std::min(size, start_ + length_ - position);
+  return window_.get() + (position - start_);
+}
+
+bool FileWindowReader::Read(std::int64_t position, std::int64_t size, char* out) {
+  if (fd_ < 0 || position < 0 || size < 0) return false;
+  while (size > 0) {
+    std::int64_t length = 0;
+    const char* chunk = Chunk(position, size, length);
+    if (chunk == nullptr) return false;
+    std::memcpy(out, chunk, static_cast<std::size_t>(length));
+    out += length;
+    position += length;
+    size -= length;
+  }
+  return true;
+}
+
+bool FileWindowReader::CopyTo(std::int64_t position, std::int64_t size, std::ostream& out) {
+  if (fd_ < 0 || position < 0 || size < 0) return false;
+  while (size > 0) {
+    std::int64_t length = 0;
+    const char* chunk = Chunk(position, size, length);
+    if (chunk == nullptr) return false;
+    out.write(chunk, static_cast<std::streamsize>(length));
+    position += length;
+    size -= length;
   }
   return true;
 }
