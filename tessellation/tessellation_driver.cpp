@@ -5,29 +5,13 @@
 #include <cstring>
 #include <memory>
 
+#include "object_model/module_log.h"
 #include "tessellation/buffers.h"
 #include "tessellation/tess_data.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
 
 namespace {
-
-void Log(const CVEKString& message) {
-  VEKWrite2Log_LPCaller(eVEKLogDiagnostic, message,
-                        reinterpret_cast<const void*>(&TessellationDriver::TessellateBodyList));
-}
-
-void LogBody(const wchar_t* format, int bodyIndex) {
-  CVEKString message;
-  message.Format(format, bodyIndex);
-  Log(message);
-}
-
-void LogFace(const wchar_t* format, int bodyIndex, int faceIndex) {
-  CVEKString message;
-  message.Format(format, bodyIndex, faceIndex);
-  Log(message);
-}
 
 bool SettingInMode(const TessellationParameters& parameters, int mode) {
   return parameters.toleranceSetting != nullptr && parameters.toleranceSetting->mode == mode;
@@ -137,7 +121,7 @@ bool TessellationDriver::TessellateBody(TessellationParameters& parameters, cons
   CollectFaces(parameters, body, tessellator, data, collector, entry, bodyIndex, scratch);
   if (collector != nullptr) collector->chordTolerance = parameters.chordTolerance;
   if (data != nullptr && data->faceMode_ == 0 && data->vertexCount_ == startVertices)
-    LogBody(L"Body has no triangles; iBody = %d\n", bodyIndex);
+    vek::LogMessage(eVEKLogDiagnostic, L"Body has no triangles; iBody = %d\n", bodyIndex);
   return true;
 }
 
@@ -187,7 +171,7 @@ bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, 
       ++attempt;
       parameters.chordTolerance *= factor;
       tessellator.reset();
-      LogBody(L"pTess->Tessellate Failed or Crashed; iBody = %d\n", bodyIndex);
+      vek::LogMessage(eVEKLogDiagnostic, L"pTess->Tessellate Failed or Crashed; iBody = %d\n", bodyIndex);
       continue;
     }
     if (result != 0) {
@@ -196,7 +180,7 @@ bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, 
     }
     if (tessellator->GetFacetCount(facetCount) != 0 || facetCount <= 0) {
       facetCount = 0;
-      LogBody(L"pTess->GetFacetCount return 0; iBody = %d\n", bodyIndex);
+      vek::LogMessage(eVEKLogDiagnostic, L"pTess->GetFacetCount return 0; iBody = %d\n", bodyIndex);
       tessellator.reset();
       break;
     }
@@ -212,7 +196,7 @@ bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, 
       ++attempt;
       parameters.chordTolerance *= factor;
       tessellator.reset();
-      LogBody(L"count>200000 && iTry<4; iBody = %d\n", bodyIndex);
+      vek::LogMessage(eVEKLogDiagnostic, L"count>200000 && iTry<4; iBody = %d\n", bodyIndex);
       continue;
     }
     break;
@@ -225,7 +209,7 @@ bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, 
     return true;
   }
   if (!tessellator) {
-    LogBody(L"pTess==NULL; iBody = %d\n", bodyIndex);
+    vek::LogMessage(eVEKLogDiagnostic, L"pTess==NULL; iBody = %d\n", bodyIndex);
     parameters.chordTolerance = entryTolerance;
     return false;
   }
@@ -243,7 +227,7 @@ void TessellationDriver::CheckFacetCounts(const shared_ptr<IVEKTopolBody>& body,
     tessellator->GetFaceFacets(face, count, nullptr);
     if (count > 0) sum += count;
   }
-  if (sum != facetCount) Log(L"ERROR : tess triangles count not equal to sum of faces triangles count\n");
+  if (sum != facetCount) vek::LogMessage(eVEKLogDiagnostic, L"ERROR : tess triangles count not equal to sum of faces triangles count\n");
   facetCount = static_cast<int>(std::min<long long>(std::max<long long>(sum, facetCount), INT_MAX));
 }
 
@@ -265,7 +249,7 @@ void TessellationDriver::CollectFaces(TessellationParameters& parameters, const 
     const int before = bodyLevel ? data->vertexCount_ : 0;
     CollectFace(parameters, faces[i], tessellator, data, collector, entry, bodyIndex, faceIndex, scratch);
     if (bodyLevel && data->vertexCount_ == before)
-      LogFace(L"Face has no triangles; iBody = %d; iFace = %d\n", bodyIndex, faceIndex);
+      vek::LogMessage(eVEKLogDiagnostic, L"Face has no triangles; iBody = %d; iFace = %d\n", bodyIndex, faceIndex);
   }
 }
 
@@ -276,7 +260,7 @@ void TessellationDriver::CollectFace(TessellationParameters& parameters, const s
   int count = 0;
   if (!tessellator || !face || tessellator->GetFaceFacets(face, count, nullptr) != 0 || count <= 0) {
     count = 0;
-    LogFace(L"GetFaceFacets return 0; iBody = %d; iFace = %d\n", bodyIndex, faceIndex);
+    vek::LogMessage(eVEKLogDiagnostic, L"GetFaceFacets return 0; iBody = %d; iFace = %d\n", bodyIndex, faceIndex);
   }
   double normal[3] = {0.0, 0.0, 0.0};
   if (face) face->GetPlaneNormal(normal);
@@ -343,9 +327,7 @@ void TessellationDriver::CollectFace(TessellationParameters& parameters, const s
     int corners = 0;
     if (tessellator->GetFacetVertices(number, corners, nullptr) != 0 || corners == 0) continue;
     if (corners != 3) {
-      CVEKString message;
-      message.Format(L"fin_count=%d\n", corners);
-      Log(message);
+      vek::LogMessage(eVEKLogDiagnostic, L"fin_count=%d\n", corners);
       continue;
     }
     int vertices[3] = {0, 0, 0};
