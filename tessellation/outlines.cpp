@@ -67,6 +67,21 @@ class OutlineWriter {
   long long capacity_;
 };
 
+// The end points and parameters of an edge; the curve kind and tolerances are not needed here.
+struct EdgeEnds {
+  double start[3] = {0.0, 0.0, 0.0};
+  double end[3] = {0.0, 0.0, 0.0};
+  double t0 = 0.0;
+  double t1 = 0.0;
+
+  bool Read(IVEKTopolEdge& edge) {
+    vek_long kind = 0;
+    double startTolerance = 0.0;
+    double endTolerance = 0.0;
+    return edge.GetEnds(start, end, t0, t1, kind, startTolerance, endTolerance) == 0;
+  }
+};
+
 }  // namespace
 
 vek_long VEKTesselatorUtils::GetCurveTesselation(const shared_ptr<IVEKTopolEdge>& edge, double factor,
@@ -75,14 +90,12 @@ vek_long VEKTesselatorUtils::GetCurveTesselation(const shared_ptr<IVEKTopolEdge>
   if (!edge) return VEK_NOT_AVAILABLE;
   shared_ptr<IVEKTopolCurve> curve;
   if (edge->GetCurve(curve) != 0 || !curve) return VEK_NOT_AVAILABLE;
-  double start[3] = {0.0, 0.0, 0.0};
-  double end[3] = {0.0, 0.0, 0.0};
-  double t0 = 0.0;
-  double t1 = 0.0;
-  vek_long kind = 0;
-  double startTolerance = 0.0;
-  double endTolerance = 0.0;
-  if (edge->GetEnds(start, end, t0, t1, kind, startTolerance, endTolerance) != 0) return VEK_OK;
+  EdgeEnds ends;
+  if (!ends.Read(*edge)) return VEK_OK;
+  const double* start = ends.start;
+  const double* end = ends.end;
+  const double t0 = ends.t0;
+  const double t1 = ends.t1;
   curve->GetLength(t0, t1, length);
   const double chord = length <= DBL_MIN ? 0.001 : length * factor * 0.0015;
   curve->Tessellate(chord, chord, start, end, t0, t1, points);
@@ -112,14 +125,12 @@ bool VEKTesselatorUtils::GetBodyOutLines(const shared_ptr<IVEKTopolBody>& body, 
     shared_ptr<IVEKTopolCurve> curve;
     edge->GetCurve(curve);
     if (!curve) continue;
-    double start[3] = {0.0, 0.0, 0.0};
-    double end[3] = {0.0, 0.0, 0.0};
-    double t0 = 0.0;
-    double t1 = 0.0;
-    vek_long kind = 0;
-    double startTolerance = 0.0;
-    double endTolerance = 0.0;
-    if (edge->GetEnds(start, end, t0, t1, kind, startTolerance, endTolerance) != 0) continue;
+    EdgeEnds ends;
+    if (!ends.Read(*edge)) continue;
+    const double* start = ends.start;
+    const double* end = ends.end;
+    const double t0 = ends.t0;
+    const double t1 = ends.t1;
     // A polyline needs two points; with fewer the attempt counts as giving none.
     vek_shared_array<double> polyline;
     std::size_t pointCount = 0;
