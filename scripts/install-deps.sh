@@ -7,7 +7,7 @@ packages=(
   libboost-dev libboost-iostreams-dev
   uuid-dev libtbb-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-data-exchange-dev
-  nlohmann-json3-dev libcli11-dev libassimp-dev
+  nlohmann-json3-dev libcli11-dev libassimp-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
