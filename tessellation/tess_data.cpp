@@ -59,6 +59,20 @@ void CTessData::Clear() {
 
 bool CTessData::HasData() { return vertexCount_ != 0 || outlineCount_ != 0 || faces_.count != 0; }
 
+namespace {
+
+// Hands a face list's block to another list, which must hold none of its own.
+void MoveBlock(GrowableArray<CFaceTessData*>& from, GrowableArray<CFaceTessData*>& to) {
+  to.data = from.data;
+  to.count = from.count;
+  to.capacity = from.capacity;
+  from.data = nullptr;
+  from.count = 0;
+  from.capacity = 0;
+}
+
+}  // namespace
+
 IVEKTessData& CTessData::CopyFrom(IVEKTessData& source) {
   CTessData* other = dynamic_cast<CTessData*>(&source);
   if (other == nullptr || other == this) return *this;
@@ -82,12 +96,7 @@ IVEKTessData& CTessData::CopyFrom(IVEKTessData& source) {
   normalFloats_ = other->normalFloats_;
   outlineCount_ = other->outlineCount_;
   outlines_ = other->outlines_;
-  faces_.data = faces.data;
-  faces_.count = faces.count;
-  faces_.capacity = faces.capacity;
-  faces.data = nullptr;
-  faces.count = 0;
-  faces.capacity = 0;
+  MoveBlock(faces, faces_);
   return *this;
 }
 
@@ -175,12 +184,7 @@ bool CTessData::Unshare() {
   normalFloats_ = normals != nullptr ? normalFloats : 0;
   outlines_ = outlines;
   outlineCount_ = outlines != nullptr ? outlineCount : 0;
-  faces_.data = faces.data;
-  faces_.count = faces.count;
-  faces_.capacity = faces.capacity;
-  faces.data = nullptr;
-  faces.count = 0;
-  faces.capacity = 0;
+  MoveBlock(faces, faces_);
   return true;
 }
 
