@@ -24,4 +24,10 @@ VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSphere(const double centre[3], doub
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
 
+// Writes the bodies to a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension, as
+// one compound. Returns 0; 3 with a one-line `error` when the file cannot be written, 11 for a
+// body of another kernel.
+VEK_SYSTEM_API vek_long SaveModel(const std::string& utf8Path, const std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                                  std::string& error);
+
 }  // namespace VEK_System
