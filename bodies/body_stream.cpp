@@ -44,9 +44,7 @@ shared_ptr<IVEKTopolBody> ReadTopolBody(vek_long n, std::istream& in) {
       if (in.gcount() <= 0) return shared_ptr<IVEKTopolBody>();
       buffer.insert(buffer.end(), chunk, chunk + in.gcount());
     }
-    bytes.resize(buffer.size());
-    bytes.detach();
-    std::copy(buffer.begin(), buffer.end(), bytes.data());
+    bytes.assign(buffer.begin(), buffer.end());
   }
   shared_ptr<IVEKTopolBody> body;
   factory->RestoreBody(bytes, body);
@@ -97,9 +95,7 @@ vek_long CBody::SaveToArray(vek_shared_array<char>& data) {
     out.flush();
   }
   if (!buffer.empty()) {
-    data.resize(buffer.size());
-    data.detach();
-    std::copy(buffer.begin(), buffer.end(), data.data());
+    data.assign(buffer.begin(), buffer.end());
   }
   return VEK_OK;
 }

@@ -457,13 +457,7 @@ vek_long CGeometryDB::ReadBodyGroupsFile(const wchar_t* path, vek_shared_array<v
   groups.resize(sets.size());
   if (groups.data() == nullptr) return VEK_NO_STORAGE;
   for (std::size_t i = 0; i < sets.size(); ++i) {
-    if (sets[i].empty()) continue;
-    vek_shared_array<GUID>& group = groups[i];
-    group.detach();
-    group.resize(sets[i].size());
-    if (group.data() == nullptr) return VEK_NO_STORAGE;
-    std::size_t k = 0;
-    for (const GUID& id : sets[i]) group[k++] = id;
+    if (!sets[i].empty()) groups[i].assign(sets[i].begin(), sets[i].end());
   }
   return VEK_OK;
 }

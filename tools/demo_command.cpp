@@ -60,8 +60,7 @@ class Stopwatch {
 template <class T>
 vek_shared_array<T> ToArray(const std::vector<T>& values) {
   vek_shared_array<T> out;
-  out.resize(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) out[i] = values[i];
+  out.assign(values.begin(), values.end());
   return out;
 }
 

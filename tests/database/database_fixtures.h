@@ -39,8 +39,7 @@ inline GUID GuidOf(const shared_ptr<IVEKBody>& body) {
 template <class T>
 vek_shared_array<T> Array(const std::vector<T>& values) {
   vek_shared_array<T> out;
-  out.resize(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) out[i] = values[i];
+  out.assign(values.begin(), values.end());
   return out;
 }
 

@@ -133,8 +133,7 @@ vek_long FakeCurve::Tessellate(double chordTolerance, double, const double*, con
     points.resize(0);
     return 0;
   }
-  points.resize(polyline.size());
-  std::copy(polyline.begin(), polyline.end(), points.data());
+  points.assign(polyline.begin(), polyline.end());
   return 0;
 }
 vek_long FakeCurve::GetLength(double, double, double& l) {
@@ -183,8 +182,7 @@ vek_long FakeFace::GetBody(shared_ptr<IVEKTopolBody>& b) {
   return b ? 0 : 3;
 }
 vek_long FakeFace::GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& e) {
-  e.resize(edges.size());
-  std::copy(edges.begin(), edges.end(), e.data());
+  e.assign(edges.begin(), edges.end());
   return 0;
 }
 vek_long FakeFace::GetFaceTessellatorOption(int& option) {
@@ -236,13 +234,11 @@ vek_long FakeBody::GetBodyKind(int& k) {
   return 0;
 }
 vek_long FakeBody::SaveToArray(vek_shared_array<char>& data) {
-  data.resize(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), data.data());
+  data.assign(bytes.begin(), bytes.end());
   return saveResult;
 }
 vek_long FakeBody::GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& f) {
-  f.resize(faces.size());
-  std::copy(faces.begin(), faces.end(), f.data());
+  f.assign(faces.begin(), faces.end());
   return 0;
 }
 vek_long FakeBody::CreateTessellator(shared_ptr<IVEKTopolTessellator>& t) {
@@ -254,8 +250,7 @@ vek_long FakeBody::CreateTessellator(shared_ptr<IVEKTopolTessellator>& t) {
   return 0;
 }
 vek_long FakeBody::GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& e) {
-  e.resize(edges.size());
-  std::copy(edges.begin(), edges.end(), e.data());
+  e.assign(edges.begin(), edges.end());
   return 0;
 }
 vek_long FakeBody::IsSolid(bool& solid) {

@@ -21,8 +21,7 @@ vek_shared_array<char> Save(const shared_ptr<IVEKTopolBody>& body) {
 
 vek_shared_array<char> ToArray(const std::vector<char>& bytes) {
   vek_shared_array<char> array;
-  array.resize(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), array.begin());
+  array.assign(bytes.begin(), bytes.end());
   return array;
 }
 
