@@ -108,12 +108,13 @@ class VEK_INTERFACE IVEKFaceTessData : public IVEKUnknown {
   virtual void SetFaceNormal(float x, float y, float z) = 0;
   virtual bool IsPlanar() = 0;
   virtual int GetVertexCount() = 0;
+  // Stored as given, also beyond what the vertex buffer holds: the writer of the buffer sets it.
   virtual void SetVertexCount(int count) = 0;
   virtual const float* GetVertices() = 0;
   // Writes x, y, z at float positions first .. first + 2 (first counts floats).
   virtual void SetVertex(int first, float x, float y, float z) = 0;
   virtual void SetNormal(int first, float x, float y, float z) = 0;
-  // Vertex buffer for triangleCount * 9 floats.
+  // Vertex buffer for triangleCount * 9 floats; the vertex count stays.
   virtual void AllocateVertices(int triangleCount) = 0;
   // Normal buffer of byteCount bytes.
   virtual void AllocateNormals(int byteCount) = 0;
