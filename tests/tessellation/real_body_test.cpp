@@ -38,6 +38,21 @@ TEST(RealBodyTest, TwoUnitCubesGiveTheModelSizeOfTheirCommonBox) {
   EXPECT_NEAR(dynamic_cast<CBodyTesselator&>(*tessellator).GetModelSize(), std::sqrt(11.0), 1e-9);
 }
 
+// Entries alone leave the model size at 0; the kernel then tessellates each body for its own size.
+TEST(RealBodyTest, EntriesAloneAreTessellatedForTheirOwnSize) {
+  shared_ptr<IVEKBodyTesselator> tessellator;
+  VEKTesselatorUtils::GetBodyTesselator(tessellator);
+  BodyEntry entry;
+  entry.body = RealSphere({0, 0, 0}, 3);
+  tessellator->AddEntry(&entry);
+  const shared_ptr<IVEKTessData> data = VEKTesselatorUtils::CreateTessData();
+  data->SetTessellationMode(2);
+  ASSERT_EQ(tessellator->TessellateToData(data), VEK_OK);
+  EXPECT_EQ(dynamic_cast<CBodyTesselator&>(*tessellator).GetModelSize(), 0.0);
+  ASSERT_GT(data->GetVertexCount(), 0);
+  for (int i = 0; i < data->GetVertexCount(); ++i) EXPECT_NEAR(Length(data->GetVertices() + 3 * i), 3.0, 0.01);
+}
+
 TEST(RealBodyTest, ABoxGivesTwelveOutwardTrianglesWithUnitNormalsPerVertexOrPerTriangle) {
   for (const bool perTriangle : {false, true}) {
     const shared_ptr<IVEKBodyTesselator> tessellator = TessellatorOf({RealBox({0, 0, 0}, {1, 2, 3})});
