@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "object_model/module_log.h"
 #include "tessellation/tessellation_driver.h"
 #include "tests/support/fake_kernel.h"
 #include "tests/tessellation/tess_test_support.h"
@@ -95,7 +96,7 @@ TEST(AdaptiveTessellationTest, TooManyFacetsCoarsenFourTimesAndTheFifthTryIsAcce
   EXPECT_EQ(log.Count(L"count>200000 && iTry<4; iBody = 0\n"), 4);
   EXPECT_EQ(log.lines.size(), 4u);
   for (int severity : log.severities) EXPECT_EQ(severity, eVEKLogDiagnostic);
-  EXPECT_NE(log.callers[0], nullptr);
+  EXPECT_EQ(log.callers[0], reinterpret_cast<const void*>(&vek::LogMessage));
   EXPECT_EQ(data->GetVertexCount(), 3 * 200001);
 }
 
