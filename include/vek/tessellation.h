@@ -62,6 +62,22 @@ struct GrowableArray {
 
 class IVEKFaceTessData;
 
+// Values of IVEKTessData's tessellation mode.
+enum eVEKTessellationMode : int {
+  eVEKTessellationNoTriangles = 0,  // outlines only
+  eVEKTessellationTriangles = 1,
+  eVEKTessellationTrianglesAndNormals = 2,
+};
+
+// Values of IVEKTessData's face mode; other values store no triangles.
+enum eVEKFaceMode : int {
+  eVEKFaceModeBodyBuffers = 0,  // all triangles in the body-level buffers
+  eVEKFaceModeFaceRecords = 2,  // one face record per kernel face
+};
+
+// The outline mode that asks for the outlines of the bodies' edges.
+constexpr int kVEKOutlineModeEdges = 1;
+
 // The result container of a tessellation: triangles (three vertices each, no index buffer),
 // optional normals, optional per-face records and optional outline segments, in malloc blocks
 // that the container owns and the host reads in place.
@@ -128,6 +144,12 @@ class VEK_INTERFACE IVEKFaceTessData : public IVEKUnknown {
 
  protected:
   ~IVEKFaceTessData() = default;
+};
+
+// Values of ToleranceSetting::mode; other values have no effect.
+enum eVEKToleranceMode : int {
+  eVEKToleranceFixed = 0,
+  eVEKToleranceLowerBound = 1,
 };
 
 // The record through which a caller shares one chord tolerance between runs. Mode 0 with a

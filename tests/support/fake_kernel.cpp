@@ -38,13 +38,13 @@ class FakeTessellator : public IVEKTopolTessellator {
     const int first = static_cast<int>(static_cast<long long>(facets_) * i / n);
     const int last = static_cast<int>(static_cast<long long>(facets_) * (i + 1) / n);
     count = last - first;
-    if (facets != nullptr)
-      for (int k = 0; k < count; ++k) facets[k] = first + k;
-    return 0;
+    if (facets == nullptr) return 0;
+    for (int k = 0; k < count; ++k) facets[k] = first + k;
+    return script_->facetListResult;
   }
   vek_long GetFacetCount(int& count) override {
     count = facets_ + script_->facetCountOffset;
-    return 0;
+    return script_->facetCountResult;
   }
   vek_long GetFacetVertices(int facet, int& count, int* vertices) override {
     count = script_->verticesOfFacet(facet);
