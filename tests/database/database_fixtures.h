@@ -16,6 +16,8 @@ struct GeometryDBTestAccess {
   static GuidSetMap& FaceBodyIdCache(CGeometryDB& db) { return db.faceBodyIdCache; }
   static GuidSetMap& FaceBodyIdCache2(CGeometryDB& db) { return db.faceBodyIdCache2; }
   static set_guid& CacheBodyIds(CGeometryDB& db) { return db.cacheBodyIds; }
+  static VEKProgressCallback& Progress(CGeometryDB& db) { return db.progress; }
+  static VEKMessageCallback& Message(CGeometryDB& db) { return db.message; }
   static BodyPiecesMap& BodyPieces(CGeometryDB& db) { return db.bodyPieces; }
 };
 
