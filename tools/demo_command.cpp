@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "database/triangle_axes.h"
+#include "tessellation/box_helpers.h"
 #include "object_model/platform_files.h"
 #include "tools/commands.h"
 #include "tools/result_codes.h"
@@ -108,17 +109,11 @@ int RunDemo(const DemoOptions& options) {
     std::cerr << "vekgeom: the kernel could not build the sample model\n";
     return 1;
   }
-  double box[6] = {0, 0, 0, 0, 0, 0};
-  for (std::size_t i = 0; i < model.size(); ++i) {
-    double b[6];
-    model[i].kernel->GetBox(b);
-    for (int k = 0; k < 3; ++k) {
-      box[k] = i == 0 ? b[k] : std::min(box[k], b[k]);
-      box[k + 3] = i == 0 ? b[k + 3] : std::max(box[k + 3], b[k + 3]);
-    }
-  }
-  const double modelSize = std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                                     (box[5] - box[2]) * (box[5] - box[2]));
+  std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
+  for (const SampleBody& sample : model) kernelBodies.push_back(sample.kernel);
+  double box[6];
+  vek::UnionBox(kernelBodies, box);
+  const double modelSize = vek::BoxDiagonal(box);
   timings["build model"] = watch.Lap();
 
   // Each body tessellated face by face.
