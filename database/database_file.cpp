@@ -1,6 +1,7 @@
 // The database file (header and fifteen sections), the backing file and saving.
 #include <cstring>
 
+#include "bodies/body_record.h"
 #include "database/database_archive.h"
 #include "database/geometry_db.h"
 #include "object_model/file_io.h"
@@ -17,7 +18,7 @@ using vek::DatabaseArchive;
 const char kMagic[14] = {'v', 0, 'e', 0, 'k', 0, '_', 0, 'd', 0, 'b', 0, 0, 0};
 
 // Smallest sizes of repeated elements, to reject counts the file cannot hold.
-const std::int64_t kMinBodyRecord = 24;
+const std::int64_t kMinBodyRecord = vek::kBodyRecordHeaderSize;
 const std::int64_t kMinGeometryRecord = 64;
 const std::int64_t kMinFaceEntry = 16 + 16 + 12;
 const std::int64_t kMinPiecesEntry = 16 + 4;
@@ -180,16 +181,12 @@ void CGeometryDB::SerializeBodies(DatabaseArchive& archive, BodyMap& map) {
         continue;
       }
       vek_shared_array<char> record;
-      if (entry.second->SaveToArray(record) == VEK_OK && record.size() >= 24) {
+      const std::size_t header = static_cast<std::size_t>(vek::kBodyRecordHeaderSize);
+      if (entry.second->SaveToArray(record) == VEK_OK && record.size() >= header) {
         archive.Out().write(record.data(), static_cast<std::streamsize>(record.size()));
       } else {
         // A record without kernel data keeps the file readable.
-        std::uint32_t version = 1;
-        GUID id = entry.first;
-        vek_long size = 0;
-        vek::binary::WriteLE(archive.Out(), version);
-        archive.Guid(id);
-        archive.Int32(size);
+        vek::WriteBodyRecordHeader(archive.Out(), entry.first, 0);
       }
     }
     return;
