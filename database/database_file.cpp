@@ -23,7 +23,8 @@ const std::int64_t kMinGeometryRecord = 64;
 const std::int64_t kMinFaceEntry = 16 + 16 + 12;
 const std::int64_t kMinPiecesEntry = 16 + 4;
 
-void Header(DatabaseArchive& archive) {
+// Returns the file's version.
+vek_long Header(DatabaseArchive& archive) {
   if (archive.Reading()) {
     char magic[sizeof(kMagic)];
     archive.In().read(magic, sizeof(magic));
@@ -31,7 +32,7 @@ void Header(DatabaseArchive& archive) {
   } else {
     archive.Out().write(kMagic, sizeof(kMagic));
   }
-  archive.Version();
+  return archive.Version();
 }
 
 void SerializeBodyGroups(DatabaseArchive& archive, std::vector<set_guid>& groups) {
@@ -250,7 +251,8 @@ void CGeometryDB::SerializeFaceTable(DatabaseArchive& archive, const BodyMap& ma
 void CGeometryDB::Serialize(DatabaseArchive& archive) {
   const bool reading = archive.Reading();
   BodyMap bodies;
-  Header(archive);
+  const vek_long version = Header(archive);
+  if (reading) fileVersion = version;
   SerializeBodyGroups(archive, bodyGroups);
   SerializeBodies(archive, bodies);
   for (double& value : box) archive.Double(value);
