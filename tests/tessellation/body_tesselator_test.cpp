@@ -202,16 +202,17 @@ TEST(BodyTesselatorTest, AFaceWithoutTrianglesIsStillNamed) {
 
 // Cached faces are read with the normal options of the moment, whatever they were when the cache
 // was filled: per-vertex normals become their triangle's average, a triangle's normal goes to each
-// of its vertices, and a cache without normals gives none.
+// of its vertices, a cache without normals gives none, and without normals now the array is left alone.
 TEST(BodyTesselatorTest, CachedFacesAreReadWithTheNormalOptionsOfTheMoment) {
   struct Case {
     bool cachedWithNormals;
     bool cachedPerTriangle;
+    bool withNormals;
     bool perTriangle;
     std::size_t normalFloats;  // for 2 triangles
   };
-  const Case cases[] = {{true, true, false, 18}, {true, false, true, 6}, {true, true, true, 6},
-                        {true, false, false, 18}, {false, false, false, 0}};
+  const Case cases[] = {{true, true, true, false, 18}, {true, false, true, true, 6}, {true, true, true, true, 6},
+                        {true, false, true, false, 18}, {false, false, true, false, 0}, {true, false, false, false, 4}};
   for (const Case& c : cases) {
     const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
     const shared_ptr<FakeBody> body = MakeFakeBody(1);
@@ -221,7 +222,7 @@ TEST(BodyTesselatorTest, CachedFacesAreReadWithTheNormalOptionsOfTheMoment) {
     int faceCount = 0;
     double tolerance = 0.0;
     ASSERT_EQ(tessellator->TessellateFaces(body, faceCount, tolerance), VEK_OK);
-    tessellator->SetNormalOptions(true, c.perTriangle);
+    tessellator->SetNormalOptions(c.withNormals, c.perTriangle);
     vek_shared_array<float> vertices;
     vek_shared_array<float> normals;
     normals.resize(4);
@@ -229,22 +230,9 @@ TEST(BodyTesselatorTest, CachedFacesAreReadWithTheNormalOptionsOfTheMoment) {
     ASSERT_EQ(tessellator->GetFaceTriangles(body, 1, vertices, normals, face), VEK_OK);
     EXPECT_EQ(vertices.size(), 18u);
     ASSERT_EQ(normals.size(), c.normalFloats) << c.cachedPerTriangle << c.perTriangle;
+    if (!c.withNormals) continue;
     for (std::size_t i = 0; i < normals.size(); ++i) EXPECT_FLOAT_EQ(normals[i], i % 3 == 2 ? 1.0f : 0.0f);
   }
-  // Without normals now, the normal array is left alone.
-  const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
-  const shared_ptr<FakeBody> body = MakeFakeBody(1);
-  tessellator->AddBody(body);
-  int faceCount = 0;
-  double tolerance = 0.0;
-  tessellator->TessellateFaces(body, faceCount, tolerance);
-  tessellator->SetNormalOptions(false, false);
-  vek_shared_array<float> vertices;
-  vek_shared_array<float> normals;
-  normals.resize(4);
-  shared_ptr<IVEKTopolFace> face;
-  ASSERT_EQ(tessellator->GetFaceTriangles(body, 1, vertices, normals, face), VEK_OK);
-  EXPECT_EQ(normals.size(), 4u);
 }
 
 TEST(BodyTesselatorTest, TessellateToFacesAndToDataFillTheCallersContainers) {

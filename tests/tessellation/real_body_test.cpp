@@ -165,6 +165,39 @@ TEST(RealBodyTest, TheFaceCacheHoldsEachFacesTrianglesInFineMode) {
   }
 }
 
+// A cache filled with one normal layout reads in the other as a cache filled that way would.
+TEST(RealBodyTest, CachedNormalsReadInTheOtherLayoutMatchAFreshCache) {
+  const shared_ptr<IVEKTopolBody> cylinder = RealCylinder({0, 0, 0}, {0, 0, 1}, 1.0, 2.0);
+  const auto sideNormals = [&](bool cachedPerTriangle, bool perTriangle) {
+    const shared_ptr<IVEKBodyTesselator> tessellator = TessellatorOf({cylinder});
+    tessellator->SetNormalOptions(true, cachedPerTriangle);
+    int faces = 0;
+    double tolerance = 0.0;
+    EXPECT_EQ(tessellator->TessellateFaces(cylinder, faces, tolerance), VEK_OK);
+    tessellator->SetNormalOptions(true, perTriangle);
+    vek_shared_array<float> vertices;
+    vek_shared_array<float> normals;
+    shared_ptr<IVEKTopolFace> face;
+    EXPECT_EQ(tessellator->GetFaceTriangles(cylinder, 1, vertices, normals, face), VEK_OK);
+    return std::vector<float>(normals.begin(), normals.end());
+  };
+  for (const bool perTriangle : {true, false}) {
+    const std::vector<float> fresh = sideNormals(perTriangle, perTriangle);
+    const std::vector<float> converted = sideNormals(!perTriangle, perTriangle);
+    ASSERT_EQ(converted.size(), fresh.size());
+    ASSERT_FALSE(fresh.empty());
+    // Per vertex from per triangle: every corner gets its triangle's normal.
+    const std::vector<float> expected = perTriangle ? fresh : [&] {
+      const std::vector<float> triangles = sideNormals(true, true);
+      std::vector<float> corners;
+      for (std::size_t t = 0; t < triangles.size() / 3; ++t)
+        for (int k = 0; k < 3; ++k) corners.insert(corners.end(), &triangles[3 * t], &triangles[3 * t] + 3);
+      return corners;
+    }();
+    for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_NEAR(converted[i], expected[i], 1e-6) << i;
+  }
+}
+
 TEST(RealBodyTest, TheOutlinesOfABoxAreItsTwelveEdges) {
   const shared_ptr<IVEKTopolBody> box = RealBox({0, 0, 0}, {1, 2, 3});
   tess_test::LogCapture log;
