@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   vekgeom::AddInspectCommand(app, exitCode);
   vekgeom::AddInfoCommand(app, exitCode);
   vekgeom::AddTessellateCommand(app, exitCode);
+  vekgeom::AddEnumerateCommand(app, exitCode);
   vekgeom::AddDemoCommand(app, exitCode);
   try {
     app.parse(argc, argv);
