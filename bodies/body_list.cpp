@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bodies/kernel_boolean.h"
+#include "tessellation/box_helpers.h"
 #include "vek/body_object.h"
 
 namespace {
@@ -124,26 +125,15 @@ std::size_t CBodyList::Combine(const vek_long& operation, CBodyList& tools, bool
 }
 
 void CBodyList::GetBox(double box[6]) const {
-  for (int i = 0; i < 6; ++i) box[i] = 0.0;
   std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
   CollectTopolBodies(kernelBodies, false);
-  for (std::size_t k = 0; k < kernelBodies.size(); ++k) {
-    double b[6] = {0, 0, 0, 0, 0, 0};
-    kernelBodies[k]->GetBox(b);
-    for (int i = 0; i < 3; ++i) {
-      if (k == 0 || b[i] < box[i]) box[i] = b[i];
-      if (k == 0 || b[i + 3] > box[i + 3]) box[i + 3] = b[i + 3];
-    }
-  }
+  vek::UnionBox(kernelBodies, box);
 }
 
 double CBodyList::GetDiagonal() const {
   double box[6];
   GetBox(box);
-  const double dx = box[3] - box[0];
-  const double dy = box[4] - box[1];
-  const double dz = box[5] - box[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+  return vek::BoxDiagonal(box);
 }
 
 void CBodiesCollection::AddBodyId(const GUID& id) { bodyGuids.insert(id); }

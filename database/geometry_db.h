@@ -227,6 +227,8 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   const CBodyList& TertiaryBodies() const { return tertiaryBodies; }
   const StoredEnumerationInput& StoredInput() const { return enumerationInput; }
   const std::wstring& FileName() const { return fileName; }
+  // The version of the file last read; 0 before any.
+  vek_long FileVersion() const { return fileVersion; }
   bool OwnsFile() const { return ownsFile; }
   bool IsFileOpen() const { return file.is_open(); }
   const double* Box() const { return box; }
@@ -281,4 +283,5 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   VEKMessageCallback message;
   vek_long cursor = 0;
   bool ownsFile = false;
+  vek_long fileVersion = 0;
 };

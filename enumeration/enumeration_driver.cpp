@@ -54,10 +54,10 @@ void EnumerationDriver::Run() {
 
   const double modelSize = db_.GetModelSize();
   ToleranceSetting setting;
-  setting.mode = 1;
+  setting.mode = eVEKToleranceLowerBound;
   setting.tolerance = 0.0;
   const vek_long firstRebuilt = BuildRecords(steps, setting);
-  setting.mode = 0;
+  setting.mode = eVEKToleranceFixed;
   if (firstRebuilt < 0) return;
 
   std::list<FaceCandidate> candidates = CollectInputFaces();

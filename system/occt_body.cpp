@@ -34,13 +34,6 @@ constexpr vek_long kBooleanFailed = 1;     // the kernel reported errors
 constexpr vek_long kBooleanException = 2;  // the kernel threw
 constexpr vek_long kBooleanCrashed = 3;    // the kernel crashed (a signal inside its algorithm)
 
-template <class T>
-void AssignArray(const std::vector<T>& from, vek_shared_array<T>& to) {
-  to.resize(from.size());
-  to.detach();
-  for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i];
-}
-
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> MakeBooleanAlgorithm(vek_long operation) {
   switch (operation) {
     case eVEKBooleanUnion:
@@ -132,7 +125,7 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
       if (Copy(copy) != VEK_OK) error = kBooleanException;
       else pieces.push_back(copy);
     }
-    AssignArray(pieces, results);
+    results.assign(pieces.begin(), pieces.end());
     return VEK_OK;
   }
 
@@ -171,7 +164,7 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     error = kBooleanCrashed;
   }
   if (error != 0) pieces.clear();
-  AssignArray(pieces, results);
+  results.assign(pieces.begin(), pieces.end());
   return VEK_OK;
 }
 
@@ -211,9 +204,7 @@ vek_long COcctBody::SaveToArray(vek_shared_array<char>& data) {
   return occt::Guarded([&] {
     std::vector<char> bytes;
     if (!EncodeShape(shape_, bytes)) return vek_long(VEK_NOT_AVAILABLE);
-    data.resize(bytes.size());
-    data.detach();
-    std::memcpy(data.data(), bytes.data(), bytes.size());
+    data.assign(bytes.begin(), bytes.end());
     return vek_long(VEK_OK);
   });
 }
@@ -257,9 +248,7 @@ shared_ptr<COcctEdge> COcctBody::EdgeObject(const TopoDS_Edge& edge) {
 vek_long COcctBody::GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& faces) {
   return occt::Guarded([&] {
     const std::vector<shared_ptr<COcctFace>>& objects = FaceObjects();
-    faces.resize(objects.size());
-    faces.detach();
-    for (std::size_t i = 0; i < objects.size(); ++i) faces[i] = objects[i];
+    faces.assign(objects.begin(), objects.end());
     return vek_long(VEK_OK);
   });
 }
@@ -272,9 +261,7 @@ vek_long COcctBody::CreateTessellator(shared_ptr<IVEKTopolTessellator>& tessella
 vek_long COcctBody::GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges) {
   return occt::Guarded([&] {
     const std::vector<shared_ptr<COcctEdge>>& objects = EdgeObjects();
-    edges.resize(objects.size());
-    edges.detach();
-    for (std::size_t i = 0; i < objects.size(); ++i) edges[i] = objects[i];
+    edges.assign(objects.begin(), objects.end());
     return vek_long(VEK_OK);
   });
 }
