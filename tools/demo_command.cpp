@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "object_model/platform_files.h"
+#include "tessellation/box_helpers.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
 #include "tools/record_summary.h"
@@ -98,7 +99,7 @@ int RunDemo(const DemoOptions& options) {
   }
   const ModelBodies model = WrapWithContentGuids(kernelBodies);
   double domain[6];
-  UnionBox(model.kernel, domain);
+  vek::UnionBox(model.kernel, domain);
   for (int k = 0; k < 3; ++k) {
     domain[k] -= 10.0;
     domain[k + 3] += 10.0;

@@ -19,6 +19,7 @@
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
 #include "tools/record_summary.h"
+#include "tessellation/box_helpers.h"
 #include "tools/result_codes.h"
 #include "vek/exports.h"
 
@@ -47,16 +48,13 @@ std::vector<GroupSpec> DefaultGroups(const ModelBodies& model) {
 }
 
 // The model's box enlarged by a tenth of its diagonal on every side.
-bool DefaultDomain(const ModelBodies& model, double domain[6]) {
-  if (!UnionBox(model.kernel, domain)) return false;
-  const double diagonal = std::sqrt((domain[3] - domain[0]) * (domain[3] - domain[0]) +
-                                    (domain[4] - domain[1]) * (domain[4] - domain[1]) +
-                                    (domain[5] - domain[2]) * (domain[5] - domain[2]));
+void DefaultDomain(const ModelBodies& model, double domain[6]) {
+  vek::UnionBox(model.kernel, domain);
+  const double margin = 0.1 * vek::BoxDiagonal(domain);
   for (int k = 0; k < 3; ++k) {
-    domain[k] -= 0.1 * diagonal;
-    domain[k + 3] += 0.1 * diagonal;
+    domain[k] -= margin;
+    domain[k + 3] += margin;
   }
-  return true;
 }
 
 std::string DefaultOutput(const std::string& model) {
@@ -103,12 +101,8 @@ int RunEnumerate(const EnumerateOptions& options) {
     }
   }
   double domain[6];
-  if (!options.domain.empty()) {
-    std::copy(options.domain.begin(), options.domain.end(), domain);
-  } else if (!DefaultDomain(model, domain)) {
-    std::cerr << "vekgeom: " << options.model << " has no body with a box; give --domain\n";
-    return 1;
-  }
+  if (!options.domain.empty()) std::copy(options.domain.begin(), options.domain.end(), domain);
+  else DefaultDomain(model, domain);
 
   const std::string outPath = !options.out.empty()      ? options.out
                               : !options.update.empty() ? options.update

@@ -32,8 +32,7 @@ GUID GroupGuid(std::size_t index, vek_long kind) {
 template <class T>
 vek_shared_array<T> ToArray(const std::vector<T>& values) {
   vek_shared_array<T> out;
-  out.resize(values.size());
-  std::copy(values.begin(), values.end(), out.begin());
+  out.assign(values.begin(), values.end());
   return out;
 }
 

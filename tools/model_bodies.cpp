@@ -60,18 +60,4 @@ bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& e
   return true;
 }
 
-bool UnionBox(const std::vector<shared_ptr<IVEKTopolBody>>& bodies, double box[6]) {
-  bool any = false;
-  for (const shared_ptr<IVEKTopolBody>& body : bodies) {
-    double b[6];
-    if (!body || body->GetBox(b) != VEK_OK) continue;
-    for (int k = 0; k < 3; ++k) {
-      box[k] = any ? std::min(box[k], b[k]) : b[k];
-      box[k + 3] = any ? std::max(box[k + 3], b[k + 3]) : b[k + 3];
-    }
-    any = true;
-  }
-  return any;
-}
-
 }  // namespace vekgeom

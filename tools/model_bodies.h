@@ -24,7 +24,4 @@ ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& k
 // 0); the null GUID, which gets a new GUID when wrapped, when the kernel cannot save the body.
 GUID ContentGuid(const shared_ptr<IVEKTopolBody>& body, int occurrence);
 
-// The box around the kernel boxes of the bodies; false when none has a box.
-bool UnionBox(const std::vector<shared_ptr<IVEKTopolBody>>& bodies, double box[6]);
-
 }  // namespace vekgeom
