@@ -10,5 +10,6 @@ void AddInspectCommand(CLI::App& app, int& exitCode);
 void AddInfoCommand(CLI::App& app, int& exitCode);
 void AddTessellateCommand(CLI::App& app, int& exitCode);
 void AddDemoCommand(CLI::App& app, int& exitCode);
+void AddSplitCommand(CLI::App& app, int& exitCode);
 
 }  // namespace vekgeom
