@@ -2,10 +2,11 @@
 #include <iostream>
 
 #include "tools/commands.h"
+#include "vek/version.h"
 
 namespace {
 
-const char* const kVersion = "vekgeom 0.1.0";
+const char* const kVersion = "vekgeom " VEK_GEOMETRY_VERSION;
 
 const char* const kDescription =
     "vekgeom tries the vek geometry library on real solid models.\n"
