@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bodies/kernel_boolean.h"
 #include "vek/body_object.h"
 
 namespace {
@@ -85,7 +86,7 @@ std::size_t CBodyList::Unite(bool& failed, vek::BodyVisitor visit) {
   vek_shared_array<shared_ptr<IVEKTopolBody>> results;
   if (kernelBodies.size() >= 2) {
     vek_long error = 0;
-    kernelBodies[0]->Boolean(eVEKBooleanUnion, ToArray(kernelBodies, 1), error, results);
+    vek::KernelBoolean(kernelBodies[0], eVEKBooleanUnion, ToArray(kernelBodies, 1), error, results);
     if (error != 0) failed = true;
   } else {
     results = ToArray(kernelBodies, 0);
@@ -112,7 +113,7 @@ std::size_t CBodyList::Combine(const vek_long& operation, CBodyList& tools, bool
       tools.CollectTopolBodies(toolBodies, true);
       vek_long error = 0;
       vek_shared_array<shared_ptr<IVEKTopolBody>> results;
-      target->Boolean(operation, ToArray(toolBodies, 0), error, results);
+      vek::KernelBoolean(target, operation, ToArray(toolBodies, 0), error, results);
       if (error != 0) failed = true;
       AppendWrapped(results, *this);
     }

@@ -110,8 +110,3 @@ vek_long CGeometryDB::GetFaceBodyPieces(const shared_ptr<IVEKTopolFace>&, const 
                                         vek_shared_array<shared_ptr<IVEKBody>>&) {
   return VEK_NOT_AVAILABLE;
 }
-
-vek_long CGeometryDB::DoEnumGeometries(const void*, const VEKProgressCallback&, const VEKMessageCallback&,
-                                       const void*) {
-  return VEK_NOT_AVAILABLE;
-}

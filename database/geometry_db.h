@@ -21,6 +21,7 @@
 
 namespace vek {
 class DatabaseArchive;
+class EnumerationDriver;
 }
 
 // Where a face's triangles lie in the backing file, and the faces linked to it.
@@ -243,6 +244,7 @@ class CGeometryDB final : public IVEKGeometryDatabase,
 
  private:
   friend struct GeometryDBTestAccess;  // lets tests fill the caches that only the piece queries fill
+  friend class vek::EnumerationDriver;  // replaces the body lists, the domain box and the records
 
   FaceEntry BuildFaceEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face,
                            vek_long faceKey, vek_long faceNumber, const shared_ptr<FaceRecord>& record) const;

@@ -19,6 +19,7 @@
 
 #include "object_model/interface_query.h"
 #include "system/body_bytes.h"
+#include "system/crash_guard.h"
 #include "system/occt_edge.h"
 #include "system/occt_face.h"
 #include "system/occt_tessellator.h"
@@ -31,6 +32,7 @@ namespace {
 // Values of the Boolean error output.
 constexpr vek_long kBooleanFailed = 1;     // the kernel reported errors
 constexpr vek_long kBooleanException = 2;  // the kernel threw
+constexpr vek_long kBooleanCrashed = 3;    // the kernel crashed (a signal inside its algorithm)
 
 template <class T>
 void AssignArray(const std::vector<T>& from, vek_shared_array<T>& to) {
@@ -134,31 +136,39 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     return VEK_OK;
   }
 
-  try {
-    TopTools_ListOfShape arguments;
-    arguments.Append(shape_);
-    algorithm->SetArguments(arguments);
-    algorithm->SetTools(toolShapes);
-    // The operands stay untouched: modified sub-shapes are copied.
-    algorithm->SetNonDestructive(Standard_True);
-    algorithm->SetRunParallel(Standard_False);
-    algorithm->Build();
-    if (!algorithm->IsDone() || algorithm->HasErrors()) {
-      error = kBooleanFailed;
-    } else {
-      // Coplanar pieces of faces and collinear pieces of edges are merged back.
-      try {
-        algorithm->SimplifyResult();
-      } catch (const Standard_Failure&) {
-        // The unsimplified result is still sound.
+  // A crash inside the kernel's algorithm is a failed Boolean, not a dead host.
+  const bool finished = RunCatchingCrashes([&] {
+    try {
+      TopTools_ListOfShape arguments;
+      arguments.Append(shape_);
+      algorithm->SetArguments(arguments);
+      algorithm->SetTools(toolShapes);
+      // The operands stay untouched: modified sub-shapes are copied.
+      algorithm->SetNonDestructive(Standard_True);
+      algorithm->SetRunParallel(Standard_False);
+      algorithm->Build();
+      if (!algorithm->IsDone() || algorithm->HasErrors()) {
+        error = kBooleanFailed;
+      } else {
+        // Coplanar pieces of faces and collinear pieces of edges are merged back.
+        try {
+          algorithm->SimplifyResult();
+        } catch (const Standard_Failure&) {
+          // The unsimplified result is still sound.
+        }
+        for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape()))
+          pieces.push_back(MakeOcctBody(piece));
       }
-      for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape()))
-        pieces.push_back(MakeOcctBody(piece));
+    } catch (const Standard_Failure&) {
+      error = kBooleanException;
+    } catch (const std::exception&) {
+      error = kBooleanException;
     }
-  } catch (const Standard_Failure&) {
-    error = kBooleanException;
-  } catch (const std::exception&) {
-    error = kBooleanException;
+  });
+  if (!finished) {
+    // The abandoned algorithm's memory is lost rather than freed in an unknown state.
+    (void)algorithm.release();
+    error = kBooleanCrashed;
   }
   if (error != 0) pieces.clear();
   AssignArray(pieces, results);

@@ -76,4 +76,11 @@ bool IsBodyKindOne(const shared_ptr<IVEKBody>& body) {
   return kind == eVEKBodySolid;
 }
 
+bool BoxesDisjoint(const double a[6], const double b[6]) {
+  constexpr double kGap = 1.1920928955078125e-07;  // 2^-23
+  for (int i = 0; i < 3; ++i)
+    if (a[i] - b[i + 3] > kGap || b[i] - a[i + 3] > kGap) return true;
+  return false;
+}
+
 }  // namespace vek

@@ -18,5 +18,7 @@ vek_long GetBodyBox(const shared_ptr<IVEKBody>& body, double box[6]);
 double GetBodyVolume(const shared_ptr<IVEKBody>& body);
 // Whether the body's kernel kind is 1 (a solid).
 bool IsBodyKindOne(const shared_ptr<IVEKBody>& body);
+// Whether two boxes are apart by more than 2^-23 on some axis; touching boxes are not disjoint.
+bool BoxesDisjoint(const double a[6], const double b[6]);
 
 }  // namespace vek

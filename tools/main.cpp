@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   vekgeom::AddInspectCommand(app, exitCode);
   vekgeom::AddInfoCommand(app, exitCode);
   vekgeom::AddTessellateCommand(app, exitCode);
+  vekgeom::AddEnumerateCommand(app, exitCode);
   vekgeom::AddDemoCommand(app, exitCode);
   vekgeom::AddSplitCommand(app, exitCode);
   try {

@@ -201,6 +201,14 @@ vek_long FakeBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
   twin->bytes = bytes;
   twin->script = script;
   twin->boolean = boolean;
+  // The copy's faces lie where the original's do.
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    FakeFace& face = *twin->faces[i];
+    face.area = faces[i]->area;
+    face.surface = faces[i]->surface;
+    face.faceBody = faces[i]->faceBody;
+    face.tessellatorOption = faces[i]->tessellatorOption;
+  }
   copy = twin;
   return 0;
 }
