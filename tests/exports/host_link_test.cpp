@@ -169,6 +169,30 @@ TEST(HostLinkTest, TopologyUtilitiesMeasureFacesAndSplitBodies) {
   EXPECT_NEAR(VolumeOf(second), 5.0, 1e-9);
 }
 
+// The face of a body whose plane normal is (0, 0, nz).
+shared_ptr<IVEKTopolFace> HorizontalFace(const shared_ptr<IVEKTopolBody>& body, double nz) {
+  for (const shared_ptr<IVEKTopolFace>& face : FacesOf(body)) {
+    double normal[3] = {0, 0, 0};
+    face->GetPlaneNormal(normal);
+    if (normal[2] == nz) return face;
+  }
+  ADD_FAILURE() << "no face with normal z " << nz;
+  return shared_ptr<IVEKTopolFace>();
+}
+
+TEST(HostLinkTest, FacesOnOneSurfaceAreConfused) {
+  // The tops of a 1-high and a 2-high box, and the bottom of a box standing on the plane z = 2.
+  const shared_ptr<IVEKTopolFace> top1 = HorizontalFace(Box(1, 1, 1), 1);
+  const shared_ptr<IVEKTopolFace> top2 = HorizontalFace(Box(3, 1, 2), 1);
+  const double min[3] = {5, 5, 2};
+  const double max[3] = {6, 6, 3};
+  const shared_ptr<IVEKTopolFace> bottomAt2 = HorizontalFace(VEK_System::MakeBox(min, max), -1);
+  EXPECT_FALSE(VEK_Geometry::IsConfused(top1, top2));
+  EXPECT_TRUE(VEK_Geometry::IsConfused(top2, bottomAt2));
+  EXPECT_TRUE(VEK_Geometry::IsConfused(bottomAt2, top2));
+  EXPECT_FALSE(VEK_Geometry::IsConfused(top1, shared_ptr<IVEKTopolFace>()));
+}
+
 TEST(HostLinkTest, TessellationHelpersFillTheHostsContainers) {
   const shared_ptr<IVEKTopolBody> cylinder = Cylinder(1, 2);
 
