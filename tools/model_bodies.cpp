@@ -37,11 +37,11 @@ GUID ContentGuid(const shared_ptr<IVEKTopolBody>& body, int occurrence) {
   return FromUuid(boost::uuids::name_generator_sha1(space)(name.data(), name.size()));
 }
 
-bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& error) {
-  model = ModelBodies();
-  if (VEK_System::LoadModel(path, model.kernel, error) != VEK_OK) return false;
+ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& kernelBodies) {
+  ModelBodies model;
+  model.kernel = kernelBodies;
   std::vector<GUID> used;
-  for (const shared_ptr<IVEKTopolBody>& kernel : model.kernel) {
+  for (const shared_ptr<IVEKTopolBody>& kernel : kernelBodies) {
     // Equal bodies of one model are told apart by how many came before them.
     GUID id = ContentGuid(kernel, 0);
     for (int occurrence = 1; !(id == guid_utils::null_guid()) && std::find(used.begin(), used.end(), id) != used.end();
@@ -50,6 +50,13 @@ bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& e
     used.push_back(id);
     model.bodies.push_back(VEK_Geometry::Instance(kernel, id));
   }
+  return model;
+}
+
+bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& error) {
+  std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
+  if (VEK_System::LoadModel(path, kernelBodies, error) != VEK_OK) return false;
+  model = WrapWithContentGuids(kernelBodies);
   return true;
 }
 

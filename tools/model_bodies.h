@@ -17,6 +17,8 @@ struct ModelBodies {
 // model gives the same GUIDs in every run and an edited model keeps those of its unchanged bodies.
 // False with a one-line `error` when the model cannot be read.
 bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& error);
+// Wraps kernel bodies made in code with their content GUIDs.
+ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& kernelBodies);
 
 // The GUID of a kernel body's content (and of its occurrence among equal bodies, counted from
 // 0); the null GUID, which gets a new GUID when wrapped, when the kernel cannot save the body.

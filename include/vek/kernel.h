@@ -35,7 +35,7 @@ enum eVEKSurfaceType : vek_long {
   eVEKSurfaceTorus = 4005,
   eVEKSurfaceFreeForm = 4006,   // B-spline, Bezier, offset, extrusion, revolution
   eVEKSurfaceOther = 4007,
-  eVEKSurfaceAny = 4008,        // confused with every surface
+  eVEKSurfaceAny = 4008,        // of no known kind: confused with every surface
 };
 
 // Curve kinds of IVEKTopolEdge::GetEnds.
