@@ -1,6 +1,4 @@
 // Kernel bodies from STEP and BREP files.
-#include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "system/model_paths.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
 #include "system/quiet_kernel_output.h"
@@ -21,12 +20,6 @@ namespace VEK_System {
 
 namespace {
 
-std::string LowerExtension(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 TopoDS_Shape ReadStep(const std::string& path) {
   STEPControl_Reader reader;
@@ -48,8 +41,8 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
   bodies.clear();
   error.clear();
   const std::string extension = LowerExtension(utf8Path);
-  const bool step = extension == ".step" || extension == ".stp";
-  const bool brep = extension == ".brep" || extension == ".brp";
+  const bool step = IsStepExtension(extension);
+  const bool brep = IsBrepExtension(extension);
   if (!step && !brep) {
     error = "unsupported model file '" + utf8Path + "' (expected .step, .stp, .brep or .brp)";
     return VEK_NOT_AVAILABLE;

@@ -1,18 +1,17 @@
-// STEP and BREP files of kernel bodies.
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
+// Kernel bodies written to STEP and BREP files.
+#include <cstdio>
+#include <exception>
+#include <fstream>
 
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <IFSelect_ReturnStatus.hxx>
-#include <Interface_Static.hxx>
 #include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include "system/model_paths.h"
 #include "system/occt_body.h"
-#include "system/occt_util.h"
 #include "system/quiet_kernel_output.h"
 #include "vek/system_helpers.h"
 
@@ -20,11 +19,12 @@ namespace VEK_System {
 
 namespace {
 
-std::string LowerExtension(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+bool WriteBrep(const TopoDS_Shape& shape, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  BRepTools::Write(shape, out);
+  out.close();
+  return !out.fail();
 }
 
 bool WriteStep(const TopoDS_Shape& shape, const std::string& path) {
@@ -39,30 +39,42 @@ vek_long SaveModel(const std::string& utf8Path, const std::vector<shared_ptr<IVE
                    std::string& error) {
   error.clear();
   const std::string extension = LowerExtension(utf8Path);
-  const bool step = extension == ".step" || extension == ".stp";
-  const bool brep = extension == ".brep" || extension == ".brp";
-  if (!step && !brep) {
+  const bool step = IsStepExtension(extension);
+  if (!step && !IsBrepExtension(extension)) {
     error = "unsupported model file '" + utf8Path + "' (expected .step, .stp, .brep or .brp)";
     return VEK_NOT_AVAILABLE;
   }
-  BRep_Builder builder;
-  TopoDS_Compound compound;
-  builder.MakeCompound(compound);
+  if (bodies.empty()) {
+    error = "no bodies to write to '" + utf8Path + "'";
+    return VEK_NOT_AVAILABLE;
+  }
   for (const shared_ptr<IVEKTopolBody>& body : bodies) {
-    const COcctBody* occt = AsOcctBody(body);
-    if (occt == nullptr) {
-      error = "a body of another kernel cannot be written to '" + utf8Path + "'";
+    if (AsOcctBody(body) == nullptr) {
+      error = "cannot write '" + utf8Path + "': a body is not the kernel's own";
       return VEK_INVALID_ARGUMENT;
     }
-    builder.Add(compound, occt->Shape());
+  }
+  // One body is written as it is, several as a compound.
+  TopoDS_Shape shape = AsOcctBody(bodies[0])->Shape();
+  if (bodies.size() > 1) {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (const shared_ptr<IVEKTopolBody>& body : bodies) builder.Add(compound, AsOcctBody(body)->Shape());
+    shape = compound;
   }
   bool written = false;
-  occt::Guarded([&] {
+  try {
     ScopedQuietKernelOutput quiet;
-    written = step ? WriteStep(compound, utf8Path) : BRepTools::Write(compound, utf8Path.c_str());
-    return vek_long(VEK_OK);
-  });
+    written = step ? WriteStep(shape, utf8Path) : WriteBrep(shape, utf8Path);
+  } catch (const Standard_Failure&) {
+    written = false;
+  } catch (const std::exception&) {
+    written = false;
+  }
   if (!written) {
+    // A partly written file is no model: leave none behind.
+    std::remove(utf8Path.c_str());
     error = "cannot write '" + utf8Path + "'";
     return VEK_NOT_AVAILABLE;
   }

@@ -11,5 +11,6 @@ void AddInfoCommand(CLI::App& app, int& exitCode);
 void AddTessellateCommand(CLI::App& app, int& exitCode);
 void AddDemoCommand(CLI::App& app, int& exitCode);
 void AddEnumerateCommand(CLI::App& app, int& exitCode);
+void AddSplitCommand(CLI::App& app, int& exitCode);
 
 }  // namespace vekgeom

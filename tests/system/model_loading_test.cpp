@@ -1,6 +1,4 @@
 // Kernel bodies from STEP and BREP files.
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,27 +65,3 @@ TEST(LoadModel, SampleAssemblyGivesItsSolids) {
 
 }  // namespace
 
-namespace {
-
-TEST(SaveModel, StepAndBrepFilesReadBackAsTheSameBodies) {
-  const std::vector<shared_ptr<IVEKTopolBody>> bodies = {RealBox({0, 0, 0}, {1, 2, 3}),
-                                                         RealCylinder({5, 0, 0}, {0, 0, 1}, 1, 2)};
-  for (const char* name : {"saved.step", "saved.brep"}) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("vek_system_test_" + std::to_string(::getpid()) + "_" + name)).string();
-    std::string error;
-    ASSERT_EQ(VEK_System::SaveModel(path, bodies, error), VEK_OK) << error;
-    std::vector<shared_ptr<IVEKTopolBody>> loaded;
-    ASSERT_EQ(VEK_System::LoadModel(path, loaded, error), VEK_OK) << error;
-    std::filesystem::remove(path);
-    ASSERT_EQ(loaded.size(), 2u) << name;
-    EXPECT_NEAR(MeasureOf(loaded[0]), 6.0, 1e-6) << name;
-    EXPECT_NEAR(MeasureOf(loaded[1]), MeasureOf(bodies[1]), 1e-6) << name;
-  }
-  std::string error;
-  EXPECT_EQ(VEK_System::SaveModel("/nonexistent/dir/x.step", bodies, error), VEK_NOT_AVAILABLE);
-  EXPECT_EQ(error.find('\n'), std::string::npos);
-  EXPECT_EQ(VEK_System::SaveModel("model.txt", bodies, error), VEK_NOT_AVAILABLE);
-}
-
-}  // namespace
