@@ -47,7 +47,7 @@ run(0 ${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 
 run(0 ${WORK_DIR}/build/vek_host_example)
 check("OUT;MATCHES;vek geometry ${VERSION}, model sample .*: 2 bodies\n" "unexpected output:\n${OUT}")
-string(REGEX MATCH "tessellated: ([0-9]+) triangles" total "${OUT}")
+string(REGEX MATCH "enumerated: 1 records, ([0-9]+) triangles" total "${OUT}")
 check("CMAKE_MATCH_1;GREATER;0" "no triangles:\n${OUT}")
 run(1 ${WORK_DIR}/build/vek_host_example ${WORK_DIR}/missing.step)
 check("ERR;MATCHES;^vek_host_example: [^\n]*missing.step[^\n]*\n$" "not one line naming the file:\n${ERR}")
