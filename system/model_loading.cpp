@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -13,8 +14,11 @@
 #include <Message_Messenger.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_OutOfMemory.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "system/body_bytes.h"
+#include "system/kernel_reading.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
 #include "vek/system_helpers.h"
@@ -70,6 +74,42 @@ TopoDS_Shape ReadBrep(const std::string& path) {
   return shape;
 }
 
+// The body shapes of a model file; none when the reader fails or throws.
+std::vector<TopoDS_Shape> ReadBodies(const std::string& path, bool step, bool& outOfMemory) {
+  std::vector<TopoDS_Shape> bodies;
+  outOfMemory = false;
+  try {
+    const TopoDS_Shape shape = step ? ReadStep(path) : ReadBrep(path);
+    if (!shape.IsNull()) bodies = occt::SplitIntoBodies(shape);
+  } catch (const Standard_OutOfMemory&) {
+    bodies.clear();
+    outOfMemory = true;
+  } catch (const std::bad_alloc&) {
+    bodies.clear();
+    outOfMemory = true;
+  } catch (const Standard_Failure&) {
+    bodies.clear();
+  } catch (const std::exception&) {
+    bodies.clear();
+  }
+  return bodies;
+}
+
+// The shapes of the records that an isolated read sent back, one after another.
+bool DecodeRecords(const std::vector<char>& records, std::vector<TopoDS_Shape>& shapes) {
+  std::size_t at = 0;
+  while (at < records.size()) {
+    const std::size_t size = RecordSize(records.data() + at, records.size() - at);
+    if (size == 0) return false;
+    const TopoDS_Shape shape = DecodeShape(records.data() + at, size);
+    if (shape.IsNull()) return false;
+    RememberRecord(records.data() + at, size);
+    shapes.push_back(shape);
+    at += size;
+  }
+  return true;
+}
+
 }  // namespace
 
 vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies, std::string& error) {
@@ -87,31 +127,48 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
     error = "cannot open '" + utf8Path + "'";
     return VEK_NOT_AVAILABLE;
   }
+  const std::uintmax_t fileSize = std::filesystem::file_size(utf8Path, status);
 
-  const char* const format = step ? "STEP" : "BREP";
-  TopoDS_Shape shape;
-  try {
-    ScopedQuietReaders quiet;
-    shape = step ? ReadStep(utf8Path) : ReadBrep(utf8Path);
-  } catch (const Standard_Failure&) {
-    shape.Nullify();
-  } catch (const std::exception&) {
-    shape.Nullify();
+  // The reader runs apart from the host: isolated, the bodies come back as kernel byte records.
+  std::vector<TopoDS_Shape> shapes;
+  std::vector<char> records;
+  std::string reason;
+  // Outside the read: a read stopped in process leaves no scope behind to restore the console.
+  ScopedQuietReaders quiet;
+  const bool read = RunKernelRead(
+      [&](std::vector<char>* output) {
+        bool outOfMemory = false;
+        shapes = ReadBodies(utf8Path, step, outOfMemory);
+        // In a child, running out of memory is reported as such.
+        if (outOfMemory && output != nullptr) throw std::bad_alloc();
+        if (shapes.empty()) return false;
+        if (output == nullptr) return true;
+        // Each record is read back here once, so that the host reads only records read safely before.
+        for (const TopoDS_Shape& shape : shapes) {
+          const std::size_t start = output->size();
+          if (!EncodeShape(shape, *output)) return false;
+          if (DecodeShape(output->data() + start, output->size() - start).IsNull()) return false;
+        }
+        return true;
+      },
+      status ? 0 : static_cast<std::uint64_t>(fileSize), kModelFileBudget, records, reason);
+  if (!read) shapes.clear();
+  if (read && !records.empty()) {
+    shapes.clear();
+    if (!DecodeRecords(records, shapes)) {
+      shapes.clear();
+      reason = "its shapes did not come back whole";
+    }
   }
-  if (shape.IsNull()) {
+  const char* const format = step ? "STEP" : "BREP";
+  if (shapes.empty()) {
     error = std::string("cannot read ") + format + " file '" + utf8Path + "'";
+    if (!reason.empty()) error += ": " + reason;
     return VEK_NOT_AVAILABLE;
   }
 
   std::vector<shared_ptr<IVEKTopolBody>> loaded;
-  occt::Guarded([&] {
-    for (const TopoDS_Shape& piece : occt::SplitIntoBodies(shape)) loaded.push_back(MakeOcctBody(piece));
-    return vek_long(VEK_OK);
-  });
-  if (loaded.empty()) {
-    error = "no solid or sheet in '" + utf8Path + "'";
-    return VEK_NOT_AVAILABLE;
-  }
+  for (const TopoDS_Shape& shape : shapes) loaded.push_back(MakeOcctBody(shape));
   bodies.swap(loaded);
   return VEK_OK;
 }
