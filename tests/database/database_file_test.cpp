@@ -12,29 +12,6 @@ using namespace vek_test;
 
 std::string I32(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
-// A folder of its own, removed with its files at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = vek::platform::ToUtf8(vek::platform::TempDirectory()) + "vek-folder-XXXXXX";
-    path_ = ::mkdtemp(&pattern[0]);
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::wstring File(const std::string& name) const { return vek::platform::FromUtf8(path_ + "/" + name); }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    const std::string listing = path_ + "/.listing";
-    std::system(("ls -A '" + path_ + "' > '" + listing + "'").c_str());
-    std::ifstream in(listing);
-    for (std::string line; std::getline(in, line);)
-      if (line != ".listing") names.push_back(line);
-    return names;
-  }
-
- private:
-  std::string path_;
-};
-
 // A database with every section filled through the converter and the caches.
 struct FilledDatabase {
   ScopedFakeKernel kernel;
@@ -182,7 +159,7 @@ TEST(DatabaseFileTest, SavedOpenedAndSavedAgainGivesTheSameBytesAndAnswers) {
   }
 }
 
-TEST(DatabaseFileTest, SavingOntoTheOpenedFileContinuesOnACopy) {
+TEST(DatabaseFileTest, SavingOntoTheOpenedFileKeepsReadingTheOldContent) {
   FilledDatabase f;
   TempFolder folder;
   const std::wstring path = folder.File("model.vekdb");
@@ -196,23 +173,19 @@ TEST(DatabaseFileTest, SavingOntoTheOpenedFileContinuesOnACopy) {
   // Another spelling of the same file.
   const std::wstring spelled = folder.File("./model.vekdb");
   ASSERT_EQ(opened->SaveToFile(spelled.c_str()), 0);
-  EXPECT_NE(opened->FileName(), path);
-  EXPECT_TRUE(opened->OwnsFile());
-  // The triangles are still there, read from the copy.
+  // The triangles are still there, read from the old content, which no name shows any more.
   const std::string after = Answers(*opened);
   EXPECT_EQ(after.substr(0, after.find("flagged")), before.substr(0, before.find("flagged")));
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
 
   const shared_ptr<CGeometryDB> reopened = NewDatabase();
   ASSERT_EQ(reopened->OpenDatabaseFile(path.c_str(), done), 0);
   EXPECT_EQ(reopened->FlaggedBodyIds().size(), 2u);
   EXPECT_EQ(Answers(*reopened), after);
-
-  // The copy is the database's own temporary file: it goes with the database.
-  const std::wstring copy = opened->FileName();
-  EXPECT_TRUE(FileExists(copy));
-  opened->Reset();
-  EXPECT_FALSE(FileExists(copy));
-  EXPECT_TRUE(FileExists(path));
+  // Saved again from the old content: the same file.
+  TempPath again;
+  ASSERT_EQ(opened->SaveToFile(again.c_str()), 0);
+  EXPECT_EQ(ReadBytes(again.str()), ReadBytes(path));
 }
 
 TEST(DatabaseFileTest, AFailedSaveLeavesThePreviousFileWhole) {
@@ -223,7 +196,7 @@ TEST(DatabaseFileTest, AFailedSaveLeavesThePreviousFileWhole) {
   const std::string saved = ReadBytes(path);
   // The backing file loses the triangles that the next save must copy.
   f.db->GetBackingStream().flush();
-  ASSERT_EQ(::truncate(vek::platform::ToUtf8(f.db->FileName()).c_str(), 10), 0);
+  ASSERT_EQ(::ftruncate(GeometryDBTestAccess::BackingDescriptor(*f.db), 10), 0);
   EXPECT_EQ(f.db->SaveToFile(path.c_str()), 11);
   EXPECT_EQ(ReadBytes(path), saved);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
@@ -385,20 +358,22 @@ TEST(DatabaseFileTest, CorruptedFilesNeverCrashTheReader) {
   }
 }
 
-TEST(DatabaseFileTest, TemporaryBackingFileGoesWithTheDatabase) {
-  std::wstring name;
-  {
-    ScopedFakeKernel kernel;
-    const shared_ptr<CGeometryDB> db = NewDatabase();
-    db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
-                vek_shared_array<vek_long>());
-    name = db->FileName();
-    EXPECT_TRUE(db->OwnsFile());
-    const std::wstring prefix = vek::platform::TempDirectory() + L"~VEK";
-    EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0);
-    EXPECT_TRUE(FileExists(name));
-  }
-  EXPECT_FALSE(FileExists(name));
+TEST(DatabaseFileTest, TheTemporaryBackingFileHasNoName) {
+  TempFolder temporary;
+  const TempDirectoryScope scope(temporary.Path());
+  ScopedFakeKernel kernel;
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
+                        vek_shared_array<vek_long>()),
+            0);
+  EXPECT_TRUE(db->OwnsFile());
+  EXPECT_TRUE(db->FileName().empty());
+  // Nothing in the temporary folder for a killed process to leave behind.
+  EXPECT_TRUE(temporary.Entries().empty());
+  vek_shared_array<float> p, n, u, v;
+  vek_long t = 0;
+  EXPECT_EQ(db->GetFaceTessellation(0, p, n, u, v, t), 0);
+  EXPECT_EQ(t, 1);
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "database/geometry_db.h"
 #include "object_model/platform_files.h"
@@ -17,6 +22,8 @@ struct GeometryDBTestAccess {
   static GuidSetMap& FaceBodyIdCache2(CGeometryDB& db) { return db.faceBodyIdCache2; }
   static set_guid& CacheBodyIds(CGeometryDB& db) { return db.cacheBodyIds; }
   static BodyPiecesMap& BodyPieces(CGeometryDB& db) { return db.bodyPieces; }
+  // The backing file's descriptor, or -1 without one.
+  static int BackingDescriptor(CGeometryDB& db) { return db.file ? db.file->Descriptor() : -1; }
 };
 
 namespace vek_test {
@@ -48,6 +55,53 @@ template <class T>
 std::vector<T> Vector(const vek_shared_array<T>& values) {
   return std::vector<T>(values.begin(), values.end());
 }
+
+// A folder of its own, removed with its files at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = vek::platform::ToUtf8(vek::platform::TempDirectory()) + "vek-folder-XXXXXX";
+    path_ = ::mkdtemp(&pattern[0]);
+  }
+  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::wstring File(const std::string& name) const { return vek::platform::FromUtf8(path_ + "/" + name); }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+// The temporary folder of the module (TMPDIR) set to another one while the object lives.
+class TempDirectoryScope {
+ public:
+  explicit TempDirectoryScope(const std::string& path) {
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) saved_ = old;
+    hadValue_ = old != nullptr;
+    ::setenv("TMPDIR", path.c_str(), 1);
+  }
+  ~TempDirectoryScope() {
+    if (hadValue_) {
+      ::setenv("TMPDIR", saved_.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TempDirectoryScope(const TempDirectoryScope&) = delete;
+  TempDirectoryScope& operator=(const TempDirectoryScope&) = delete;
+
+ private:
+  std::string saved_;
+  bool hadValue_ = false;
+};
 
 // A path in the temporary folder that is removed when the object goes.
 class TempPath {
