@@ -55,11 +55,13 @@ class DatabaseArchive {
       binary::WriteLE(*out_, value);
     }
   }
-  // The version of a section or record: 1 is written; a newer one read throws 19.
+  // The version of a section or record: 1 is written; reading, a newer one throws 19 and a
+  // negative one, which no writer makes, 11.
   void Version() {
     vek_long version = 1;
     Int32(version);
     if (version > 1) throw eVEKVersionTooNew;
+    if (version < 0) throw eVEKStreamNotGood;
   }
   // An element count. Reading, a count that is negative or whose elements (at least
   // `minBytesEach` each) cannot fit in the bytes left is a malformed file: 11.

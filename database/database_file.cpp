@@ -26,9 +26,11 @@ const std::int64_t kMinPiecesEntry = 16 + 4;
 
 void Header(DatabaseArchive& archive) {
   if (archive.Reading()) {
+    // Bytes that do not start like a database file are not read as one.
     char magic[sizeof(kMagic)];
     archive.In().read(magic, sizeof(magic));
     if (archive.In().gcount() != static_cast<std::streamsize>(sizeof(magic))) throw eVEKStreamNotGood;
+    if (std::memcmp(magic, kMagic, sizeof(kMagic)) != 0) throw eVEKStreamNotGood;
   } else {
     archive.Out().write(kMagic, sizeof(kMagic));
   }

@@ -328,6 +328,36 @@ TEST(DatabaseFileTest, MalformedFilesFailCleanly) {
   }
 }
 
+// Bytes that are not a database file, and section versions that no writer makes, fail with 11.
+TEST(DatabaseFileTest, WhatIsNoDatabaseFileFailsWith11) {
+  TempPath valid, other;
+  ASSERT_EQ(NewDatabase()->SaveToFile(valid.c_str()), 0);
+  const std::string bytes = ReadBytes(valid.str());
+  std::string negativeVersion = bytes;
+  negativeVersion.replace(26, 4, I32(-1));  // the bodies section
+  std::string negativeFileVersion = bytes;
+  negativeFileVersion.replace(14, 4, I32(-5));
+  const std::string contents[] = {std::string(1000, '\0'), "ISO-10303-21;\nHEADER;\n" + std::string(200, ' '),
+                                  "x" + bytes.substr(1), negativeVersion, negativeFileVersion};
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  for (const std::string& content : contents) {
+    WriteBytes(other.str(), content);
+    bool done = true;
+    EXPECT_EQ(db->OpenDatabaseFile(other.c_str(), done), 11) << content.substr(0, 20);
+    EXPECT_FALSE(done);
+    vek_shared_array<vek_shared_array<GUID>> groups;
+    if (content != negativeVersion) {
+      EXPECT_EQ(db->ReadBodyGroupsFile(other.c_str(), groups), 11);
+    }
+  }
+  // A device or a folder is no database file either.
+  bool done = true;
+  EXPECT_EQ(db->OpenDatabaseFile(L"/dev/zero", done), 11);
+  vek_shared_array<vek_shared_array<GUID>> groups;
+  EXPECT_EQ(db->ReadBodyGroupsFile(L"/dev/zero", groups), 11);
+  EXPECT_EQ(db->OpenDatabaseFile(vek::platform::TempDirectory().c_str(), done), 3);
+}
+
 // Random byte changes never crash a reader; whatever opens can be saved again.
 TEST(DatabaseFileTest, CorruptedFilesNeverCrashTheReader) {
   FilledDatabase f;
