@@ -13,8 +13,8 @@
 
 #include "database/triangle_axes.h"
 #include "object_model/platform_files.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/result_codes.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 #include "vek/utils.h"
@@ -106,8 +106,7 @@ int RunDemo(const DemoOptions& options) {
 
   const std::vector<SampleBody> model = MakeSampleModel();
   if (model.size() != 4 || !model[1].body || !model[2].body || !model[3].body) {
-    std::cerr << "vekgeom: the kernel could not build the sample model\n";
-    return 1;
+    return Fail("the kernel could not build the sample model");
   }
   double box[6] = {0, 0, 0, 0, 0, 0};
   for (std::size_t i = 0; i < model.size(); ++i) {
@@ -129,16 +128,14 @@ int RunDemo(const DemoOptions& options) {
   for (std::size_t b = 0; b < model.size(); ++b) {
     shared_ptr<IVEKBodyTesselator> tessellator;
     if (VEKTesselatorUtils::GetBodyTesselator(tessellator) != VEK_OK || !tessellator) {
-      std::cerr << "vekgeom: no body tessellator\n";
-      return 1;
+      return Fail("no body tessellator");
     }
     tessellator->AddBody(model[b].kernel);
     tessellator->SetTolerance(modelSize);
     tessellator->SetNormalOptions(true, false);
     int faceCount = 0;
     if (tessellator->TessellateFaces(model[b].kernel, faceCount, tolerances[b]) != VEK_OK) {
-      std::cerr << "vekgeom: tessellating " << model[b].name << " failed\n";
-      return 1;
+      return Fail("tessellating " + model[b].name + " failed");
     }
     faceCounts[b] = faceCount;
     for (int f = 1; f <= faceCount; ++f) {
@@ -208,25 +205,21 @@ int RunDemo(const DemoOptions& options) {
   }
   timings["fill database"] = watch.Lap();
 
-  const std::wstring path = options.out.empty() ? vek::platform::TempDirectory() + L"vekgeom-demo.vekdb"
-                                                : VEKUtf8ToWide(options.out);
-  const std::string shownPath = VEKWideToUtf8(path);
+  // The name as given, bytes and all.
+  const std::string shownPath =
+      options.out.empty() ? VEKWideToUtf8(vek::platform::TempDirectory()) + "vekgeom-demo.vekdb" : options.out;
+  const std::wstring path = WidePath(shownPath);
   const vek_long saved = db->SaveToFile(path.c_str());
   if (saved != VEK_OK) {
-    std::cerr << "vekgeom: cannot save " << shownPath << ": result code " << saved << " (" << ResultName(saved)
-              << ")\n";
-    return 1;
+    return Fail(ResultError("cannot save " + Quoted(shownPath), saved,
+                            saved == VEK_NOT_AVAILABLE ? "its folder is missing or cannot be written" : nullptr));
   }
   timings["save"] = watch.Lap();
 
   const shared_ptr<IVEKGeometryDatabase> reopened = VEK_Geometry::Instance();
   bool done = false;
   const vek_long opened = reopened->OpenDatabaseFile(path.c_str(), done);
-  if (opened != VEK_OK || !done) {
-    std::cerr << "vekgeom: cannot reopen " << shownPath << ": result code " << opened << " (" << ResultName(opened)
-              << ")\n";
-    return 1;
-  }
+  if (opened != VEK_OK || !done) return Fail(ResultError("cannot reopen " + Quoted(shownPath), opened));
   timings["open"] = watch.Lap();
 
   // Every face's triangles and key as they come back from the file.
@@ -263,7 +256,7 @@ int RunDemo(const DemoOptions& options) {
     out["fileBytes"] = fileSize;
     out["facesThatDiffer"] = mismatches;
     out["seconds"] = timings;
-    std::cout << out.dump(2) << "\n";
+    PrintJson(out);
   } else {
     std::cout << "vekgeom demo: a sample model through bodies, tessellation and the geometry database\n\n";
     for (std::size_t b = 0; b < model.size(); ++b)
@@ -279,18 +272,19 @@ int RunDemo(const DemoOptions& options) {
       std::cout << "  " << item.key() << " " << std::fixed << std::setprecision(4) << item.value().get<double>();
     std::cout << "\n";
   }
-  return mismatches == 0 ? 0 : 1;
+  if (mismatches != 0) return Fail(std::to_string(mismatches) + " faces read back differently");
+  return kExitSuccess;
 }
 
 }  // namespace
 
-void AddDemoCommand(CLI::App& app, int& exitCode) {
+void AddDemoCommand(CLI::App& app) {
   auto options = std::make_shared<DemoOptions>();
   CLI::App* command =
-      app.add_subcommand("demo", "Run a sample model through tessellation and the geometry database (the main job)");
+      AddCommand(app, "demo", "Run a sample model through tessellation and the geometry database (the main job)",
+                 [options] { return RunDemo(*options); });
   command->add_option("--out", options->out, "Where to write the database file (default: the temporary folder)");
   command->add_flag("--json", options->json, "Print JSON");
-  command->callback([options, &exitCode] { exitCode = RunDemo(*options); });
 }
 
 }  // namespace vekgeom

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "vek/system_helpers.h"
 
@@ -86,7 +87,7 @@ BodySummary Summarise(const shared_ptr<IVEKTopolBody>& body) {
 
 const char* MeasureName(int kind) { return kind == eVEKBodySheet ? "area" : "volume"; }
 
-void PrintJson(const std::string& model, const std::vector<BodySummary>& bodies) {
+void PrintBodiesJson(const std::string& model, const std::vector<BodySummary>& bodies) {
   nlohmann::json out;
   out["model"] = model;
   out["bodies"] = nlohmann::json::array();
@@ -100,7 +101,7 @@ void PrintJson(const std::string& model, const std::vector<BodySummary>& bodies)
     else entry["box"] = nullptr;
     out["bodies"].push_back(entry);
   }
-  std::cout << out.dump(2) << "\n";
+  PrintJson(out);
 }
 
 void PrintText(const std::string& model, const std::vector<BodySummary>& bodies) {
@@ -127,27 +128,24 @@ void PrintText(const std::string& model, const std::vector<BodySummary>& bodies)
 int RunInspect(const InspectOptions& options) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
+  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) return Fail(error);
   std::vector<BodySummary> summaries;
   summaries.reserve(bodies.size());
   for (const shared_ptr<IVEKTopolBody>& body : bodies) summaries.push_back(Summarise(body));
-  if (options.json) PrintJson(options.model, summaries);
+  if (options.json) PrintBodiesJson(options.model, summaries);
   else PrintText(options.model, summaries);
   return 0;
 }
 
 }  // namespace
 
-void AddInspectCommand(CLI::App& app, int& exitCode) {
+void AddInspectCommand(CLI::App& app) {
   auto options = std::make_shared<InspectOptions>();
-  CLI::App* command = app.add_subcommand(
-      "inspect", "List the bodies of a STEP or BREP model: kind, faces, surface types, volume and box");
+  CLI::App* command =
+      AddCommand(app, "inspect", "List the bodies of a STEP or BREP model: kind, faces, surface types, volume and box",
+                 [options] { return RunInspect(*options); });
   command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_flag("--json", options->json, "Print JSON instead of text");
-  command->callback([options, &exitCode] { exitCode = RunInspect(*options); });
 }
 
 }  // namespace vekgeom
