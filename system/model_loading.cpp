@@ -15,6 +15,8 @@
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "system/body_bytes.h"
@@ -95,19 +97,15 @@ std::vector<TopoDS_Shape> ReadBodies(const std::string& path, bool step, bool& o
   return bodies;
 }
 
-// The shapes of the records that an isolated read sent back, one after another.
-bool DecodeRecords(const std::vector<char>& records, std::vector<TopoDS_Shape>& shapes) {
-  std::size_t at = 0;
-  while (at < records.size()) {
-    const std::size_t size = RecordSize(records.data() + at, records.size() - at);
-    if (size == 0) return false;
-    const TopoDS_Shape shape = DecodeShape(records.data() + at, size);
-    if (shape.IsNull()) return false;
-    RememberRecord(records.data() + at, size);
-    shapes.push_back(shape);
-    at += size;
-  }
-  return true;
+// The bodies of the record that an isolated read sent back: one compound of them all, so that
+// bodies sharing a shape (instances) still share it here.
+bool DecodeBodies(const std::vector<char>& record, std::vector<TopoDS_Shape>& shapes) {
+  if (RecordSize(record.data(), record.size()) != record.size()) return false;
+  const TopoDS_Shape all = DecodeShape(record.data(), record.size());
+  if (all.IsNull()) return false;
+  RememberRecord(record.data(), record.size());
+  for (TopoDS_Iterator piece(all); piece.More(); piece.Next()) shapes.push_back(piece.Value());
+  return !shapes.empty();
 }
 
 }  // namespace
@@ -129,9 +127,9 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
   }
   const std::uintmax_t fileSize = std::filesystem::file_size(utf8Path, status);
 
-  // The reader runs apart from the host: isolated, the bodies come back as kernel byte records.
+  // The reader runs apart from the host: isolated, the bodies come back as one kernel byte record.
   std::vector<TopoDS_Shape> shapes;
-  std::vector<char> records;
+  std::vector<char> record;
   std::string reason;
   // Outside the read: a read stopped in process leaves no scope behind to restore the console.
   ScopedQuietReaders quiet;
@@ -143,19 +141,18 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
         if (outOfMemory && output != nullptr) throw std::bad_alloc();
         if (shapes.empty()) return false;
         if (output == nullptr) return true;
-        // Each record is read back here once, so that the host reads only records read safely before.
-        for (const TopoDS_Shape& shape : shapes) {
-          const std::size_t start = output->size();
-          if (!EncodeShape(shape, *output)) return false;
-          if (DecodeShape(output->data() + start, output->size() - start).IsNull()) return false;
-        }
-        return true;
+        TopoDS_Compound all;
+        BRep_Builder builder;
+        builder.MakeCompound(all);
+        for (const TopoDS_Shape& shape : shapes) builder.Add(all, shape);
+        // The record is read back here once, so that the host reads only a record read safely before.
+        return EncodeShape(all, *output) && !DecodeShape(output->data(), output->size()).IsNull();
       },
-      status ? 0 : static_cast<std::uint64_t>(fileSize), kModelFileBudget, records, reason);
+      status ? 0 : static_cast<std::uint64_t>(fileSize), kModelFileBudget, record, reason);
   if (!read) shapes.clear();
-  if (read && !records.empty()) {
+  if (read && !record.empty()) {
     shapes.clear();
-    if (!DecodeRecords(records, shapes)) {
+    if (!DecodeBodies(record, shapes)) {
       shapes.clear();
       reason = "its shapes did not come back whole";
     }
