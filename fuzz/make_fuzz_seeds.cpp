@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets, one folder per target, from bodies made here:
 //   make_fuzz_seeds DIRECTORY
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ template <class T>
 vek_shared_array<T> Array(const std::vector<T>& values) {
   vek_shared_array<T> out;
   out.resize(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) out[i] = values[i];
+  std::copy(values.begin(), values.end(), out.begin());
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "database/geometry_db.h"
 #include "object_model/platform_files.h"
 #include "tests/support/fake_kernel.h"
+#include "tests/support/temp_folder.h"
 #include "vek/exports.h"
 
 struct GeometryDBTestAccess {
@@ -55,29 +56,6 @@ template <class T>
 std::vector<T> Vector(const vek_shared_array<T>& values) {
   return std::vector<T>(values.begin(), values.end());
 }
-
-// A folder of its own, removed with its files at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = vek::platform::ToUtf8(vek::platform::TempDirectory()) + "vek-folder-XXXXXX";
-    path_ = ::mkdtemp(&pattern[0]);
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::wstring File(const std::string& name) const { return vek::platform::FromUtf8(path_ + "/" + name); }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
 
 // The temporary folder of the module (TMPDIR) set to another one while the object lives.
 class TempDirectoryScope {

@@ -14,30 +14,12 @@
 #include "object_model/platform_files.h"
 #include "object_model/replacement_file.h"
 #include "object_model/shared_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace vek::platform;
-
-// A folder of its own, removed with its files at the end.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = ToUtf8(TempDirectory()) + "vek-platform-XXXXXX";
-    path_ = ::mkdtemp(&pattern[0]);
-  }
-  ~Folder() { std::filesystem::remove_all(path_); }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
+using vek_test::TempFolder;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,8 +36,8 @@ bool Replace(const std::string& path, const std::string& content, bool allowUnna
 
 TEST(PlatformFilesTest, ReplacementFilesTakeTheirPlaceWholeAndLeaveNothingElse) {
   for (const bool allowUnnamed : {true, false}) {
-    Folder folder;
-    const std::string target = folder.Path("model.vekdb");
+    TempFolder folder;
+    const std::string target = folder.Utf8File("model.vekdb");
     ASSERT_TRUE(Replace(target, "first", allowUnnamed));
     ::chmod(target.c_str(), 0640);
     ASSERT_TRUE(Replace(target, "second", allowUnnamed));
@@ -80,21 +62,21 @@ TEST(PlatformFilesTest, ReplacementFilesTakeTheirPlaceWholeAndLeaveNothingElse) 
 }
 
 TEST(PlatformFilesTest, HiddenNamesOfGoneProcessesAreRemovedByTheNextReplacement) {
-  Folder folder;
+  TempFolder folder;
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
   const std::string left = ".model.vekdb.~VEK" + std::to_string(gone) + "-0";
   const std::string ours = ".model.vekdb.~VEK" + std::to_string(::getpid()) + "-999";
   const std::string other = ".other.vekdb.~VEK" + std::to_string(gone) + "-0";
-  for (const std::string& name : {left, ours, other}) std::ofstream(folder.Path(name)) << "x";
-  ASSERT_TRUE(Replace(folder.Path("model.vekdb"), "content", true));
+  for (const std::string& name : {left, ours, other}) std::ofstream(folder.Utf8File(name)) << "x";
+  ASSERT_TRUE(Replace(folder.Utf8File("model.vekdb"), "content", true));
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{ours, other, "model.vekdb"}));
 }
 
 TEST(PlatformFilesTest, SharedFilesOpenReadOnlyWhenAskedAndOnlyRegularFiles) {
-  Folder folder;
-  const std::string path = folder.Path("data");
+  TempFolder folder;
+  const std::string path = folder.Utf8File("data");
   std::ofstream(path) << "bytes";
   int error = 0;
   const auto writable = SharedFile::Open(FromUtf8(path), false, error);
@@ -112,14 +94,14 @@ TEST(PlatformFilesTest, SharedFilesOpenReadOnlyWhenAskedAndOnlyRegularFiles) {
 
   EXPECT_FALSE(SharedFile::Open(L"/dev/zero", true, error));
   EXPECT_EQ(error, EINVAL);
-  ASSERT_EQ(::mkfifo(folder.Path("pipe").c_str(), 0600), 0);
-  EXPECT_FALSE(SharedFile::Open(FromUtf8(folder.Path("pipe")), true, error));
+  ASSERT_EQ(::mkfifo(folder.Utf8File("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(SharedFile::Open(FromUtf8(folder.Utf8File("pipe")), true, error));
   EXPECT_EQ(error, EINVAL);
-  EXPECT_FALSE(SharedFile::Open(FromUtf8(folder.Path("missing")), false, error));
+  EXPECT_FALSE(SharedFile::Open(FromUtf8(folder.Utf8File("missing")), false, error));
   EXPECT_EQ(error, ENOENT);
 
   // A temporary file is there for its holders only.
-  const auto temporary = SharedFile::CreateTemporary(FromUtf8(folder.Path("")), error);
+  const auto temporary = SharedFile::CreateTemporary(FromUtf8(folder.Utf8File("")), error);
   ASSERT_TRUE(temporary);
   temporary->Stream() << "kept";
   temporary->Stream().seekg(0);

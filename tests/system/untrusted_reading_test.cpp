@@ -7,6 +7,9 @@
 #include <boost/crc.hpp>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "tests/support/real_bodies.h"
 #include "tests/system/model_fixtures.h"
@@ -40,6 +43,27 @@ class ReadingSettingsScope {
 
 void HostHandler(int) {}
 
+// A read stopped in process leaks what the reader had allocated: the price of that mode, not a
+// leak to report in a sanitizer build.
+class StoppedReadersMayLeak {
+ public:
+  explicit StoppedReadersMayLeak(bool inProcess) : active_(inProcess) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (active_) __lsan_disable();
+#endif
+  }
+  ~StoppedReadersMayLeak() {
+#if defined(__SANITIZE_ADDRESS__)
+    if (active_) __lsan_enable();
+#endif
+  }
+  StoppedReadersMayLeak(const StoppedReadersMayLeak&) = delete;
+  StoppedReadersMayLeak& operator=(const StoppedReadersMayLeak&) = delete;
+
+ private:
+  bool active_;
+};
+
 class DamagedModelFiles : public testing::TestWithParam<eVEKKernelReading> {};
 
 TEST_P(DamagedModelFiles, CrashingAndEndlessReadsGiveCodeThreeAndTheHostCarriesOn) {
@@ -57,6 +81,7 @@ TEST_P(DamagedModelFiles, CrashingAndEndlessReadsGiveCodeThreeAndTheHostCarriesO
     std::string reason;
   };
   for (const Case& c : {Case{crashing.path(), "crashed (Segmentation fault)"}, Case{endless.path(), "CPU time"}}) {
+    const StoppedReadersMayLeak leaks(GetParam() == eVEKKernelReadingInProcess);
     std::vector<shared_ptr<IVEKTopolBody>> bodies;
     std::string error;
     EXPECT_EQ(VEK_System::LoadModel(c.path, bodies, error), VEK_NOT_AVAILABLE) << c.path;
