@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   vekgeom::AddEnumerateCommand(app, exitCode);
   vekgeom::AddDemoCommand(app, exitCode);
   vekgeom::AddSplitCommand(app, exitCode);
+  vekgeom::AddPiecesCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
