@@ -127,6 +127,8 @@ void BodyPieceQuery::RemainderPieces(const shared_ptr<IVEKBody>& body, const CGe
   double resultsBox[6];
   record.bodies.GetBox(resultsBox);
   if (BoxesDisjoint(bodyBox, resultsBox)) {
+    // Registered like every other piece, so that a saved database keeps it with the cache.
+    db_.RegisterBody(body);
     pieces.push_back(body);
     return;
   }

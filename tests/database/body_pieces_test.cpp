@@ -126,6 +126,34 @@ TEST(BodyPiecesTest, AtTheFirstRecordASheetIsWhatLiesOutsideItsBodiesAndASolidWh
   }
 }
 
+// Computed pieces are saved with the database: the reopened file answers from its cache, its
+// pieces loaded from the file, without a kernel Boolean.
+TEST(BodyPiecesTest, AReopenedDatabaseAnswersFromTheSavedCache) {
+  TwoGroupModel model;
+  ASSERT_EQ(VEK_OK, model.run.Enumerate());
+  CGeometryDB& db = *model.run.db;
+  const shared_ptr<IVEKBody> sheet = BottomSheet(RealBox({-4, -4, -4}, {-2, -2, -2}));
+  const std::vector<shared_ptr<IVEKBody>> bodies = {model.a, model.c, sheet, shared_ptr<IVEKBody>()};
+  std::vector<double> measures;
+  for (const shared_ptr<IVEKBody>& body : bodies)
+    for (vek_long g = 0; g < 2; ++g) measures.push_back(Measure(Pieces(db, body, g)));
+  TempPath file;
+  ASSERT_EQ(VEK_OK, db.SaveToFile(file.c_str()));
+
+  const shared_ptr<CGeometryDB> reopened = NewDatabase();
+  bool done = false;
+  ASSERT_EQ(VEK_OK, reopened->OpenDatabaseFile(file.c_str(), done));
+  BooleanCounter booleans;
+  std::size_t next = 0;
+  for (const shared_ptr<IVEKBody>& body : bodies)
+    for (vek_long g = 0; g < 2; ++g) {
+      const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(*reopened, body, g);
+      EXPECT_NEAR(measures[next++], Measure(pieces), 1e-9) << "body " << next / 2 << " at geometry " << g;
+    }
+  EXPECT_NEAR(4.0, measures[4], 1e-9) << "the sheet apart from the boxes is its own piece";
+  EXPECT_EQ(0, booleans.count);
+}
+
 TEST(BodyPiecesTest, TheDomainPiecesAreTheBlockLessTheFirstRecordsBodies) {
   EnumerationFixture run;
   const auto a = run.AddPrimary(RealBox({0, 0, 0}, {10, 10, 10}));
