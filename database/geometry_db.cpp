@@ -88,20 +88,3 @@ void CGeometryDB::DiscardGeometriesFrom(vek_long index) {
     faceKeyBases.clear();
   }
 }
-
-// Built with the enumeration and the body pieces; until then they do nothing.
-vek_long CGeometryDB::GetBodyPieces(const shared_ptr<IVEKBody>&, const vek_long&,
-                                    vek_shared_array<shared_ptr<IVEKBody>>&) {
-  return VEK_NOT_AVAILABLE;
-}
-
-vek_long CGeometryDB::GetFaceBodyPiecesSplit(const shared_ptr<IVEKTopolFace>&, const vek_long&,
-                                             vek_shared_array<shared_ptr<IVEKBody>>&,
-                                             vek_shared_array<shared_ptr<IVEKBody>>&) {
-  return VEK_NOT_AVAILABLE;
-}
-
-vek_long CGeometryDB::GetFaceBodyPieces(const shared_ptr<IVEKTopolFace>&, const vek_long&,
-                                        vek_shared_array<shared_ptr<IVEKBody>>&) {
-  return VEK_NOT_AVAILABLE;
-}

@@ -21,8 +21,10 @@
 #include "vek/utils.h"
 
 namespace vek {
+class BodyPieceQuery;
 class DatabaseArchive;
 class EnumerationDriver;
+class FacePieceQuery;
 }
 
 // Where a face's triangles lie in the backing file, and the faces linked to it.
@@ -251,6 +253,8 @@ class CGeometryDB final : public IVEKGeometryDatabase,
  private:
   friend struct GeometryDBTestAccess;  // lets tests fill the caches that only the piece queries fill
   friend class vek::EnumerationDriver;  // replaces the body lists, the domain box and the records
+  friend class vek::BodyPieceQuery;     // fills the piece cache
+  friend class vek::FacePieceQuery;     // fills the face caches and drops the pieces they named
 
   FaceEntry BuildFaceEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face,
                            vek_long faceKey, vek_long faceNumber, const shared_ptr<FaceRecord>& record) const;

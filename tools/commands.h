@@ -12,5 +12,6 @@ void AddTessellateCommand(CLI::App& app);
 void AddDemoCommand(CLI::App& app);
 void AddEnumerateCommand(CLI::App& app);
 void AddSplitCommand(CLI::App& app);
+void AddPiecesCommand(CLI::App& app);
 
 }  // namespace vekgeom

@@ -27,5 +27,6 @@ int main(int argc, char** argv) {
   vekgeom::AddEnumerateCommand(app);
   vekgeom::AddDemoCommand(app);
   vekgeom::AddSplitCommand(app);
+  vekgeom::AddPiecesCommand(app);
   return vekgeom::RunCommandLine(app, argc, argv, kVersion);
 }

@@ -1,0 +1,167 @@
+#include "database/body_pieces.h"
+
+#include "database/geometry_collection.h"
+#include "database/geometry_db.h"
+#include "tessellation/box_helpers.h"
+
+namespace vek {
+
+namespace {
+
+// Below this remainder a body's measure is used up (2^-52).
+constexpr double kMeasureLeft = 2.220446049250313e-16;
+
+shared_ptr<IVEKBody> CopyOf(const shared_ptr<IVEKBody>& body) {
+  shared_ptr<IVEKBody> copy;
+  if (!body || body->Copy(copy) != VEK_OK) copy.reset();
+  return copy;
+}
+
+void BoxOf(const shared_ptr<IVEKBody>& body, double box[6]) {
+  for (int i = 0; i < 6; ++i) box[i] = 0.0;
+  GetBodyBox(body, box);
+}
+
+vek_long BlockOf(const double box[6], const GUID& id, shared_ptr<IVEKBody>& block) {
+  const vek_long made = MakeBoxBody(box, block, id);
+  if (made != VEK_OK) return made;
+  return block ? vek_long(VEK_OK) : vek_long(VEK_NOT_AVAILABLE);
+}
+
+}  // namespace
+
+const GUID& DomainBodyId() {
+  static const GUID id = guid_utils::BuildGUIDFromString(L"2C26C088-2466-4bfb-8E7D-DD7BAB0F7BE3");
+  return id;
+}
+
+vek_long BodyPieceQuery::Run(const shared_ptr<IVEKBody>& body, vek_long g,
+                             vek_shared_array<shared_ptr<IVEKBody>>& pieces) {
+  const vek_long count = static_cast<vek_long>(db_.Geometries().size());
+  if (g < 0 || g > count) return VEK_INVALID_ARGUMENT;
+  if (g == count) {
+    pieces.resize(0);
+    return VEK_OK;
+  }
+  GUID key = DomainBodyId();
+  if (body) body->GetGUID(key);
+  const vek_long introducedAt = body ? db_.GetGeometryIndexOfBody(key) : -1;
+
+  BodyPiecesMap& cache = db_.bodyPieces;
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    found = cache.emplace(key, std::vector<Element>(static_cast<std::size_t>(count))).first;
+    // A body that a record introduced has pieces at that record only.
+    if (introducedAt != -1)
+      for (vek_long i = 0; i < count; ++i)
+        if (i != introducedAt) found->second[static_cast<std::size_t>(i)].reset(new CBodyList);
+  }
+  std::vector<Element>& entry = found->second;
+  if (entry.size() < static_cast<std::size_t>(count)) entry.resize(static_cast<std::size_t>(count));
+
+  Element& element = entry[static_cast<std::size_t>(g)];
+  if (!element) {
+    const vek_long result = Compute(body, g, introducedAt, entry);
+    if (result != VEK_OK) return result;
+  }
+  pieces.assign(element->begin(), element->end());
+  return VEK_OK;
+}
+
+vek_long BodyPieceQuery::Compute(const shared_ptr<IVEKBody>& body, vek_long g, vek_long introducedAt,
+                                 std::vector<Element>& entry) {
+  shared_ptr<IVEKBody> b = body;
+  if (!b) {
+    const vek_long made = BlockOf(db_.Box(), DomainBodyId(), b);
+    if (made != VEK_OK) return made;
+  }
+  const double measure = GetBodyVolume(b);
+  const bool solid = IsBodyKindOne(b);
+  const vek_long prepared = PrepareGeometryCollection(db_, g);
+  if (prepared != VEK_OK) return prepared;
+
+  const CGeometryData& record = *db_.Geometries()[static_cast<std::size_t>(g)];
+  const Element pieces(new CBodyList);
+  bool failed = false;
+  if (g != 0 || solid) {
+    OverlapPieces(b, record, *pieces, failed);
+    if (g == introducedAt && pieces->empty()) failed = true;
+  } else {
+    RemainderPieces(b, record, *pieces, failed);
+  }
+  if (failed) {
+    // Whatever the Booleans could not tell, the body's part inside the domain box stands for it.
+    shared_ptr<IVEKBody> block;
+    const vek_long made = BlockOf(db_.Box(), guid_utils::null_guid(), block);
+    if (made != VEK_OK) return made;
+    CBodyList tools(1, block);
+    bool blockFailed = false;
+    CombineCopy(b, eVEKBooleanCommon, tools, *pieces, blockFailed);
+  }
+  entry[static_cast<std::size_t>(g)] = pieces;
+  AccountForMeasure(measure, g, entry);
+  return VEK_OK;
+}
+
+void BodyPieceQuery::OverlapPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces,
+                                   bool& failed) {
+  double bodyBox[6];
+  BoxOf(body, bodyBox);
+  for (const shared_ptr<IVEKBody>& other : record.collection) {
+    if (!other) continue;
+    double otherBox[6];
+    BoxOf(other, otherBox);
+    if (BoxesDisjoint(bodyBox, otherBox)) continue;
+    CBodyList tools(1, CopyOf(other));
+    bool thisFailed = false;
+    CombineCopy(body, eVEKBooleanCommon, tools, pieces, thisFailed);
+    // Any failed common part calls for the fallback, not only the last one.
+    failed = failed || thisFailed;
+  }
+}
+
+void BodyPieceQuery::RemainderPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record,
+                                     CBodyList& pieces, bool& failed) {
+  double bodyBox[6];
+  BoxOf(body, bodyBox);
+  double resultsBox[6];
+  record.bodies.GetBox(resultsBox);
+  if (BoxesDisjoint(bodyBox, resultsBox)) {
+    // Registered like every other piece, so that a saved database keeps it with the cache.
+    db_.RegisterBody(body);
+    pieces.push_back(body);
+    return;
+  }
+  CBodyList tools;
+  record.bodies.CopyTo(tools);
+  const std::size_t before = pieces.size();
+  CombineCopy(body, eVEKBooleanSubtract, tools, pieces, failed);
+  if (pieces.size() != before || !failed || record.collection.empty()) return;
+  record.collection.CopyTo(tools);
+  CombineCopy(body, eVEKBooleanCommon, tools, pieces, failed);
+}
+
+void BodyPieceQuery::AccountForMeasure(double measure, vek_long g, std::vector<Element>& entry) const {
+  double left = measure;
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i)
+    if (entry[i])
+      for (const shared_ptr<IVEKBody>& piece : *entry[i]) left -= GetBodyVolume(piece);
+  if (!(left < kMeasureLeft)) return;
+  for (std::size_t i = static_cast<std::size_t>(g) + 1; i < entry.size(); ++i)
+    if (!entry[i]) entry[i].reset(new CBodyList);
+}
+
+void BodyPieceQuery::CombineCopy(const shared_ptr<IVEKBody>& body, vek_long operation, CBodyList& tools,
+                                 CBodyList& pieces, bool& failed) {
+  CBodyList part(1, CopyOf(body));
+  part.Combine(operation, tools, failed, [this](const shared_ptr<IVEKBody>& piece) { db_.RegisterBody(piece); });
+  // What a failed Combine leaves (a target whose tools were lost, say) is no piece.
+  if (!failed) pieces.splice(pieces.end(), part);
+}
+
+}  // namespace vek
+
+vek_long CGeometryDB::GetBodyPieces(const shared_ptr<IVEKBody>& body, const vek_long& geometryIndex,
+                                    vek_shared_array<shared_ptr<IVEKBody>>& pieces) {
+  return vek::BodyPieceQuery(*this).Run(body, geometryIndex, pieces);
+}

@@ -1,0 +1,196 @@
+#include "database/face_pieces.h"
+
+#include "bodies/body_list.h"
+#include "database/geometry_db.h"
+#include "vek/exports.h"
+
+namespace vek {
+
+namespace {
+
+const set_guid* Find(const GuidSetMap& cache, vek_long key) {
+  if (key == -1) return nullptr;
+  const auto found = cache.find(key);
+  return found == cache.end() ? nullptr : &found->second;
+}
+
+bool HasBodies(const CBodyList& list) {
+  for (const shared_ptr<IVEKBody>& body : list)
+    if (body) return true;
+  return false;
+}
+
+}  // namespace
+
+void FacePieceQuery::RefreshFaceCaches() {
+  set_guid current;
+  for (const shared_ptr<IVEKBody>& body : db_.enumerationInput.queryBodies)
+    if (body) current.insert(GuidOf(body));
+  if (current == db_.cacheBodyIds) return;
+  for (const GuidSetMap* cache : {&db_.faceBodyIdCache2, &db_.faceBodyIdCache})
+    for (const auto& entry : *cache) ForgetPieces(entry.second);
+  db_.faceBodyIdCache2.clear();
+  db_.faceBodyIdCache.clear();
+  db_.cacheBodyIds = current;
+}
+
+vek_long FacePieceQuery::Split(const shared_ptr<IVEKTopolFace>& face, vek_long g,
+                               vek_shared_array<shared_ptr<IVEKBody>>& outsidePieces,
+                               vek_shared_array<shared_ptr<IVEKBody>>& insidePieces) {
+  if (g < 0 || g >= static_cast<vek_long>(db_.Geometries().size()) || !face) return VEK_INVALID_ARGUMENT;
+  RefreshFaceCaches();
+  const vek_long key = FaceKey(face);
+  const set_guid* cachedOutside = Find(db_.faceBodyIdCache, key);
+  const set_guid* cachedInside = Find(db_.faceBodyIdCache2, key);
+  const bool hasQueries = HasBodies(db_.enumerationInput.queryBodies);
+
+  set_guid outsideIds;
+  set_guid insideIds;
+  // A face that only GetFaceBodyPieces cached was never split: with query bodies it is split now.
+  if (cachedInside != nullptr || (cachedOutside != nullptr && !hasQueries)) {
+    if (cachedOutside != nullptr) outsideIds = *cachedOutside;
+    if (cachedInside != nullptr) insideIds = *cachedInside;
+    const std::vector<shared_ptr<IVEKBody>> outsideFound = CollectPieces(outsideIds, g);
+    const std::vector<shared_ptr<IVEKBody>> insideFound = CollectPieces(insideIds, g);
+    outsidePieces.assign(outsideFound.begin(), outsideFound.end());
+    insidePieces.assign(insideFound.begin(), insideFound.end());
+    return VEK_OK;
+  }
+
+  shared_ptr<IVEKBody> faceBody;
+  const vek_long made = MakeFaceBody(face, faceBody);
+  if (made != VEK_OK || !faceBody) return made;
+  if (cachedOutside != nullptr) {
+    ForgetPieces(*cachedOutside);
+    db_.faceBodyIdCache.erase(key);
+  }
+  CBodyList outside(1, faceBody);
+  CBodyList inside;
+  CBodyList queries;
+  db_.enumerationInput.queryBodies.CopyTo(queries);
+  if (!queries.empty()) {
+    shared_ptr<IVEKBody> copy;
+    if (faceBody->Copy(copy) == VEK_OK && copy) inside.push_back(copy);
+    const auto registerBody = [this](const shared_ptr<IVEKBody>& body) { db_.RegisterBody(body); };
+    bool failed = false;
+    outside.Combine(eVEKBooleanSubtract, queries, failed, registerBody);
+    // Inside is the face less its outside part; with no outside part it is the whole face.
+    if (!outside.empty()) {
+      outside.CopyTo(queries);
+      inside.Combine(eVEKBooleanSubtract, queries, failed, registerBody);
+    }
+  }
+
+  vek_long result = FillPieces(outside, outsideIds);
+  const vek_long insideResult = FillPieces(inside, insideIds);
+  if (result == VEK_OK) result = insideResult;
+  const std::vector<shared_ptr<IVEKBody>> outsideFound = CollectPieces(outsideIds, g);
+  const std::vector<shared_ptr<IVEKBody>> insideFound = CollectPieces(insideIds, g);
+  if (key != -1 && result == VEK_OK) {
+    db_.faceBodyIdCache[key] = outsideIds;
+    db_.faceBodyIdCache2[key] = insideIds;
+  } else {
+    // Parts that no cache names could never be asked for again.
+    ForgetPieces(outsideIds);
+    ForgetPieces(insideIds);
+  }
+  if (result != VEK_OK) return result;
+  outsidePieces.assign(outsideFound.begin(), outsideFound.end());
+  insidePieces.assign(insideFound.begin(), insideFound.end());
+  return VEK_OK;
+}
+
+vek_long FacePieceQuery::Whole(const shared_ptr<IVEKTopolFace>& face, vek_long g,
+                               vek_shared_array<shared_ptr<IVEKBody>>& pieces) {
+  const vek_long count = static_cast<vek_long>(db_.Geometries().size());
+  if (g < 0 || g > count || !face) return VEK_INVALID_ARGUMENT;
+  if (g == count) {
+    // No record there: nothing to compute, and nothing cached that later calls would miss.
+    pieces.resize(0);
+    return VEK_OK;
+  }
+  const vek_long key = FaceKey(face);
+  const set_guid* cachedOutside = Find(db_.faceBodyIdCache, key);
+  const set_guid* cachedInside = Find(db_.faceBodyIdCache2, key);
+  if (cachedOutside != nullptr || cachedInside != nullptr) {
+    // The parts of a split face make up the whole face.
+    set_guid ids;
+    if (cachedOutside != nullptr) ids = *cachedOutside;
+    if (cachedInside != nullptr) ids.insert(cachedInside->begin(), cachedInside->end());
+    const std::vector<shared_ptr<IVEKBody>> found = CollectPieces(ids, g);
+    pieces.assign(found.begin(), found.end());
+    return VEK_OK;
+  }
+
+  shared_ptr<IVEKBody> faceBody;
+  const vek_long made = MakeFaceBody(face, faceBody);
+  if (made != VEK_OK || !faceBody) return made;
+  set_guid ids;
+  const vek_long result = FillPieces(CBodyList(1, faceBody), ids);
+  const std::vector<shared_ptr<IVEKBody>> found = CollectPieces(ids, g);
+  if (key != -1 && result == VEK_OK) db_.faceBodyIdCache[key] = ids;
+  else ForgetPieces(ids);
+  if (result != VEK_OK) return result;
+  pieces.assign(found.begin(), found.end());
+  return VEK_OK;
+}
+
+vek_long FacePieceQuery::FaceKey(const shared_ptr<IVEKTopolFace>& face) {
+  vek_long key = -1;
+  IVEKGeometryDatabase& database = db_;
+  if (database.GetFaceKeyOfFace(face, key) != VEK_OK) key = -1;
+  return key;
+}
+
+vek_long FacePieceQuery::MakeFaceBody(const shared_ptr<IVEKTopolFace>& face, shared_ptr<IVEKBody>& body) {
+  shared_ptr<IVEKTopolBody> sheet;
+  const vek_long result = face->MakeFaceBody(sheet);
+  if (result != VEK_OK) return result;
+  if (sheet) body = VEK_Geometry::Instance(sheet, guid_utils::null_guid());
+  return VEK_OK;
+}
+
+vek_long FacePieceQuery::FillPieces(const CBodyList& parts, set_guid& ids) {
+  IVEKGeometryDatabase& database = db_;
+  const vek_long count = static_cast<vek_long>(db_.Geometries().size());
+  vek_long first = VEK_OK;
+  for (const shared_ptr<IVEKBody>& part : parts) {
+    if (!part) continue;
+    ids.insert(GuidOf(part));
+    // Every record at once: a later call for another record then finds its pieces cached.
+    for (vek_long g = 0; g < count; ++g) {
+      vek_shared_array<shared_ptr<IVEKBody>> unused;
+      const vek_long result = database.GetBodyPieces(part, g, unused);
+      if (first == VEK_OK) first = result;
+    }
+  }
+  return first;
+}
+
+std::vector<shared_ptr<IVEKBody>> FacePieceQuery::CollectPieces(const set_guid& ids, vek_long g) const {
+  std::vector<shared_ptr<IVEKBody>> pieces;
+  for (const GUID& id : ids) {
+    const auto entry = db_.bodyPieces.find(id);
+    if (entry == db_.bodyPieces.end() || entry->second.size() <= static_cast<std::size_t>(g)) continue;
+    const shared_ptr<CBodyList>& list = entry->second[static_cast<std::size_t>(g)];
+    if (list) pieces.insert(pieces.end(), list->begin(), list->end());
+  }
+  return pieces;
+}
+
+void FacePieceQuery::ForgetPieces(const set_guid& ids) {
+  for (const GUID& id : ids) db_.bodyPieces.erase(id);
+}
+
+}  // namespace vek
+
+vek_long CGeometryDB::GetFaceBodyPiecesSplit(const shared_ptr<IVEKTopolFace>& face, const vek_long& geometryIndex,
+                                             vek_shared_array<shared_ptr<IVEKBody>>& outsidePieces,
+                                             vek_shared_array<shared_ptr<IVEKBody>>& insidePieces) {
+  return vek::FacePieceQuery(*this).Split(face, geometryIndex, outsidePieces, insidePieces);
+}
+
+vek_long CGeometryDB::GetFaceBodyPieces(const shared_ptr<IVEKTopolFace>& face, const vek_long& geometryIndex,
+                                        vek_shared_array<shared_ptr<IVEKBody>>& pieces) {
+  return vek::FacePieceQuery(*this).Whole(face, geometryIndex, pieces);
+}

@@ -1,0 +1,44 @@
+// Which body pieces of each geometry record belong to a face, whole or split by the query bodies.
+#pragma once
+
+#include <vector>
+
+#include "bodies/body_list.h"
+
+class CGeometryDB;
+
+namespace vek {
+
+// GetFaceBodyPiecesSplit and GetFaceBodyPieces of the database. A face becomes a sheet body of its
+// own (split by the query bodies for the first); the GUIDs of those parts are cached per face key
+// in `faceBodyIdCache` (outside or whole) and `faceBodyIdCache2` (inside), and their pieces at
+// every record in `bodyPieces`.
+class FacePieceQuery {
+ public:
+  explicit FacePieceQuery(CGeometryDB& db) : db_(db) {}
+
+  // The pieces at record g of the face's parts outside and inside the query bodies.
+  vek_long Split(const shared_ptr<IVEKTopolFace>& face, vek_long g,
+                 vek_shared_array<shared_ptr<IVEKBody>>& outsidePieces,
+                 vek_shared_array<shared_ptr<IVEKBody>>& insidePieces);
+  // The pieces at record g of the whole face (of all its cached parts, when it was split).
+  vek_long Whole(const shared_ptr<IVEKTopolFace>& face, vek_long g, vek_shared_array<shared_ptr<IVEKBody>>& pieces);
+  // Drops both face caches, and the pieces of the parts they name, when the query bodies changed.
+  void RefreshFaceCaches();
+
+ private:
+  vek_long FaceKey(const shared_ptr<IVEKTopolFace>& face);
+  // The face's own sheet body with a new GUID: 0 and a null body when the kernel makes none.
+  vek_long MakeFaceBody(const shared_ptr<IVEKTopolFace>& face, shared_ptr<IVEKBody>& body);
+  // Computes the pieces of every part at every record and adds the parts' GUIDs to `ids`; the
+  // first failure code, or 0.
+  vek_long FillPieces(const CBodyList& parts, set_guid& ids);
+  // The cached pieces at record g of the parts named by `ids`, in GUID order.
+  std::vector<shared_ptr<IVEKBody>> CollectPieces(const set_guid& ids, vek_long g) const;
+  // Removes the cached pieces of parts that no face cache will name.
+  void ForgetPieces(const set_guid& ids);
+
+  CGeometryDB& db_;
+};
+
+}  // namespace vek

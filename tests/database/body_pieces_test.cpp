@@ -1,0 +1,328 @@
+// GetBodyPieces: the pieces of a body, or of the domain block, in each geometry record.
+#include <memory>
+#include <stdexcept>
+
+#include "database/body_pieces.h"
+#include "tests/database/pieces_fixtures.h"
+
+namespace vek_test {
+namespace {
+
+class BodyPiecesOnEverySource : public testing::TestWithParam<Source> {};
+
+// Each box lies in the first record, the cylinder in the second; the domain's pieces are the block
+// less the boxes in the first record and the cylinder's region in the second. The same answers
+// come from the enumerated database, its converted copy and its file, and come from the cache the
+// second time.
+TEST_P(BodyPiecesOnEverySource, EachBodyLiesInTheRecordOfItsGroup) {
+  TwoGroupModel model;
+  ASSERT_EQ(VEK_OK, model.run.Enumerate());
+  TempPath file;
+  const shared_ptr<CGeometryDB> db = DatabaseFrom(GetParam(), model.run, file);
+  ASSERT_EQ(2u, db->Geometries().size());
+  const shared_ptr<IVEKBody> a = PrimaryOf(*db, model.a), b = PrimaryOf(*db, model.b), c = PrimaryOf(*db, model.c);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(GetParam() == Source::Reopened, IsDeferred(a) && IsDeferred(c));
+
+  const struct {
+    const char* name;
+    shared_ptr<IVEKBody> body;
+    double measures[2];
+  } cases[] = {{"A", a, {8.0, 0.0}},
+               {"B", b, {8.0, 0.0}},
+               {"C", c, {0.0, 2.0 * kPi}},
+               {"domain", shared_ptr<IVEKBody>(), {TwoGroupModel::kDomainVolume - 15.0, 2.0 * kPi}}};
+  std::vector<std::vector<shared_ptr<IVEKBody>>> first;
+  for (const auto& item : cases)
+    for (vek_long g = 0; g < 2; ++g) {
+      const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(*db, item.body, g);
+      EXPECT_NEAR(item.measures[g], Measure(pieces), 1e-6 * TwoGroupModel::kDomainVolume)
+          << item.name << " at geometry " << g;
+      first.push_back(Vector(pieces));
+    }
+
+  BooleanCounter booleans;
+  std::size_t next = 0;
+  for (const auto& item : cases)
+    for (vek_long g = 0; g < 2; ++g) EXPECT_EQ(first[next++], Vector(Pieces(*db, item.body, g))) << item.name;
+  EXPECT_EQ(0, booleans.count) << "the second pass reads the cache";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, BodyPiecesOnEverySource,
+                         testing::Values(Source::Enumerated, Source::Converted, Source::Reopened),
+                         [](const testing::TestParamInfo<Source>& info) { return SourceName(info.param); });
+
+
+const std::array<double, 6> kDomain = {-10, -10, -10, 10, 10, 10};
+
+// The domain block less `inside`: the region that an enumeration leaves with record 0.
+std::vector<shared_ptr<IVEKBody>> DomainWithout(const shared_ptr<IVEKTopolBody>& inside) {
+  vek_long error = 0;
+  std::vector<shared_ptr<IVEKBody>> rest;
+  for (const auto& piece : Combine(RealBox({-10, -10, -10}, {10, 10, 10}), eVEKBooleanSubtract, {inside}, error))
+    rest.push_back(Wrap(piece));
+  EXPECT_EQ(0, error);
+  return rest;
+}
+
+// The sheet of the lowest face of a box body.
+shared_ptr<IVEKBody> BottomSheet(const shared_ptr<IVEKTopolBody>& box) {
+  double bodyBox[6];
+  box->GetBox(bodyBox);
+  const std::vector<shared_ptr<IVEKTopolFace>> faces = FacesOf(box);
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    double faceBox[6];
+    faces[i]->GetBox(faceBox);
+    if (std::abs(faceBox[5] - bodyBox[2]) < 1e-9) return SheetOf(box, i);
+  }
+  ADD_FAILURE() << "no bottom face";
+  return shared_ptr<IVEKBody>();
+}
+
+TEST(BodyPiecesTest, ABodyIntroducedAtARecordHasPiecesThereOnly) {
+  ConvertedDatabase converted(kDomain);
+  CGeometryDB& db = *converted.db;
+  const shared_ptr<IVEKBody> x = Wrap(RealBox({2, 2, 2}, {6, 6, 6}));
+  const std::vector<shared_ptr<IVEKBody>> region = {Wrap(RealBox({0, 0, 0}, {4, 4, 4})),
+                                                    Wrap(RealBox({5, 5, 5}, {8, 8, 8})),
+                                                    Wrap(RealBox({-9, -9, -9}, {-8, -8, -8}))};
+  const std::vector<shared_ptr<IVEKBody>> other = {Wrap(RealBox({-5, -5, -5}, {-4, -4, -4}))};
+  converted.AddRecord(0, {}, other, other);
+  converted.AddRecord(6, {}, other, other);
+  converted.AddRecord(6, {GuidOf(x)}, region, other);
+  converted.AddRecord(6, {}, region, other);
+
+  BooleanCounter booleans;
+  const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(db, x, 2);
+  EXPECT_EQ(2u, pieces.size()) << "the common parts with the two overlapping bodies; the third is apart";
+  EXPECT_NEAR(8.0 + 1.0, Measure(pieces), 1e-9);
+  EXPECT_EQ(2, booleans.count);
+  for (vek_long g : {0, 1, 3}) EXPECT_EQ(0u, Pieces(db, x, g).size()) << "geometry " << g;
+  EXPECT_EQ(2, booleans.count) << "the other records were known to hold nothing";
+}
+
+// Record 0 holds a box R and leaves the rest of the domain in its collection. A sheet at record 0
+// is what lies outside R; a solid at record 0 is its common part with the rest of the domain.
+TEST(BodyPiecesTest, AtTheFirstRecordASheetIsWhatLiesOutsideItsBodiesAndASolidWhatLiesInItsCollection) {
+  const shared_ptr<IVEKTopolBody> r = RealBox({0, 0, 0}, {4, 4, 4});
+  const struct {
+    const char* name;
+    shared_ptr<IVEKBody> body;
+    double measure;
+    bool itself;  // the body is its own one piece, untouched
+  } cases[] = {
+      {"sheet apart", BottomSheet(RealBox({6, 6, 6}, {8, 8, 8})), 4.0, true},
+      {"sheet inside", BottomSheet(RealBox({1, 1, 1}, {2, 2, 2})), 0.0, false},
+      {"sheet half inside", BottomSheet(RealBox({3, 1, 1}, {5, 2, 2})), 1.0, false},
+      {"solid inside", Wrap(RealBox({1, 1, 1}, {2, 2, 2})), 0.0, false},
+      {"solid half inside", Wrap(RealBox({3, 1, 1}, {5, 2, 2})), 1.0, false},
+  };
+  for (const auto& item : cases) {
+    ConvertedDatabase converted(kDomain);
+    converted.AddRecord(0, {}, DomainWithout(r), {Wrap(r)});
+    const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(*converted.db, item.body, 0);
+    EXPECT_NEAR(item.measure, Measure(pieces), 1e-9) << item.name;
+    EXPECT_EQ(item.itself, pieces.size() == 1 && pieces[0] == item.body) << item.name;
+  }
+}
+
+// Computed pieces are saved with the database: the reopened file answers from its cache, its
+// pieces loaded from the file, without a kernel Boolean.
+TEST(BodyPiecesTest, AReopenedDatabaseAnswersFromTheSavedCache) {
+  TwoGroupModel model;
+  ASSERT_EQ(VEK_OK, model.run.Enumerate());
+  CGeometryDB& db = *model.run.db;
+  const shared_ptr<IVEKBody> sheet = BottomSheet(RealBox({-4, -4, -4}, {-2, -2, -2}));
+  const std::vector<shared_ptr<IVEKBody>> bodies = {model.a, model.c, sheet, shared_ptr<IVEKBody>()};
+  std::vector<double> measures;
+  for (const shared_ptr<IVEKBody>& body : bodies)
+    for (vek_long g = 0; g < 2; ++g) measures.push_back(Measure(Pieces(db, body, g)));
+  TempPath file;
+  ASSERT_EQ(VEK_OK, db.SaveToFile(file.c_str()));
+
+  const shared_ptr<CGeometryDB> reopened = NewDatabase();
+  bool done = false;
+  ASSERT_EQ(VEK_OK, reopened->OpenDatabaseFile(file.c_str(), done));
+  BooleanCounter booleans;
+  std::size_t next = 0;
+  for (const shared_ptr<IVEKBody>& body : bodies)
+    for (vek_long g = 0; g < 2; ++g) {
+      const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(*reopened, body, g);
+      EXPECT_NEAR(measures[next++], Measure(pieces), 1e-9) << "body " << next / 2 << " at geometry " << g;
+    }
+  EXPECT_NEAR(4.0, measures[4], 1e-9) << "the sheet apart from the boxes is its own piece";
+  EXPECT_EQ(0, booleans.count);
+}
+
+TEST(BodyPiecesTest, TheDomainPiecesAreTheBlockLessTheFirstRecordsBodies) {
+  EnumerationFixture run;
+  const auto a = run.AddPrimary(RealBox({0, 0, 0}, {10, 10, 10}));
+  const auto b = run.AddPrimary(RealCylinder({5, 5, -5}, {0, 0, 1}, 2, 30));
+  run.AddGroup(0, {a, b});
+  const double box[6] = {-5, -5, -10, 20, 20, 30};
+  std::copy(box, box + 6, run.box);
+  ASSERT_EQ(VEK_OK, run.Enumerate());
+  const double unionVolume = 1000.0 + kPi * 4.0 * 20.0;
+  const double domainVolume = 25.0 * 25.0 * 40.0;
+  EXPECT_NEAR(domainVolume - unionVolume, Measure(Pieces(*run.db, shared_ptr<IVEKBody>(), 0)), 1e-6 * domainVolume);
+  EXPECT_EQ(1u, run.db->BodyPieces().count(vek::DomainBodyId()));
+}
+
+// Once the pieces found so far hold the body's whole volume, later records give none, even where
+// their collections overlap the body.
+TEST(BodyPiecesTest, ABodyUsedUpByEarlierRecordsHasNoPiecesLater) {
+  ConvertedDatabase converted(kDomain);
+  CGeometryDB& db = *converted.db;
+  const std::vector<shared_ptr<IVEKBody>> none;
+  converted.AddRecord(0, {}, {Wrap(RealBox({-10, -10, -10}, {10, 10, 10}))}, none);
+  converted.AddRecord(6, {}, {Wrap(RealBox({-20, -20, -20}, {20, 20, 20}))}, none);
+  const shared_ptr<IVEKBody> inside = Wrap(RealBox({1, 1, 1}, {2, 2, 2}));
+  const shared_ptr<IVEKBody> across = Wrap(RealBox({9, 1, 1}, {11, 2, 2}));
+
+  EXPECT_NEAR(1.0, Measure(Pieces(db, inside, 0)), 1e-9);
+  EXPECT_NEAR(1.0, Measure(Pieces(db, across, 0)), 1e-9);
+  BooleanCounter booleans;
+  EXPECT_EQ(0u, Pieces(db, inside, 1).size());
+  EXPECT_EQ(0, booleans.count) << "the used-up body's later records were settled at once";
+  EXPECT_NEAR(2.0, Measure(Pieces(db, across, 1)), 1e-9) << "half of it was left for record 1";
+}
+
+// A kind-2 record keeps an empty collection: only a body it introduced has pieces there, by the
+// fallback (the body inside the domain box). Another kind prepares the collection from the group.
+TEST(BodyPiecesTest, AKindTwoRecordGivesPiecesOnlyToTheBodiesItIntroduced) {
+  for (vek_long kind : {2, 1}) {
+    ConvertedDatabase converted(kDomain);
+    CGeometryDB& db = *converted.db;
+    const shared_ptr<IVEKTopolBody> r = RealBox({0, 0, 0}, {4, 4, 4});
+    const shared_ptr<IVEKBody> x = Wrap(RealBox({5, 5, 5}, {7, 7, 7}));
+    const shared_ptr<IVEKBody> stranger = Wrap(RealBox({4, 4, 4}, {9, 9, 9}));
+    db.SetPrimaryBodies(Array(std::vector<shared_ptr<IVEKBody>>{x}));
+    vek_shared_array<vek_shared_array<GUID>> groups;
+    groups.resize(2);
+    groups[1] = Array(std::vector<GUID>{GuidOf(x)});
+    db.SetBodyGroups(groups);
+    converted.AddRecord(0, {}, DomainWithout(r), {Wrap(r)});
+    converted.AddRecord(kind, {GuidOf(x)}, {}, {Wrap(r)});
+
+    EXPECT_NEAR(8.0, Measure(Pieces(db, x, 1)), 1e-9) << "kind " << kind;
+    EXPECT_EQ(kind == 2, db.Geometries()[1]->collection.empty()) << "kind " << kind;
+    EXPECT_NEAR(kind == 2 ? 0.0 : 8.0, Measure(Pieces(db, stranger, 1)), 1e-9) << "kind " << kind;
+  }
+}
+
+// Record 2's region is its group less record 1's region, whichever record is asked for first: the
+// pieces of a body then never count an overlap of two groups twice.
+TEST(BodyPiecesTest, ARecordsRegionExcludesThePreviousRecordsWhicheverIsAskedFirst) {
+  ConvertedDatabase converted(kDomain);
+  CGeometryDB& db = *converted.db;
+  const shared_ptr<IVEKTopolBody> r = RealBox({0, 0, 0}, {4, 4, 4});
+  const shared_ptr<IVEKBody> g1 = Wrap(RealBox({0, 0, 0}, {2, 4, 4}));
+  const shared_ptr<IVEKBody> g2 = Wrap(RealBox({1, 0, 0}, {3, 4, 4}));
+  const std::vector<shared_ptr<IVEKBody>> elsewhere = {Wrap(RealBox({-8, -8, -8}, {-6, -6, -6}))};
+  db.SetPrimaryBodies(Array(std::vector<shared_ptr<IVEKBody>>{g1, g2}));
+  vek_shared_array<vek_shared_array<GUID>> groups;
+  groups.resize(3);
+  groups[1] = Array(std::vector<GUID>{GuidOf(g1)});
+  groups[2] = Array(std::vector<GUID>{GuidOf(g2)});
+  db.SetBodyGroups(groups);
+  converted.AddRecord(0, {}, DomainWithout(r), {Wrap(r)});
+  converted.AddRecord(1, {GuidOf(g1)}, {}, elsewhere);
+  converted.AddRecord(1, {GuidOf(g2)}, {}, elsewhere);
+
+  const shared_ptr<IVEKBody> y = Wrap(RealBox({0, 0, 0}, {4, 4, 4}));
+  EXPECT_NEAR(16.0, Measure(Pieces(db, y, 2)), 1e-9);
+  EXPECT_NEAR(32.0, Measure(Pieces(db, y, 1)), 1e-9);
+  EXPECT_NEAR(0.0, Measure(Pieces(db, y, 0)), 1e-9);
+}
+
+TEST(BodyPiecesTest, ThePiecesArrayIsReplacedOnSuccessAndKeptOnError) {
+  ConvertedDatabase converted(kDomain);
+  CGeometryDB& db = *converted.db;
+  const shared_ptr<IVEKBody> body = Wrap(RealUnitCube({1, 1, 1}));
+  converted.AddRecord(0, {}, {Wrap(RealBox({-10, -10, -10}, {0, 0, 0}))}, {});
+  const vek_shared_array<shared_ptr<IVEKBody>> stale = Array(std::vector<shared_ptr<IVEKBody>>{body});
+
+  for (vek_long g : {-1, 2}) {
+    vek_shared_array<shared_ptr<IVEKBody>> pieces = stale;
+    EXPECT_EQ(VEK_INVALID_ARGUMENT, db.GetBodyPieces(body, g, pieces)) << "geometry " << g;
+    EXPECT_EQ(1u, pieces.size());
+  }
+  for (vek_long g : {0, 1}) {
+    vek_shared_array<shared_ptr<IVEKBody>> pieces = stale;
+    EXPECT_EQ(VEK_OK, db.GetBodyPieces(body, g, pieces)) << "geometry " << g;
+    EXPECT_EQ(0u, pieces.size()) << "no pieces at geometry " << g << ", and none left over from before";
+  }
+}
+
+// Without a domain box no block can be made. Whatever needed it (the domain body, the fallback of
+// a kind-2 record, the clipping of a group) gives the block's code and leaves the cache element
+// and the collection empty; once the box is set, the same call computes the pieces.
+TEST(BodyPiecesTest, WhatNeededAMissingDomainBlockIsComputedByALaterCall) {
+  const shared_ptr<IVEKBody> x = Wrap(RealBox({5, 5, 5}, {7, 7, 7}));
+  const struct {
+    const char* name;
+    shared_ptr<IVEKBody> body;
+    vek_long kind;
+    double measure;
+  } cases[] = {{"domain", shared_ptr<IVEKBody>(), 2, 8000.0 - 64.0}, {"kind 2", x, 2, 8.0}, {"group", x, 1, 8.0}};
+  for (const auto& item : cases) {
+    ConvertedDatabase converted({0, 0, 0, 0, 0, 0});
+    CGeometryDB& db = *converted.db;
+    const shared_ptr<IVEKTopolBody> r = RealBox({0, 0, 0}, {4, 4, 4});
+    db.SetPrimaryBodies(Array(std::vector<shared_ptr<IVEKBody>>{x}));
+    vek_shared_array<vek_shared_array<GUID>> groups;
+    groups.resize(2);
+    groups[1] = Array(std::vector<GUID>{GuidOf(x)});
+    db.SetBodyGroups(groups);
+    converted.AddRecord(0, {}, DomainWithout(r), {Wrap(r)});
+    converted.AddRecord(item.kind, {GuidOf(x)}, {}, {Wrap(r)});
+    const vek_long g = item.body ? 1 : 0;
+
+    vek_shared_array<shared_ptr<IVEKBody>> pieces;
+    EXPECT_EQ(VEK_NOT_AVAILABLE, db.GetBodyPieces(item.body, g, pieces)) << item.name;
+    GUID key = vek::DomainBodyId();
+    if (item.body) key = GuidOf(item.body);
+    EXPECT_FALSE(db.BodyPieces().at(key)[static_cast<std::size_t>(g)]) << item.name;
+    EXPECT_TRUE(db.Geometries()[1]->collection.empty()) << item.name;
+
+    db.SetBox(kDomain.data());
+    EXPECT_EQ(VEK_OK, db.GetBodyPieces(item.body, g, pieces)) << item.name;
+    EXPECT_NEAR(item.measure, Measure(pieces), 1e-6) << item.name;
+  }
+}
+
+// A kernel Boolean that throws, or that crashed and reports so, is a failed Boolean: the body's part
+// inside the domain box stands for its pieces, and the host goes on.
+TEST(BodyPiecesTest, AFailedBooleanFallsBackToTheBodyInsideTheDomain) {
+  for (const bool throws : {true, false}) {
+    ScopedFakeKernel kernel;
+    const shared_ptr<FakeBody> target = MakeFakeBody(1);
+    target->volume = 5.0;
+    auto calls = std::make_shared<int>(0);
+    target->boolean = [calls, throws](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&,
+                                      vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+      if (++*calls == 1) {
+        if (throws) throw std::runtime_error("kernel failure");
+        error = 3;  // what the kernel reports for a crash inside its algorithm
+        return;
+      }
+      const shared_ptr<FakeBody> piece = MakeFakeBody(1);
+      piece->volume = 5.0;
+      results.resize(1);
+      results[0] = piece;
+      error = 0;
+    };
+    ConvertedDatabase converted(kDomain);
+    converted.AddRecord(0, {}, {Wrap(MakeFakeBody(1))}, {});
+    const shared_ptr<IVEKBody> body = Wrap(target);
+
+    const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(*converted.db, body, 0);
+    EXPECT_EQ(2, *calls) << "the common part, then the body with the domain block";
+    ASSERT_EQ(1u, pieces.size());
+    EXPECT_NEAR(5.0, Measure(pieces), 1e-12);
+    EXPECT_EQ(1, kernel.services->factory->blocksCreated);
+  }
+}
+
+}  // namespace
+}  // namespace vek_test

@@ -1,0 +1,198 @@
+// vekgeom pieces DB.vekdb [--body N] [--json]
+// Which pieces of each primary body, and of the domain, lie in each geometry record, with their
+// volumes against the body's volume.
+#include <chrono>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "database/geometry_db.h"
+#include "tessellation/box_helpers.h"
+#include "tools/command_line.h"
+#include "tools/commands.h"
+#include "tools/progress.h"
+#include "vek/exports.h"
+
+namespace vekgeom {
+
+namespace {
+
+struct PiecesOptions {
+  std::string path;
+  int body = 0;
+  CLI::Option* bodyOption = nullptr;
+  bool json = false;
+};
+
+// Pieces whose volumes add up to the body's within this relative difference cover it.
+constexpr double kAgreement = 1e-6;
+
+struct RecordPieces {
+  vek_long result = VEK_OK;
+  std::size_t pieces = 0;
+  double volume = 0.0;
+};
+
+struct BodyRow {
+  std::string name;  // the body's index, or "domain"
+  GUID id = guid_utils::null_guid();
+  double volume = 0.0;
+  std::vector<RecordPieces> records;
+  double piecesVolume = 0.0;
+  bool failed = false;
+
+  bool Agrees() const {
+    return !failed && std::abs(piecesVolume - volume) <= kAgreement * std::max(std::abs(volume), 1.0);
+  }
+};
+
+BodyRow PiecesOf(CGeometryDB& db, const std::string& name, const shared_ptr<IVEKBody>& body, double volume) {
+  BodyRow row;
+  row.name = name;
+  if (body) body->GetGUID(row.id);
+  row.volume = volume;
+  vek_long count = 0;
+  db.GetGeometryCount(count);
+  for (vek_long g = 0; g < count; ++g) {
+    RecordPieces record;
+    vek_shared_array<shared_ptr<IVEKBody>> pieces;
+    record.result = db.GetBodyPieces(body, g, pieces);
+    if (record.result != VEK_OK) row.failed = true;
+    record.pieces = pieces.size();
+    for (const shared_ptr<IVEKBody>& piece : pieces) record.volume += vek::GetBodyVolume(piece);
+    row.piecesVolume += record.volume;
+    row.records.push_back(record);
+  }
+  return row;
+}
+
+double BoxVolume(const double box[6]) {
+  return std::max(0.0, box[3] - box[0]) * std::max(0.0, box[4] - box[1]) * std::max(0.0, box[5] - box[2]);
+}
+
+std::string Verdict(const BodyRow& row) {
+  const char* const whole = row.name == "domain" ? "domain" : "body";
+  if (row.failed) return "a query failed";
+  if (row.Agrees()) return std::string("pieces cover the ") + whole;
+  std::ostringstream text;
+  text << std::setprecision(4) << "pieces hold " << (row.volume != 0.0 ? 100.0 * row.piecesVolume / row.volume : 0.0)
+       << "% of the " << whole;
+  return text.str();
+}
+
+nlohmann::ordered_json RowToJson(const BodyRow& row) {
+  nlohmann::ordered_json item;
+  if (row.name != "domain") {
+    item["body"] = std::stoi(row.name);
+    item["guid"] = VEKWideToUtf8(guid_utils::ToString(row.id));
+  }
+  item["volume"] = row.volume;
+  nlohmann::ordered_json records = nlohmann::ordered_json::array();
+  for (const RecordPieces& record : row.records) {
+    nlohmann::ordered_json entry = {{"pieces", record.pieces}, {"volume", record.volume}};
+    if (record.result != VEK_OK) entry["result"] = record.result;
+    records.push_back(entry);
+  }
+  item["records"] = records;
+  item["piecesVolume"] = row.piecesVolume;
+  item["covered"] = row.Agrees();
+  return item;
+}
+
+void PrintRow(std::ostream& out, const BodyRow& row) {
+  out << "  " << std::left << std::setw(7) << row.name << std::right << std::setw(14) << std::setprecision(8)
+      << row.volume;
+  for (const RecordPieces& record : row.records) {
+    std::ostringstream cell;
+    if (record.result != VEK_OK) cell << "code " << record.result;
+    else cell << record.pieces << " / " << std::setprecision(8) << record.volume;
+    out << "  " << std::setw(24) << cell.str();
+  }
+  out << "  " << std::setw(14) << std::setprecision(8) << row.piecesVolume << "  " << Verdict(row) << "\n";
+}
+
+int RunPieces(const PiecesOptions& options) {
+  const bool oneBody = options.bodyOption->count() != 0;
+  const auto start = std::chrono::steady_clock::now();
+  const shared_ptr<CGeometryDB> db = boost::static_pointer_cast<CGeometryDB>(VEK_Geometry::Instance());
+  bool done = false;
+  const vek_long opened = db->OpenDatabaseFile(WidePath(options.path).c_str(), done);
+  if (opened != VEK_OK || !done) return Fail(ResultError("cannot read " + Quoted(options.path), opened));
+  const std::vector<shared_ptr<IVEKBody>> primary(db->PrimaryBodies().begin(), db->PrimaryBodies().end());
+  if (oneBody && (options.body < 0 || static_cast<std::size_t>(options.body) >= primary.size())) {
+    return Fail(Quoted(options.path) + " has no body " + std::to_string(options.body) + " (" +
+                std::to_string(primary.size()) + " primary bodies)");
+  }
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < primary.size(); ++i)
+    if (!oneBody || i == static_cast<std::size_t>(options.body)) chosen.push_back(i);
+
+  std::vector<BodyRow> rows;
+  {
+    ProgressDisplay progress;
+    progress.Stage("body pieces");
+    for (std::size_t n = 0; n < chosen.size(); ++n) {
+      const shared_ptr<IVEKBody>& body = primary[chosen[n]];
+      if (body) rows.push_back(PiecesOf(*db, std::to_string(chosen[n]), body, vek::GetBodyVolume(body)));
+      progress.Update(static_cast<long>(100 * (n + 1) / (chosen.size() + 1)));
+    }
+    rows.push_back(PiecesOf(*db, "domain", shared_ptr<IVEKBody>(), BoxVolume(db->Box())));
+    progress.Finish();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  vek_long count = 0;
+  db->GetGeometryCount(count);
+  std::size_t failed = 0;
+  for (const BodyRow& row : rows) failed += row.failed ? 1 : 0;
+
+  if (options.json) {
+    nlohmann::ordered_json out;
+    out["file"] = options.path;
+    out["records"] = count;
+    out["domain"] = std::vector<double>(db->Box(), db->Box() + 6);
+    nlohmann::ordered_json bodies = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) bodies.push_back(RowToJson(rows[i]));
+    out["bodies"] = bodies;
+    out["domainPieces"] = RowToJson(rows.back());
+    out["seconds"] = seconds;
+    PrintJson(out);
+  } else {
+    const double* box = db->Box();
+    std::cout << "vekgeom pieces: " << options.path << ": " << primary.size() << " primary bodies, " << count
+              << (count == 1 ? " record" : " records") << ", domain (" << box[0] << ", " << box[1] << ", " << box[2]
+              << ") - (" << box[3] << ", " << box[4] << ", " << box[5] << ")\n\n";
+    std::cout << "  " << std::left << std::setw(7) << "body" << std::right << std::setw(14) << "volume";
+    for (vek_long g = 0; g < count; ++g)
+      std::cout << "  " << std::setw(24) << ("record " + std::to_string(g) + " pieces / volume");
+    std::cout << "  " << std::setw(14) << "sum" << "\n";
+    for (const BodyRow& row : rows) PrintRow(std::cout, row);
+    std::cout << "\n  seconds " << std::fixed << std::setprecision(3) << seconds << "\n";
+    std::cout.unsetf(std::ios::fixed);
+  }
+  if (failed != 0) {
+    return Fail(std::to_string(failed) + (failed == 1 ? " body's" : " bodies'") + " pieces could not be computed");
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddPiecesCommand(CLI::App& app) {
+  auto options = std::make_shared<PiecesOptions>();
+  CLI::App* command = AddCommand(
+      app, "pieces", "Show which pieces of each body, and of the domain, lie in each geometry record of a database file",
+      [options] { return RunPieces(*options); });
+  command->add_option("DB", options->path, "Database file, as vekgeom enumerate writes it")->required();
+  options->bodyOption = command->add_option("--body", options->body,
+                                          "Only this primary body (numbered from 0, as vekgeom inspect numbers the "
+                                          "model's bodies); the domain is always shown");
+  command->add_flag("--json", options->json, "Print JSON");
+}
+
+}  // namespace vekgeom
