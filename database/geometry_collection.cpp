@@ -1,5 +1,4 @@
 #include "database/geometry_collection.h"
-
 #include "bodies/body_list.h"
 
 #include "database/geometry_db.h"
