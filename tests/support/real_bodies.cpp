@@ -1,5 +1,7 @@
 #include "tests/support/real_bodies.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "vek/system_helpers.h"
@@ -33,6 +35,21 @@ shared_ptr<IVEKTopolBody> RealCone(const Point3& base, const Point3& axis, doubl
 
 shared_ptr<IVEKTopolBody> RealSphere(const Point3& centre, double radius) {
   return Checked(VEK_System::MakeSphere(centre.data(), radius), "sphere");
+}
+
+shared_ptr<IVEKTopolBody> RealLoft(int sections, int edges, double radius, double height, double wave) {
+  const double pi = std::acos(-1.0);
+  const int points = 48;
+  std::vector<std::vector<std::array<double, 3>>> rings(static_cast<std::size_t>(sections));
+  for (int s = 0; s < sections; ++s) {
+    const double z = sections > 1 ? height * s / (sections - 1) : 0.0;
+    for (int i = 0; i < points; ++i) {
+      const double a = 2 * pi * i / points;
+      const double r = radius + wave * (0.6 * std::sin(5 * a + 0.7 * s) + 0.4 * std::cos(3 * a - 1.3 * s));
+      rings[static_cast<std::size_t>(s)].push_back({r * std::cos(a), r * std::sin(a), z});
+    }
+  }
+  return Checked(VEK_System::MakeLoft(rings, edges), "loft");
 }
 
 shared_ptr<IVEKTopolBodyFactory> RealFactory() {
