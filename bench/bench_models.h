@@ -1,0 +1,28 @@
+// Models made in code for the benchmarks, so that every benchmark runs on a fresh clone: free-form
+// ones (many B-spline faces) and simple ones (planes, cylinders, cones, spheres).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vek/kernel.h"
+
+namespace vek_bench {
+
+struct BenchModel {
+  const char* name;         // also the file name of the model, without extension
+  const char* description;  // one line
+  std::vector<shared_ptr<IVEKTopolBody>> (*make)();
+};
+
+// Every built-in model; the first is the benchmarks' default.
+const std::vector<BenchModel>& BuiltInModels();
+
+// The model file a benchmark works on. `argument` is the path the user gave (any STEP or BREP file)
+// or empty; empty means the default model, made in code and written to a STEP file in the temporary
+// directory (removed by RemoveMadeModel). False with a one-line `error` when the given file is
+// missing or the default model cannot be made.
+bool ChooseModelFile(const std::string& argument, std::string& path, bool& made, std::string& error);
+void RemoveMadeModel(const std::string& path, bool made);
+
+}  // namespace vek_bench
