@@ -184,6 +184,8 @@ int Run(const Options& options) {
       return 1;
     }
   }
+  // The clock covers all the work: reading the model, sizing it, tessellating, writing the mesh.
+  const auto started = std::chrono::steady_clock::now();
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
   if (VEK_System::LoadModel(options.model, bodies, error) != 0) {
@@ -200,7 +202,6 @@ int Run(const Options& options) {
   std::vector<BodyResult> results;
   std::vector<float> vertices;
   std::vector<float> normals;
-  const auto started = std::chrono::steady_clock::now();
   {
     ProgressBar progress(static_cast<int>(bodies.size()));
     for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -228,12 +229,11 @@ int Run(const Options& options) {
     }
     progress.Show(static_cast<int>(bodies.size()));
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
   if (format != nullptr && !WriteMesh(options.out, format, vertices, normals, error)) {
     std::cerr << "vekgeom: cannot write '" << options.out << "': " << error << "\n";
     return 1;
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   long long total = 0;
   for (const BodyResult& r : results) total += r.triangles;
