@@ -132,7 +132,7 @@ bool ChooseModelFile(const std::string& argument, std::string& path, bool& made,
       return false;
     }
   path = (std::filesystem::temp_directory_path() /
-          (std::string("vek-bench-") + model.name + "-" + std::to_string(::getpid()) + ".step"))
+          (std::string("vek-bench-") + model.name + "-" + std::to_string(::getpid()) + ".brep"))
              .string();
   if (VEK_System::SaveModel(path, bodies, error) != VEK_OK) return false;
   made = true;

@@ -19,7 +19,7 @@ struct BenchModel {
 const std::vector<BenchModel>& BuiltInModels();
 
 // The model file a benchmark works on. `argument` is the path the user gave (any STEP or BREP file)
-// or empty; empty means the default model, made in code and written to a STEP file in the temporary
+// or empty; empty means the default model, made in code and written to a BREP file in the temporary
 // directory (removed by RemoveMadeModel). False with a one-line `error` when the given file is
 // missing or the default model cannot be made.
 bool ChooseModelFile(const std::string& argument, std::string& path, bool& made, std::string& error);

@@ -1,7 +1,11 @@
 // Tessellating a model through the kernel interfaces against OCCT's own mesher
 // on the same shapes at the same deflection, measured side by side in one run.
 //
-//   kernel_tessellation_bench [repetitions]
+//   kernel_tessellation_bench [MODEL [REPETITIONS]]
+//
+// MODEL is any STEP or BREP file; without it the benchmark makes its default free-form model in
+// code (see bench_models.h). The deflection is 0.025 % of the diagonal of the kernel bodies' boxes,
+// computed once before the clocks start and given to both sides.
 //
 // Each repetition times both sides, interleaved so that machine noise hits
 // both alike; the medians and their ratio are printed. Both sides mesh every
@@ -12,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,16 +24,16 @@
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLib.hxx>
-#include <IFSelect_ReturnStatus.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Precision.hxx>
-#include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include "bench/bench_models.h"
+#include "bench/occt_reading.h"
 #include "vek/system_helpers.h"
 
 namespace {
@@ -128,35 +131,25 @@ Tally MeshWithOcct(const std::vector<TopoDS_Shape>& shapes, double deflection) {
   return tally;
 }
 
-std::vector<TopoDS_Shape> ReadShapes(const std::string& path) {
-  std::vector<TopoDS_Shape> shapes;
-  STEPControl_Reader reader;
-  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || reader.TransferRoots() == 0) return shapes;
-  for (TopExp_Explorer solid(reader.OneShape(), TopAbs_SOLID); solid.More(); solid.Next())
-    shapes.push_back(solid.Current());
-  return shapes;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string path = std::string(VEK_MODELS_DIR) + "/as1-oc-214.stp";
-  if (!std::filesystem::exists(path)) {
-    std::printf("kernel_tessellation_bench: skipped, no model at %s\n", path.c_str());
-    return 0;
-  }
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-
+int Run(const std::string& path, int repetitions) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
   if (VEK_System::LoadModel(path, bodies, error) != VEK_OK) {
     std::fprintf(stderr, "kernel_tessellation_bench: %s\n", error.c_str());
     return 1;
   }
-  const std::vector<TopoDS_Shape> shapes = ReadShapes(path);
-  if (shapes.size() != bodies.size()) {
-    std::fprintf(stderr, "kernel_tessellation_bench: %zu kernel bodies but %zu OCCT solids\n", bodies.size(),
-                 shapes.size());
+  const std::vector<TopoDS_Shape> shapes = vek_bench::BodyShapes(vek_bench::ReadWithOcct(path));
+  std::size_t kernelFaces = 0;
+  std::size_t occtFaces = 0;
+  for (const shared_ptr<IVEKTopolBody>& body : bodies) {
+    vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
+    body->GetFaces(faces);
+    kernelFaces += faces.size();
+  }
+  for (const TopoDS_Shape& shape : shapes)
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) ++occtFaces;
+  if (kernelFaces != occtFaces || kernelFaces == 0) {
+    std::fprintf(stderr, "kernel_tessellation_bench: %zu kernel faces but %zu OCCT faces\n", kernelFaces, occtFaces);
     return 1;
   }
 
@@ -202,6 +195,22 @@ int main(int argc, char** argv) {
   std::printf("%-44s %10s %12s\n", "", "median ms", "triangles");
   std::printf("%-44s %10.1f %12lld\n", "OCCT mesher + reading triangulations", occtMedian, occt.triangles);
   std::printf("%-44s %10.1f %12lld\n", "kernel interfaces (tessellator per body)", kernelMedian, kernel.triangles);
-  std::printf("ratio kernel / OCCT: %.3f (limit 1.2)\n", kernelMedian / occtMedian);
+  std::printf("ratio kernel / OCCT: %.3f (limit 1.1)\n", kernelMedian / occtMedian);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path;
+  bool made = false;
+  std::string error;
+  if (!vek_bench::ChooseModelFile(argc > 1 ? argv[1] : "", path, made, error)) {
+    std::fprintf(stderr, "kernel_tessellation_bench: %s\n", error.c_str());
+    return 1;
+  }
+  const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  const int status = Run(path, repetitions);
+  vek_bench::RemoveMadeModel(path, made);
+  return status;
 }

@@ -15,40 +15,17 @@
 #include <vector>
 
 #include <BRepMesh_IncrementalMesh.hxx>
-#include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLib.hxx>
-#include <IFSelect_ReturnStatus.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Precision.hxx>
-#include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Pnt2d.hxx>
 
-namespace {
-
-bool EndsWith(std::string text, const std::string& tail) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-TopoDS_Shape Read(const std::string& path) {
-  if (EndsWith(path, ".brep") || EndsWith(path, ".brp")) {
-    TopoDS_Shape shape;
-    BRep_Builder builder;
-    if (!BRepTools::Read(shape, path.c_str(), builder)) return TopoDS_Shape();
-    return shape;
-  }
-  STEPControl_Reader reader;
-  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || reader.TransferRoots() == 0) return TopoDS_Shape();
-  return reader.OneShape();
-}
-
-}  // namespace
+#include "bench/occt_reading.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -61,7 +38,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "occt_tessellate: the deflection must be a positive number\n");
     return 2;
   }
-  const TopoDS_Shape shape = Read(path);
+  const TopoDS_Shape shape = vek_bench::ReadWithOcct(path);
   if (shape.IsNull()) {
     std::fprintf(stderr, "occt_tessellate: cannot read %s\n", path.c_str());
     return 1;
