@@ -1,4 +1,4 @@
-// Host helpers of the system module: kernel bodies from primitives and lofts, and model files.
+// Host helpers of the system module: kernel bodies from primitives and model files.
 #pragma once
 
 #include <array>
@@ -18,22 +18,14 @@ VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeCylinder(const double base[3], cons
 VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeCone(const double base[3], const double axis[3], double r1, double r2,
                                                   double height);
 VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSphere(const double centre[3], double radius);
-// A free-form solid lofted smoothly through closed sections, in order. Each section is the closed
-// curve through its points (at least three, in one plane); `edgesPerSection` (1 to 10000) cuts every
-// section into that many edges, so that the solid has that many B-spline side faces and two caps.
-// Null for fewer than two sections, points that are not finite, or sections the kernel cannot loft.
-VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeLoft(const std::vector<std::vector<std::array<double, 3>>>& sections,
-                                                  int edgesPerSection);
+// A free-form sheet: one B-spline face through a grid of points, given as rows of equal length (at
+// least two rows of two points). Null when a point is not finite or no surface passes through them.
+VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSplineSheet(const std::vector<std::vector<std::array<double, 3>>>& rows);
 
 // Reads a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension: one kernel body
 // per solid, and one sheet body per shell that bounds no solid. Returns 0; 3 with a one-line `error`
 // when the file is missing, unreadable or holds no shape.
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
-                                  std::string& error);
-// Writes the bodies as one compound to a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by
-// its extension. Returns 0; 3 with a one-line `error` when there are no bodies, a body is not this
-// kernel's, or the file cannot be written.
-VEK_SYSTEM_API vek_long SaveModel(const std::string& utf8Path, const std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
 
 }  // namespace VEK_System

@@ -37,19 +37,17 @@ shared_ptr<IVEKTopolBody> RealSphere(const Point3& centre, double radius) {
   return Checked(VEK_System::MakeSphere(centre.data(), radius), "sphere");
 }
 
-shared_ptr<IVEKTopolBody> RealLoft(int sections, int edges, double radius, double height, double wave) {
-  const double pi = std::acos(-1.0);
-  const int points = 48;
-  std::vector<std::vector<std::array<double, 3>>> rings(static_cast<std::size_t>(sections));
-  for (int s = 0; s < sections; ++s) {
-    const double z = sections > 1 ? height * s / (sections - 1) : 0.0;
-    for (int i = 0; i < points; ++i) {
-      const double a = 2 * pi * i / points;
-      const double r = radius + wave * (0.6 * std::sin(5 * a + 0.7 * s) + 0.4 * std::cos(3 * a - 1.3 * s));
-      rings[static_cast<std::size_t>(s)].push_back({r * std::cos(a), r * std::sin(a), z});
+shared_ptr<IVEKTopolBody> RealWavySheet(double size, double wave) {
+  const int n = 9;
+  std::vector<std::vector<std::array<double, 3>>> rows(n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double x = size * i / (n - 1);
+      const double y = size * j / (n - 1);
+      const double z = wave * std::sin(0.9 * i + 0.4) * std::cos(0.7 * j - 0.2);
+      rows[static_cast<std::size_t>(i)].push_back({x, y, z});
     }
-  }
-  return Checked(VEK_System::MakeLoft(rings, edges), "loft");
+  return Checked(VEK_System::MakeSplineSheet(rows), "spline sheet");
 }
 
 shared_ptr<IVEKTopolBodyFactory> RealFactory() {

@@ -214,22 +214,28 @@ void ExpectBoxHolds(const double box[6], const std::vector<std::array<double, 3>
 }
 
 TEST(KernelBody, BoxesContainFreeFormBodiesAndTheirFacesAndStayNearThem) {
-  const shared_ptr<IVEKTopolBody> loft = RealLoft(5, 6, 10.0, 20.0, 2.0);
-  ASSERT_TRUE(loft);
-  // Near: within about a twentieth of the radius; the control points of a face's surface stand off it.
-  const double kNear = 0.6;
-  const std::vector<std::vector<std::array<double, 3>>> byFace = MeshPointsByFace(loft);
-  const std::vector<shared_ptr<IVEKTopolFace>> faces = FacesOf(loft);
-  ASSERT_EQ(byFace.size(), faces.size());
-  std::vector<std::array<double, 3>> all;
-  double box[6];
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    ASSERT_EQ(faces[i]->GetBox(box), VEK_OK);
-    ExpectBoxHolds(box, byFace[i], kNear);
-    all.insert(all.end(), byFace[i].begin(), byFace[i].end());
+  // A B-spline sheet, and a piece of it cut out by a box: a face on part of the same surface.
+  vek_long error = 0;
+  const std::vector<shared_ptr<IVEKTopolBody>> pieces =
+      Combine(RealWavySheet(10.0, 1.5), eVEKBooleanCommon, {RealBox({2, 3, -5}, {7, 6, 5})}, error);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(pieces.size(), 1u);
+  // Near: within a fiftieth of the sheet's size; the control points of a surface stand off it a little.
+  const double kNear = 0.2;
+  for (const shared_ptr<IVEKTopolBody>& body : {RealWavySheet(10.0, 1.5), pieces.front()}) {
+    const std::vector<std::vector<std::array<double, 3>>> byFace = MeshPointsByFace(body);
+    const std::vector<shared_ptr<IVEKTopolFace>> faces = FacesOf(body);
+    ASSERT_EQ(byFace.size(), faces.size());
+    std::vector<std::array<double, 3>> all;
+    double box[6];
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      ASSERT_EQ(faces[i]->GetBox(box), VEK_OK);
+      ExpectBoxHolds(box, byFace[i], kNear);
+      all.insert(all.end(), byFace[i].begin(), byFace[i].end());
+    }
+    ASSERT_EQ(body->GetBox(box), VEK_OK);
+    ExpectBoxHolds(box, all, kNear);
   }
-  ASSERT_EQ(loft->GetBox(box), VEK_OK);
-  ExpectBoxHolds(box, all, kNear);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // Kernel bodies from STEP and BREP files.
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,50 +60,6 @@ TEST(LoadModel, SampleAssemblyGivesItsSolids) {
   for (const auto& body : bodies) {
     EXPECT_EQ(KindOf(body), eVEKBodySolid);
     EXPECT_GT(MeasureOf(body), 0.0);
-  }
-}
-
-TEST(SaveModel, BodiesComeBackFromStepAndBrepFiles) {
-  const double pi = std::acos(-1.0);
-  const std::vector<shared_ptr<IVEKTopolBody>> bodies = {RealBox({0, 0, 0}, {1, 2, 3}),
-                                                         RealLoft(3, 4, 2.0, 5.0, 0.0)};
-  for (const char* name : {"saved.step", "saved.BRP"}) {
-    const TempFile file(name, "");
-    std::string error;
-    ASSERT_EQ(VEK_System::SaveModel(file.path(), bodies, error), VEK_OK) << error;
-    EXPECT_TRUE(error.empty());
-    std::vector<shared_ptr<IVEKTopolBody>> loaded;
-    ASSERT_EQ(VEK_System::LoadModel(file.path(), loaded, error), VEK_OK) << error;
-    ASSERT_EQ(loaded.size(), 2u) << name;
-    EXPECT_NEAR(MeasureOf(loaded[0]), 6.0, 1e-9) << name;
-    EXPECT_NEAR(MeasureOf(loaded[1]), MeasureOf(bodies[1]), 1e-6) << name;
-    EXPECT_NEAR(MeasureOf(loaded[1]), pi * 4.0 * 5.0, 0.1) << name;
-    EXPECT_EQ(FacesOf(loaded[1]).size(), 6u) << name;
-  }
-}
-
-TEST(SaveModel, WhatCannotBeWrittenGivesAOneLineError) {
-  const std::vector<shared_ptr<IVEKTopolBody>> box = {RealUnitCube()};
-  const TempFile text("model.txt", "");
-  const TempFile step("nothing.step", "");
-  const std::string noFolder =
-      (std::filesystem::temp_directory_path() / "vek_system_test_no_folder" / "model.brep").string();
-  struct Case {
-    std::string path;
-    std::vector<shared_ptr<IVEKTopolBody>> bodies;
-  };
-  const Case cases[] = {
-      {text.path(), box},                                      // unknown format
-      {step.path(), {}},                                       // no bodies
-      {step.path(), {RealUnitCube(), shared_ptr<IVEKTopolBody>()}},  // a missing body
-      {noFolder, box},                                         // no such folder
-  };
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_EQ(VEK_System::SaveModel(c.path, c.bodies, error), VEK_NOT_AVAILABLE) << c.path;
-    EXPECT_FALSE(error.empty()) << c.path;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_NE(error.find(c.path), std::string::npos) << error;
   }
 }
 

@@ -96,39 +96,32 @@ TEST(SystemHelpers, PrimitivesWithoutExtentAreNull) {
   EXPECT_FALSE(VEK_System::MakeSphere(origin, -1.0));
 }
 
-TEST(SystemHelpers, LoftThroughCirclesIsAFreeFormCylinder) {
-  const double pi = std::acos(-1.0);
-  const shared_ptr<IVEKTopolBody> loft = vek_test::RealLoft(4, 6, 2.0, 5.0, 0.0);
-  ASSERT_TRUE(loft);
-  bool solid = false;
-  ASSERT_EQ(loft->IsSolid(solid), VEK_OK);
-  EXPECT_TRUE(solid);
-  EXPECT_NEAR(MeasureOf(loft), pi * 4.0 * 5.0, 1e-3 * pi * 4.0 * 5.0);
-  int freeForm = 0;
-  int planes = 0;
-  for (const shared_ptr<IVEKTopolFace>& face : vek_test::FacesOf(loft)) {
-    shared_ptr<IVEKTopolSurface> surface;
-    ASSERT_EQ(face->GetSurface(surface), VEK_OK);
-    vek_long type = 0;
-    ASSERT_EQ(surface->GetSurfaceType(type), VEK_OK);
-    freeForm += type == eVEKSurfaceFreeForm ? 1 : 0;
-    planes += type == eVEKSurfacePlane ? 1 : 0;
-  }
-  EXPECT_EQ(freeForm, 6);
-  EXPECT_EQ(planes, 2);
-}
+TEST(SystemHelpers, SplineSheetPassesThroughItsPointsAndRefusesBadGrids) {
+  const shared_ptr<IVEKTopolBody> sheet = vek_test::RealWavySheet(4.0, 0.5);
+  ASSERT_TRUE(sheet);
+  int kind = 0;
+  ASSERT_EQ(sheet->GetBodyKind(kind), VEK_OK);
+  EXPECT_EQ(kind, eVEKBodySheet);
+  const std::vector<shared_ptr<IVEKTopolFace>> faces = vek_test::FacesOf(sheet);
+  ASSERT_EQ(faces.size(), 1u);
+  shared_ptr<IVEKTopolSurface> surface;
+  ASSERT_EQ(faces[0]->GetSurface(surface), VEK_OK);
+  vek_long type = 0;
+  ASSERT_EQ(surface->GetSurfaceType(type), VEK_OK);
+  EXPECT_EQ(type, eVEKSurfaceFreeForm);
+  // A flat grid gives the flat square.
+  const std::vector<std::vector<std::array<double, 3>>> flat = {{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}},
+                                                                {{1, 0, 0}, {1, 1, 0}, {1, 2, 0}}};
+  EXPECT_NEAR(MeasureOf(VEK_System::MakeSplineSheet(flat)), 2.0, 1e-9);
 
-TEST(SystemHelpers, LoftRefusesWhatCannotBeLofted) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<std::array<double, 3>> ring = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
-  const std::vector<std::array<double, 3>> raised = {{1, 0, 1}, {0, 1, 1}, {-1, 0, 1}, {0, -1, 1}};
-  const std::vector<std::array<double, 3>> broken = {{1, 0, 1}, {nan, 1, 1}, {-1, 0, 1}, {0, -1, 1}};
-  const std::vector<std::array<double, 3>> two = {{1, 0, 1}, {0, 1, 1}};
-  EXPECT_TRUE(VEK_System::MakeLoft({ring, raised}, 2));
-  EXPECT_FALSE(VEK_System::MakeLoft({ring}, 2));
-  EXPECT_FALSE(VEK_System::MakeLoft({ring, raised}, 0));
-  EXPECT_FALSE(VEK_System::MakeLoft({ring, broken}, 2));
-  EXPECT_FALSE(VEK_System::MakeLoft({ring, two}, 2));
+  const std::vector<std::vector<std::vector<std::array<double, 3>>>> bad = {
+      {},                                                   // no rows
+      {{{0, 0, 0}, {0, 1, 0}}},                             // one row
+      {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}}},                // rows of different lengths
+      {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, nan}, {1, 1, 0}}},  // a point that is not a number
+  };
+  for (const auto& rows : bad) EXPECT_FALSE(VEK_System::MakeSplineSheet(rows));
 }
 
 }  // namespace
