@@ -1,22 +1,26 @@
 // Models made in code for the benchmarks, so that every benchmark runs on a fresh clone: free-form
-// ones (many B-spline faces) and simple ones (planes, cylinders, cones, spheres).
+// ones (many B-spline faces) and simple ones (planes, cylinders, cones, spheres). They are made with
+// OCCT and written to STEP or BREP files, which both sides of a benchmark then read.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "vek/kernel.h"
+#include <TopoDS_Shape.hxx>
 
 namespace vek_bench {
 
 struct BenchModel {
   const char* name;         // also the file name of the model, without extension
   const char* description;  // one line
-  std::vector<shared_ptr<IVEKTopolBody>> (*make)();
+  TopoDS_Shape (*make)();   // a null shape when OCCT could not make it
 };
 
 // Every built-in model; the first is the benchmarks' default.
 const std::vector<BenchModel>& BuiltInModels();
+
+// Writes a shape to a STEP (.step, .stp) or BREP (.brep, .brp) file; false with a one-line `error`.
+bool WriteModel(const TopoDS_Shape& shape, const std::string& path, std::string& error);
 
 // The model file a benchmark works on. `argument` is the path the user gave (any STEP or BREP file)
 // or empty; empty means the default model, made in code and written to a BREP file in the temporary

@@ -7,10 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "bench/bench_models.h"
-#include "vek/system_helpers.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -25,16 +23,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const vek_bench::BenchModel& model : vek_bench::BuiltInModels()) {
-    const std::vector<shared_ptr<IVEKTopolBody>> bodies = model.make();
-    for (const shared_ptr<IVEKTopolBody>& body : bodies)
-      if (!body) {
-        std::fprintf(stderr, "make_bench_models: the kernel could not make %s\n", model.name);
-        return 1;
-      }
+    const TopoDS_Shape shape = model.make();
+    if (shape.IsNull()) {
+      std::fprintf(stderr, "make_bench_models: OCCT could not make %s\n", model.name);
+      return 1;
+    }
     for (const char* extension : {".step", ".brep"}) {
       const std::string path = (dir / (std::string(model.name) + extension)).string();
       std::string error;
-      if (VEK_System::SaveModel(path, bodies, error) != VEK_OK) {
+      if (!vek_bench::WriteModel(shape, path, error)) {
         std::fprintf(stderr, "make_bench_models: %s\n", error.c_str());
         return 1;
       }
