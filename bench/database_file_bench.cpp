@@ -32,8 +32,7 @@ struct ByteBody : IVEKTopolBody {
     return 0;
   }
   vek_long SaveToArray(vek_shared_array<char>& data) override {
-    data.resize(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), data.data());
+    data.assign(bytes.begin(), bytes.end());
     return 0;
   }
   vek_long GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& faces) override {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "bodies/kernel_boolean.h"
+#include "tessellation/box_helpers.h"
 #include "vek/body_object.h"
 
 namespace {
@@ -85,7 +87,7 @@ std::size_t CBodyList::Unite(bool& failed, vek::BodyVisitor visit) {
   vek_shared_array<shared_ptr<IVEKTopolBody>> results;
   if (kernelBodies.size() >= 2) {
     vek_long error = 0;
-    kernelBodies[0]->Boolean(eVEKBooleanUnion, ToArray(kernelBodies, 1), error, results);
+    vek::KernelBoolean(kernelBodies[0], eVEKBooleanUnion, ToArray(kernelBodies, 1), error, results);
     if (error != 0) failed = true;
   } else {
     results = ToArray(kernelBodies, 0);
@@ -112,7 +114,7 @@ std::size_t CBodyList::Combine(const vek_long& operation, CBodyList& tools, bool
       tools.CollectTopolBodies(toolBodies, true);
       vek_long error = 0;
       vek_shared_array<shared_ptr<IVEKTopolBody>> results;
-      target->Boolean(operation, ToArray(toolBodies, 0), error, results);
+      vek::KernelBoolean(target, operation, ToArray(toolBodies, 0), error, results);
       if (error != 0) failed = true;
       AppendWrapped(results, *this);
     }
@@ -123,26 +125,15 @@ std::size_t CBodyList::Combine(const vek_long& operation, CBodyList& tools, bool
 }
 
 void CBodyList::GetBox(double box[6]) const {
-  for (int i = 0; i < 6; ++i) box[i] = 0.0;
   std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
   CollectTopolBodies(kernelBodies, false);
-  for (std::size_t k = 0; k < kernelBodies.size(); ++k) {
-    double b[6] = {0, 0, 0, 0, 0, 0};
-    kernelBodies[k]->GetBox(b);
-    for (int i = 0; i < 3; ++i) {
-      if (k == 0 || b[i] < box[i]) box[i] = b[i];
-      if (k == 0 || b[i + 3] > box[i + 3]) box[i + 3] = b[i + 3];
-    }
-  }
+  vek::UnionBox(kernelBodies, box);
 }
 
 double CBodyList::GetDiagonal() const {
   double box[6];
   GetBox(box);
-  const double dx = box[3] - box[0];
-  const double dy = box[4] - box[1];
-  const double dz = box[5] - box[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+  return vek::BoxDiagonal(box);
 }
 
 void CBodiesCollection::AddBodyId(const GUID& id) { bodyGuids.insert(id); }

@@ -6,17 +6,18 @@
 #include <boost/iostreams/device/back_inserter.hpp>
 #include <boost/iostreams/stream.hpp>
 
+#include "bodies/body_record.h"
 #include "bodies/topol_body_reader.h"
 #include "object_model/binary_io.h"
 #include "vek/exports.h"
 
-namespace {
-
-const std::uint32_t kBodyRecordVersion = 1;
-
-}  // namespace
-
 namespace vek {
+
+void WriteBodyRecordHeader(std::ostream& out, const GUID& id, vek_long size) {
+  binary::WriteLE(out, kBodyRecordVersion);
+  binary::WriteGuid(out, id);
+  binary::WriteLE(out, size);
+}
 
 shared_ptr<IVEKTopolBody> ReadTopolBody(vek_long n, std::istream& in) {
   if (n <= 0) return shared_ptr<IVEKTopolBody>();
@@ -44,9 +45,7 @@ shared_ptr<IVEKTopolBody> ReadTopolBody(vek_long n, std::istream& in) {
       if (in.gcount() <= 0) return shared_ptr<IVEKTopolBody>();
       buffer.insert(buffer.end(), chunk, chunk + in.gcount());
     }
-    bytes.resize(buffer.size());
-    bytes.detach();
-    std::copy(buffer.begin(), buffer.end(), bytes.data());
+    bytes.assign(buffer.begin(), buffer.end());
   }
   shared_ptr<IVEKTopolBody> body;
   factory->RestoreBody(bytes, body);
@@ -56,9 +55,6 @@ shared_ptr<IVEKTopolBody> ReadTopolBody(vek_long n, std::istream& in) {
 }  // namespace vek
 
 vek_long CBody::Save(std::ostream& out) {
-  vek::binary::WriteLE(out, kBodyRecordVersion);
-  vek::binary::WriteGuid(out, guid);
-
   vek_shared_array<char> bytes;
   vek_long result = VEK_OK;
   vek_long written = 0;
@@ -83,7 +79,7 @@ vek_long CBody::Save(std::ostream& out) {
     blobSize = 0;
     result = VEK_NOT_AVAILABLE;
   }
-  vek::binary::WriteLE(out, written);
+  vek::WriteBodyRecordHeader(out, guid, written);
   if (written > 0) out.write(bytes.data(), written);
   return result;
 }
@@ -97,9 +93,7 @@ vek_long CBody::SaveToArray(vek_shared_array<char>& data) {
     out.flush();
   }
   if (!buffer.empty()) {
-    data.resize(buffer.size());
-    data.detach();
-    std::copy(buffer.begin(), buffer.end(), data.data());
+    data.assign(buffer.begin(), buffer.end());
   }
   return VEK_OK;
 }
@@ -107,7 +101,7 @@ vek_long CBody::SaveToArray(vek_shared_array<char>& data) {
 shared_ptr<CBody> CBody::Restore(std::istream& in, bool deferred) {
   std::uint32_t version = 0;
   if (!vek::binary::TryReadLE(in, version)) throw eVEKStreamNotGood;
-  if (version > kBodyRecordVersion) throw eVEKVersionTooNew;
+  if (version > vek::kBodyRecordVersion) throw eVEKVersionTooNew;
   GUID id;
   vek_long size = 0;
   if (!vek::binary::TryReadGuid(in, id) || !vek::binary::TryReadLE(in, size)) throw eVEKStreamNotGood;

@@ -48,11 +48,12 @@ class DatabaseArchive {
       binary::WriteLE(*out_, value);
     }
   }
-  // The version of a section or record: 1 is written; a newer one read throws 19.
-  void Version() {
+  // The version of a section or record: 1 is written; a newer one read throws 19. Returns the version.
+  vek_long Version() {
     vek_long version = 1;
     Int32(version);
     if (version > 1) throw eVEKVersionTooNew;
+    return version;
   }
   // An element count. Reading, a count that is negative or whose elements (at least
   // `minBytesEach` each) cannot fit in the bytes left is a malformed file: 11.

@@ -1,6 +1,7 @@
 // The database file (header and fifteen sections), the backing file and saving.
 #include <cstring>
 
+#include "bodies/body_record.h"
 #include "database/database_archive.h"
 #include "database/geometry_db.h"
 #include "object_model/file_io.h"
@@ -17,12 +18,13 @@ using vek::DatabaseArchive;
 const char kMagic[14] = {'v', 0, 'e', 0, 'k', 0, '_', 0, 'd', 0, 'b', 0, 0, 0};
 
 // Smallest sizes of repeated elements, to reject counts the file cannot hold.
-const std::int64_t kMinBodyRecord = 24;
+const std::int64_t kMinBodyRecord = vek::kBodyRecordHeaderSize;
 const std::int64_t kMinGeometryRecord = 64;
 const std::int64_t kMinFaceEntry = 16 + 16 + 12;
 const std::int64_t kMinPiecesEntry = 16 + 4;
 
-void Header(DatabaseArchive& archive) {
+// Returns the file's version.
+vek_long Header(DatabaseArchive& archive) {
   if (archive.Reading()) {
     char magic[sizeof(kMagic)];
     archive.In().read(magic, sizeof(magic));
@@ -30,7 +32,7 @@ void Header(DatabaseArchive& archive) {
   } else {
     archive.Out().write(kMagic, sizeof(kMagic));
   }
-  archive.Version();
+  return archive.Version();
 }
 
 void SerializeBodyGroups(DatabaseArchive& archive, std::vector<set_guid>& groups) {
@@ -180,16 +182,12 @@ void CGeometryDB::SerializeBodies(DatabaseArchive& archive, BodyMap& map) {
         continue;
       }
       vek_shared_array<char> record;
-      if (entry.second->SaveToArray(record) == VEK_OK && record.size() >= 24) {
+      const std::size_t header = static_cast<std::size_t>(vek::kBodyRecordHeaderSize);
+      if (entry.second->SaveToArray(record) == VEK_OK && record.size() >= header) {
         archive.Out().write(record.data(), static_cast<std::streamsize>(record.size()));
       } else {
         // A record without kernel data keeps the file readable.
-        std::uint32_t version = 1;
-        GUID id = entry.first;
-        vek_long size = 0;
-        vek::binary::WriteLE(archive.Out(), version);
-        archive.Guid(id);
-        archive.Int32(size);
+        vek::WriteBodyRecordHeader(archive.Out(), entry.first, 0);
       }
     }
     return;
@@ -253,7 +251,8 @@ void CGeometryDB::SerializeFaceTable(DatabaseArchive& archive, const BodyMap& ma
 void CGeometryDB::Serialize(DatabaseArchive& archive) {
   const bool reading = archive.Reading();
   BodyMap bodies;
-  Header(archive);
+  const vek_long version = Header(archive);
+  if (reading) fileVersion = version;
   SerializeBodyGroups(archive, bodyGroups);
   SerializeBodies(archive, bodies);
   for (double& value : box) archive.Double(value);
@@ -457,13 +456,7 @@ vek_long CGeometryDB::ReadBodyGroupsFile(const wchar_t* path, vek_shared_array<v
   groups.resize(sets.size());
   if (groups.data() == nullptr) return VEK_NO_STORAGE;
   for (std::size_t i = 0; i < sets.size(); ++i) {
-    if (sets[i].empty()) continue;
-    vek_shared_array<GUID>& group = groups[i];
-    group.detach();
-    group.resize(sets[i].size());
-    if (group.data() == nullptr) return VEK_NO_STORAGE;
-    std::size_t k = 0;
-    for (const GUID& id : sets[i]) group[k++] = id;
+    if (!sets[i].empty()) groups[i].assign(sets[i].begin(), sets[i].end());
   }
   return VEK_OK;
 }

@@ -15,11 +15,6 @@ const FaceEntry& EmptyEntry() {
   return empty;
 }
 
-void AssignTo(const std::vector<vek_long>& values, vek_shared_array<vek_long>& out) {
-  out.resize(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) out[i] = values[i];
-}
-
 }  // namespace
 
 FaceEntry CGeometryDB::BuildFaceEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face,
@@ -104,7 +99,8 @@ std::vector<vek_long> CGeometryDB::FaceNumbersOfKey(vek_long faceKey) const {
 }
 
 vek_long CGeometryDB::GetFaceNumbers(const vek_long& faceKey, vek_shared_array<vek_long>& faceNumbers) {
-  AssignTo(FaceNumbersOfKey(faceKey), faceNumbers);
+  const std::vector<vek_long> numbers = FaceNumbersOfKey(faceKey);
+  faceNumbers.assign(numbers.begin(), numbers.end());
   return VEK_OK;
 }
 
@@ -122,7 +118,7 @@ vek_long CGeometryDB::GetFaceNumbersInGeometry(const vek_long& faceKey, const ve
   std::vector<vek_long> kept;
   for (vek_long number : FaceNumbersOfKey(faceKey))
     if (number >= first && (!hasNext || number < next)) kept.push_back(number);
-  AssignTo(kept, faceNumbers);
+  faceNumbers.assign(kept.begin(), kept.end());
   return VEK_OK;
 }
 
@@ -144,7 +140,7 @@ vek_long CGeometryDB::GetFaceAttributes(const vek_shared_array<vek_long>& faceNu
     self.GetFaceAttribute(faceNumbers[i], attribute);
     values[i] = attribute;
   }
-  AssignTo(values, attributes);
+  attributes.assign(values.begin(), values.end());
   return VEK_OK;
 }
 
@@ -231,7 +227,7 @@ vek_long CGeometryDB::GetFaceTessellation(vek_long faceNumber, vek_shared_array<
 vek_long CGeometryDB::GetLinkedFaceNumbers(vek_long faceNumber, vek_shared_array<vek_long>& linkedFaceNumbers) {
   std::vector<vek_long> numbers;
   CollectLinkedFaceNumbers(faceNumber, false, numbers);
-  AssignTo(numbers, linkedFaceNumbers);
+  linkedFaceNumbers.assign(numbers.begin(), numbers.end());
   return VEK_OK;
 }
 
@@ -251,7 +247,7 @@ vek_long CGeometryDB::GetBaseGeometryLinkedFaceNumbers(vek_shared_array<vek_long
   std::vector<vek_long> numbers;
   for (vek_long number : geometries[static_cast<std::size_t>(BaseGeometryIndex())]->faceNumbers)
     CollectLinkedFaceNumbers(number, false, numbers);
-  AssignTo(numbers, faceNumbers);
+  faceNumbers.assign(numbers.begin(), numbers.end());
   return VEK_OK;
 }
 
@@ -267,8 +263,7 @@ vek_long CGeometryDB::GetBaseGeometryLinkedFaces(vek_shared_array<shared_ptr<IVE
       if (self.GetFace(number, face) == VEK_OK && face) found.push_back(face);
     }
   }
-  faces.resize(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) faces[i] = found[i];
+  faces.assign(found.begin(), found.end());
   return VEK_OK;
 }
 

@@ -54,11 +54,8 @@ vek_long CGeometryDB::GetNextGeometry(vek_shared_array<shared_ptr<IVEKBody>>& bo
   id = record->id;
   maxDeviation = record->maxDeviation;
 
-  bodies.resize(record->bodies.size());
-  std::size_t i = 0;
-  for (const auto& body : record->bodies) bodies[i++] = body;
-  faceNumbers.resize(record->faceNumbers.size());
-  for (i = 0; i < record->faceNumbers.size(); ++i) faceNumbers[i] = record->faceNumbers[i];
+  bodies.assign(record->bodies.begin(), record->bodies.end());
+  faceNumbers.assign(record->faceNumbers.begin(), record->faceNumbers.end());
 
   std::vector<vek_long> linked;
   for (vek_long number : record->faceNumbers) {
@@ -71,8 +68,7 @@ vek_long CGeometryDB::GetNextGeometry(vek_shared_array<shared_ptr<IVEKBody>>& bo
       if (linkedEntry.record) linkedTriangleCount += linkedEntry.record->triangleCount;
     }
   }
-  linkedFaceNumbers.resize(linked.size());
-  for (i = 0; i < linked.size(); ++i) linkedFaceNumbers[i] = linked[i];
+  linkedFaceNumbers.assign(linked.begin(), linked.end());
   return VEK_OK;
 }
 
@@ -108,10 +104,5 @@ vek_long CGeometryDB::GetFaceBodyPiecesSplit(const shared_ptr<IVEKTopolFace>&, c
 
 vek_long CGeometryDB::GetFaceBodyPieces(const shared_ptr<IVEKTopolFace>&, const vek_long&,
                                         vek_shared_array<shared_ptr<IVEKBody>>&) {
-  return VEK_NOT_AVAILABLE;
-}
-
-vek_long CGeometryDB::DoEnumGeometries(const void*, const VEKProgressCallback&, const VEKMessageCallback&,
-                                       const void*) {
   return VEK_NOT_AVAILABLE;
 }

@@ -21,6 +21,7 @@
 
 namespace vek {
 class DatabaseArchive;
+class EnumerationDriver;
 }
 
 // Where a face's triangles lie in the backing file, and the faces linked to it.
@@ -226,6 +227,8 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   const CBodyList& TertiaryBodies() const { return tertiaryBodies; }
   const StoredEnumerationInput& StoredInput() const { return enumerationInput; }
   const std::wstring& FileName() const { return fileName; }
+  // The version of the file last read; 0 before any.
+  vek_long FileVersion() const { return fileVersion; }
   bool OwnsFile() const { return ownsFile; }
   bool IsFileOpen() const { return file.is_open(); }
   const double* Box() const { return box; }
@@ -243,6 +246,7 @@ class CGeometryDB final : public IVEKGeometryDatabase,
 
  private:
   friend struct GeometryDBTestAccess;  // lets tests fill the caches that only the piece queries fill
+  friend class vek::EnumerationDriver;  // replaces the body lists, the domain box and the records
 
   FaceEntry BuildFaceEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face,
                            vek_long faceKey, vek_long faceNumber, const shared_ptr<FaceRecord>& record) const;
@@ -279,4 +283,5 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   VEKMessageCallback message;
   vek_long cursor = 0;
   bool ownsFile = false;
+  vek_long fileVersion = 0;
 };

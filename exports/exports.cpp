@@ -10,6 +10,7 @@ shared_ptr<IVEKBody> Instance(const shared_ptr<IVEKTopolBody>& topolBody, const 
 }  // namespace VEK_Geometry
 
 #include "database/geometry_db.h"
+#include "topology/topol_utils.h"
 
 namespace VEK_Geometry {
 
@@ -22,6 +23,10 @@ shared_ptr<IVEKFacesKeyGenerator> CreateFacesKeyGenerator(const vek_shared_array
   const shared_ptr<CGeometryDB> database(new CGeometryDB, &CGeometryDB::DeleteObject);
   database->AdoptPrimaryBodies(list);
   return database;
+}
+
+shared_ptr<IVEKTopolUtils> CreateTopolUtils() {
+  return shared_ptr<CVEKTopolUtils>(new CVEKTopolUtils, &CVEKTopolUtils::DeleteObject);
 }
 
 }  // namespace VEK_Geometry

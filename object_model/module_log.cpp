@@ -8,9 +8,8 @@ void LogMessage(eVEKWrite2LogErrorCodes severity, const wchar_t* format, ...) {
   CVEKString text;
   text.FormatV(format, args);
   va_end(args);
-  // The caller is identified by an address inside this module.
-  static const char kModuleMarker = 0;
-  VEKWrite2Log_LPCaller(severity, text, &kModuleMarker);
+  // The log tells modules apart by the address of one of their functions.
+  VEKWrite2Log_LPCaller(severity, text, reinterpret_cast<const void*>(&LogMessage));
 }
 
 }  // namespace vek

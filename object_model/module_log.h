@@ -1,4 +1,4 @@
-// Log lines of this module, tagged with an address inside the module.
+// Log lines of this module, tagged with the address of a function of the module.
 #pragma once
 
 #include <cstdarg>

@@ -1,60 +1,25 @@
 // Kernel bodies from STEP and BREP files.
-#include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <IFSelect_ReturnStatus.hxx>
-#include <Message.hxx>
-#include <Message_Messenger.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "system/model_paths.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
+#include "system/quiet_kernel_output.h"
 #include "vek/system_helpers.h"
 
 namespace VEK_System {
 
 namespace {
 
-// Keeps OCCT's readers from printing to the console while a model is read
-// (through the default messenger or straight to std::cout): the loader
-// reports its own one-line errors, and a caller's standard output stays its own.
-class ScopedQuietReaders {
- public:
-  ScopedQuietReaders()
-      : messenger_(Message::DefaultMessenger()), coutState_(std::cout.rdstate()), coutBuffer_(std::cout.rdbuf(nullptr)) {
-    if (messenger_.IsNull()) return;
-    savedPrinters_ = messenger_->Printers();
-    messenger_->ChangePrinters().Clear();
-  }
-  ~ScopedQuietReaders() {
-    std::cout.rdbuf(coutBuffer_);
-    std::cout.clear(coutState_);
-    if (!messenger_.IsNull()) messenger_->ChangePrinters() = savedPrinters_;
-  }
-  ScopedQuietReaders(const ScopedQuietReaders&) = delete;
-  ScopedQuietReaders& operator=(const ScopedQuietReaders&) = delete;
-
- private:
-  Handle(Message_Messenger) messenger_;
-  Message_SequenceOfPrinters savedPrinters_;
-  std::ios::iostate coutState_;
-  std::streambuf* coutBuffer_;
-};
-
-std::string LowerExtension(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 TopoDS_Shape ReadStep(const std::string& path) {
   STEPControl_Reader reader;
@@ -76,8 +41,8 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
   bodies.clear();
   error.clear();
   const std::string extension = LowerExtension(utf8Path);
-  const bool step = extension == ".step" || extension == ".stp";
-  const bool brep = extension == ".brep" || extension == ".brp";
+  const bool step = IsStepExtension(extension);
+  const bool brep = IsBrepExtension(extension);
   if (!step && !brep) {
     error = "unsupported model file '" + utf8Path + "' (expected .step, .stp, .brep or .brp)";
     return VEK_NOT_AVAILABLE;
@@ -91,7 +56,7 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
   const char* const format = step ? "STEP" : "BREP";
   TopoDS_Shape shape;
   try {
-    ScopedQuietReaders quiet;
+    ScopedQuietKernelOutput quiet;
     shape = step ? ReadStep(utf8Path) : ReadBrep(utf8Path);
   } catch (const Standard_Failure&) {
     shape.Nullify();

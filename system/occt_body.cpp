@@ -19,6 +19,7 @@
 
 #include "object_model/interface_query.h"
 #include "system/body_bytes.h"
+#include "system/crash_guard.h"
 #include "system/occt_edge.h"
 #include "system/occt_face.h"
 #include "system/occt_tessellator.h"
@@ -32,13 +33,7 @@ namespace {
 // Values of the Boolean error output.
 constexpr vek_long kBooleanFailed = 1;     // the kernel reported errors
 constexpr vek_long kBooleanException = 2;  // the kernel threw
-
-template <class T>
-void AssignArray(const std::vector<T>& from, vek_shared_array<T>& to) {
-  to.resize(from.size());
-  to.detach();
-  for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i];
-}
+constexpr vek_long kBooleanCrashed = 3;    // the kernel crashed (a signal inside its algorithm)
 
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> MakeBooleanAlgorithm(vek_long operation) {
   switch (operation) {
@@ -136,38 +131,46 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
       if (Copy(copy) != VEK_OK) error = kBooleanException;
       else pieces.push_back(copy);
     }
-    AssignArray(pieces, results);
+    results.assign(pieces.begin(), pieces.end());
     return VEK_OK;
   }
 
-  try {
-    TopTools_ListOfShape arguments;
-    arguments.Append(shape_);
-    algorithm->SetArguments(arguments);
-    algorithm->SetTools(toolShapes);
-    // The operands stay untouched: modified sub-shapes are copied.
-    algorithm->SetNonDestructive(Standard_True);
-    algorithm->SetRunParallel(Standard_False);
-    algorithm->Build();
-    if (!algorithm->IsDone() || algorithm->HasErrors()) {
-      error = kBooleanFailed;
-    } else {
-      // Coplanar pieces of faces and collinear pieces of edges are merged back.
-      try {
-        algorithm->SimplifyResult();
-      } catch (const Standard_Failure&) {
-        // The unsimplified result is still sound.
+  // A crash inside the kernel's algorithm is a failed Boolean, not a dead host.
+  const bool finished = RunCatchingCrashes([&] {
+    try {
+      TopTools_ListOfShape arguments;
+      arguments.Append(shape_);
+      algorithm->SetArguments(arguments);
+      algorithm->SetTools(toolShapes);
+      // The operands stay untouched: modified sub-shapes are copied.
+      algorithm->SetNonDestructive(Standard_True);
+      algorithm->SetRunParallel(Standard_False);
+      algorithm->Build();
+      if (!algorithm->IsDone() || algorithm->HasErrors()) {
+        error = kBooleanFailed;
+      } else {
+        // Coplanar pieces of faces and collinear pieces of edges are merged back.
+        try {
+          algorithm->SimplifyResult();
+        } catch (const Standard_Failure&) {
+          // The unsimplified result is still sound.
+        }
+        for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape()))
+          pieces.push_back(MakeOcctBody(piece));
       }
-      for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape()))
-        pieces.push_back(MakeOcctBody(piece));
+    } catch (const Standard_Failure&) {
+      error = kBooleanException;
+    } catch (const std::exception&) {
+      error = kBooleanException;
     }
-  } catch (const Standard_Failure&) {
-    error = kBooleanException;
-  } catch (const std::exception&) {
-    error = kBooleanException;
+  });
+  if (!finished) {
+    // The abandoned algorithm's memory is lost rather than freed in an unknown state.
+    (void)algorithm.release();
+    error = kBooleanCrashed;
   }
   if (error != 0) pieces.clear();
-  AssignArray(pieces, results);
+  results.assign(pieces.begin(), pieces.end());
   return VEK_OK;
 }
 
@@ -207,9 +210,7 @@ vek_long COcctBody::SaveToArray(vek_shared_array<char>& data) {
   return occt::Guarded([&] {
     std::vector<char> bytes;
     if (!EncodeShape(shape_, bytes)) return vek_long(VEK_NOT_AVAILABLE);
-    data.resize(bytes.size());
-    data.detach();
-    std::memcpy(data.data(), bytes.data(), bytes.size());
+    data.assign(bytes.begin(), bytes.end());
     return vek_long(VEK_OK);
   });
 }
@@ -253,9 +254,7 @@ shared_ptr<COcctEdge> COcctBody::EdgeObject(const TopoDS_Edge& edge) {
 vek_long COcctBody::GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& faces) {
   return occt::Guarded([&] {
     const std::vector<shared_ptr<COcctFace>>& objects = FaceObjects();
-    faces.resize(objects.size());
-    faces.detach();
-    for (std::size_t i = 0; i < objects.size(); ++i) faces[i] = objects[i];
+    faces.assign(objects.begin(), objects.end());
     return vek_long(VEK_OK);
   });
 }
@@ -268,9 +267,7 @@ vek_long COcctBody::CreateTessellator(shared_ptr<IVEKTopolTessellator>& tessella
 vek_long COcctBody::GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges) {
   return occt::Guarded([&] {
     const std::vector<shared_ptr<COcctEdge>>& objects = EdgeObjects();
-    edges.resize(objects.size());
-    edges.detach();
-    for (std::size_t i = 0; i < objects.size(); ++i) edges[i] = objects[i];
+    edges.assign(objects.begin(), objects.end());
     return vek_long(VEK_OK);
   });
 }

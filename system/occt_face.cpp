@@ -107,9 +107,7 @@ vek_long COcctFace::GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges)
       edges_.swap(objects);
       edgesBuilt_ = true;
     }
-    edges.resize(edges_.size());
-    edges.detach();
-    for (std::size_t i = 0; i < edges_.size(); ++i) edges[i] = edges_[i];
+    edges.assign(edges_.begin(), edges_.end());
     return vek_long(VEK_OK);
   });
 }

@@ -32,7 +32,8 @@ constexpr double kDefaultAngle = 0.5;
 constexpr double kFinerAngle = 0.25;
 constexpr int kFinerAngleOption = 1;
 
-bool ValidTolerance(double tolerance) { return std::isfinite(tolerance) && tolerance > 0.0; }
+// 0 asks for the default relative to the body, as when no tolerance was set.
+bool ValidTolerance(double tolerance) { return std::isfinite(tolerance) && tolerance >= 0.0; }
 
 }  // namespace
 

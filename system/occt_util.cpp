@@ -51,7 +51,8 @@ vek_long SurfaceTypeCode(GeomAbs_SurfaceType type) {
     case GeomAbs_OffsetSurface:
       return eVEKSurfaceFreeForm;
     default:
-      return eVEKSurfaceOther;
+      // A surface of no known kind may coincide with any other: only the kernel's common part can tell.
+      return eVEKSurfaceAny;
   }
 }
 

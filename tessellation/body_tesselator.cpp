@@ -19,6 +19,40 @@ void AssignFloats(vek_shared_array<float>& array, const float* source, std::size
   std::fill(array.data() + copied, array.data() + n, 0.0f);
 }
 
+// A cached face's normals as the current settings ask for them: `stride` floats per vertex (3: a
+// normal per vertex, 1: a normal per triangle). The cache may hold the other layout: a triangle's
+// normal is then the average of its vertices' normals, the same as the driver computes, and a
+// vertex's normal is its triangle's. A face cached without normals gives none.
+void AssignNormals(vek_shared_array<float>& normals, const CBodyTesselation& cached, const FaceTriangles& record,
+                   int stride) {
+  if (!cached.withNormals || record.normals == nullptr) {
+    normals.resize(0);
+    return;
+  }
+  const bool cachedPerVertex = cached.normalStride == 3;
+  const bool perVertex = stride == 3;
+  const std::size_t vertices = static_cast<std::size_t>(record.vertexCount);
+  const std::size_t n = vertices * (perVertex ? 3 : 1);
+  if (cachedPerVertex == perVertex) {
+    AssignFloats(normals, record.normals, n, n);
+    return;
+  }
+  AssignFloats(normals, nullptr, n, 0);
+  if (normals.size() < n) return;
+  float* out = normals.data();
+  const float* in = record.normals;
+  for (std::size_t t = 0; t < vertices / 3; ++t) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (perVertex) {
+        for (std::size_t k = 0; k < 3; ++k) out[9 * t + 3 * k + c] = in[3 * t + c];
+      } else {
+        const double sum = static_cast<double>(in[9 * t + c]) + in[9 * t + 3 + c] + in[9 * t + 6 + c];
+        out[3 * t + c] = static_cast<float>(sum / 3.0);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 CBodyTesselator::CBodyTesselator() : tessellationData_(VEKTesselatorUtils::CreateTessData()) {}
@@ -50,11 +84,8 @@ vek_long CBodyTesselator::SetTolerance(double size) {
     }
     first = false;
   };
+  // Entries are not measured: with entries only, the size stays 0 and the kernel sizes each body itself.
   for (const shared_ptr<IVEKTopolBody>& body : bodies_) widen(body);
-  // A tessellator given entries only sizes the model by the entries' bodies.
-  if (bodies_.empty())
-    for (const BodyEntry* entry : entries_)
-      if (entry != nullptr) widen(entry->body);
   const double dx = box[3] - box[0];
   const double dy = box[4] - box[1];
   const double dz = box[5] - box[2];
@@ -171,11 +202,8 @@ vek_long CBodyTesselator::GetFaceTriangles(const shared_ptr<IVEKTopolBody>& body
   if (record.vertexCount == 0) return VEK_NOT_AVAILABLE;
   const std::size_t vertexFloats = static_cast<std::size_t>(record.vertexCount) * 3;
   AssignFloats(vertices, record.vertices, vertexFloats, vertexFloats);
-  // The normals are laid out as the cache collected them, whatever the settings are now.
-  if (cached.withNormals) {
-    const std::size_t normalFloats = static_cast<std::size_t>(record.vertexCount) * (cached.normalStride == 3 ? 3 : 1);
-    AssignFloats(normals, record.normals, normalFloats, normalFloats);
-  }
+  // Read with the settings of now, whatever they were when the cache was filled.
+  if (withNormals_) AssignNormals(normals, cached, record, normalStride_);
   return VEK_OK;
 }
 

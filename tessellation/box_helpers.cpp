@@ -1,5 +1,8 @@
 #include "tessellation/box_helpers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "vek/body_object.h"
 
 namespace vek {
@@ -18,6 +21,20 @@ shared_ptr<IVEKTopolBodyFactory> Factory(vek_long& result) {
 }
 
 }  // namespace
+
+double BoxDiagonal(const double box[6]) {
+  const double dx = box[3] - box[0];
+  const double dy = box[4] - box[1];
+  const double dz = box[5] - box[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void WidenBox(double box[6], const double other[6]) {
+  for (int i = 0; i < 3; ++i) {
+    box[i] = std::min(box[i], other[i]);
+    box[i + 3] = std::max(box[i + 3], other[i + 3]);
+  }
+}
 
 void ExpandBox(const double box[6], double expanded[6]) {
   for (int i = 0; i < 6; ++i) expanded[i] = box[i];
@@ -74,6 +91,13 @@ bool IsBodyKindOne(const shared_ptr<IVEKBody>& body) {
   int kind = 0;
   kernelBody->GetBodyKind(kind);
   return kind == eVEKBodySolid;
+}
+
+bool BoxesDisjoint(const double a[6], const double b[6]) {
+  constexpr double kGap = 1.1920928955078125e-07;  // 2^-23
+  for (int i = 0; i < 3; ++i)
+    if (a[i] - b[i + 3] > kGap || b[i] - a[i + 3] > kGap) return true;
+  return false;
 }
 
 }  // namespace vek

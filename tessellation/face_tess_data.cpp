@@ -24,10 +24,7 @@ bool CFaceTessData::IsPlanar() { return planar_; }
 
 int CFaceTessData::GetVertexCount() { return vertexCount_; }
 
-void CFaceTessData::SetVertexCount(int count) {
-  // The count never claims more vertices than the buffer holds.
-  vertexCount_ = std::max(0, std::min(count, VertexCapacity()));
-}
+void CFaceTessData::SetVertexCount(int count) { vertexCount_ = count; }
 
 const float* CFaceTessData::GetVertices() { return vertices_; }
 
@@ -51,7 +48,6 @@ void CFaceTessData::AllocateVertices(int triangleCount) {
   const std::size_t floats = static_cast<std::size_t>(triangleCount) * 9;
   vertices_ = static_cast<float*>(vek::tess::AllocateBlock(floats * sizeof(float)));
   vertexFloats_ = vertices_ != nullptr ? floats : 0;
-  vertexCount_ = 0;
 }
 
 void CFaceTessData::AllocateNormals(int byteCount) {
@@ -78,8 +74,7 @@ void CFaceTessData::Clear() {
   normals_ = nullptr;
   vertexFloats_ = 0;
   normalFloats_ = 0;
-  // Without its buffer the record holds no vertices.
-  vertexCount_ = 0;
+  // The vertex count, planar flag, face normal and area stay: they describe the face, not the buffers.
   identifiers_.Free();
 }
 
@@ -87,13 +82,15 @@ CFaceTessData* CFaceTessData::Clone() const {
   CFaceTessData* copy = new CFaceTessData(planar_, area_);
   std::copy(faceNormal_, faceNormal_ + 3, copy->faceNormal_);
   copy->hasIdentifiers_ = hasIdentifiers_;
+  copy->vertexCount_ = vertexCount_;
   bool complete = copy->identifiers_.CopyFrom(identifiers_);
   if (vertexFloats_ != 0) {
     copy->vertices_ = static_cast<float*>(vek::tess::AllocateBlock(vertexFloats_ * sizeof(float)));
     if (copy->vertices_ != nullptr) {
       copy->vertexFloats_ = vertexFloats_;
-      copy->vertexCount_ = vertexCount_;
-      std::memcpy(copy->vertices_, vertices_, static_cast<std::size_t>(vertexCount_) * 3 * sizeof(float));
+      // The count is whatever was set; only the vertices the buffer holds are copied.
+      const std::size_t written = std::min(vertexFloats_, 3 * static_cast<std::size_t>(std::max(vertexCount_, 0)));
+      std::memcpy(copy->vertices_, vertices_, written * sizeof(float));
     } else {
       complete = false;
     }

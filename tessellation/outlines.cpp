@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "tessellation/box_helpers.h"
 #include "tessellation/buffers.h"
 #include "vek/exports.h"
 
@@ -12,13 +13,6 @@ namespace {
 
 // Outline points are added this many at a time when the buffer is full.
 constexpr long long kOutlineGrowth = 256;
-
-double BoxDiagonal(const double box[6]) {
-  const double dx = box[3] - box[0];
-  const double dy = box[4] - box[1];
-  const double dz = box[5] - box[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 // An outline buffer being appended to, in points (two per segment).
 class OutlineWriter {
@@ -116,7 +110,7 @@ bool VEKTesselatorUtils::GetBodyOutLines(const shared_ptr<IVEKTopolBody>& body, 
   if (edges.empty()) return true;
   double box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   body->GetBox(box);
-  const double step = BoxDiagonal(box) * 0.005 / 100.0;
+  const double step = vek::BoxDiagonal(box) * 0.005 / 100.0;
 
   // The buffer is taken to hold exactly `count` segments.
   OutlineWriter writer(buffer, 2 * static_cast<long long>(std::max<vek_long>(count, 0)));

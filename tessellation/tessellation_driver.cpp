@@ -23,12 +23,64 @@ int DataNormalStride(CTessData& data) { return data.GetFacetNormals() == 1 ? 1 :
 // A collector's normal buffer: floats per vertex; a stride of 3 holds a normal per vertex, any other one per triangle.
 int CollectorNormalStride(int stride) { return std::max(1, std::min(stride, 3)); }
 
-// The three corners of one facet as read from the kernel, before they go into any container.
-struct Facet {
-  float vertices[9];
-  float normals[9];
-  float facetNormal[3];
-};
+// Appends a facet to a face record of face mode 2 when its buffers have room: normals per vertex
+// (facetNormals 0) or per triangle, or none.
+void WriteToFaceRecord(CFaceTessData& record, const KernelFacet& facet, bool withNormals, int facetNormals) {
+  const int first = record.GetVertexCount();
+  bool room = first >= 0 && first + 3 <= record.VertexCapacity();
+  if (withNormals) {
+    const std::size_t needed = facetNormals == 0 ? static_cast<std::size_t>(first + 3) * 3
+                                                 : static_cast<std::size_t>(first + 3);
+    room = room && needed <= record.NormalFloats();
+  }
+  if (!room) return;
+  for (int k = 0; k < 3; ++k) {
+    const float* v = facet.vertices + 3 * k;
+    record.SetVertex(3 * (first + k), v[0], v[1], v[2]);
+    if (withNormals && facetNormals == 0) {
+      const float* n = facet.normals + 3 * k;
+      record.SetNormal(3 * (first + k), n[0], n[1], n[2]);
+    }
+  }
+  if (withNormals && facetNormals != 0)
+    record.SetNormal(first, facet.facetNormal[0], facet.facetNormal[1], facet.facetNormal[2]);
+  record.SetVertexCount(first + 3);
+}
+
+// Appends a facet to a collector's face record when its buffers (room: vertices) have space:
+// normals per vertex (stride 3) or per triangle, or none.
+void WriteToCollector(FaceTriangles& triangles, int room, const KernelFacet& facet, bool withNormals, int stride) {
+  const int first = triangles.vertexCount;
+  if (first + 3 > room) return;
+  std::memcpy(triangles.vertices + 3 * first, facet.vertices, sizeof(facet.vertices));
+  if (withNormals) {
+    if (stride == 3) {
+      std::memcpy(triangles.normals + 3 * first, facet.normals, sizeof(facet.normals));
+    } else {
+      std::memcpy(triangles.normals + first, facet.facetNormal, sizeof(facet.facetNormal));
+    }
+  }
+  triangles.vertexCount = first + 3;
+}
+
+// A collector's record for the face, with buffers for `count` facets; `room` becomes the vertices
+// they hold (0 when they could not be had).
+FaceTriangles* AddCollectorRecord(CBodyTesselation& collector, const shared_ptr<IVEKTopolFace>& face, int count,
+                                  int stride, int& room) {
+  room = 0;
+  std::unique_ptr<FaceTriangles> created(new FaceTriangles);
+  created->face = face;
+  collector.faces.push_back(created.get());
+  FaceTriangles* triangles = created.release();
+  if (count <= 0) return triangles;
+  const std::size_t floats = static_cast<std::size_t>(count) * 9;
+  triangles->vertices = static_cast<float*>(vek::tess::AllocateBlock(floats * sizeof(float)));
+  if (collector.withNormals)
+    triangles->normals = static_cast<float*>(vek::tess::AllocateBlock(
+        static_cast<std::size_t>(count) * 3 * static_cast<std::size_t>(stride) * sizeof(float)));
+  if (triangles->vertices != nullptr && (!collector.withNormals || triangles->normals != nullptr)) room = count * 3;
+  return triangles;
+}
 
 }  // namespace
 
@@ -42,8 +94,9 @@ void TessellationDriver::ComputeChordTolerance(TessellationParameters& parameter
   parameters.chordTolerance = (parameters.fine ? 0.005 : 0.025) * parameters.modelSize / parameters.percentDivisor;
   const ToleranceSetting* setting = parameters.toleranceSetting;
   if (setting == nullptr) return;
-  if (setting->mode == 1 && setting->tolerance > parameters.chordTolerance) parameters.chordTolerance = setting->tolerance;
-  if (setting->mode == 0 && setting->tolerance > 0.0) parameters.chordTolerance = setting->tolerance;
+  if (setting->mode == eVEKToleranceLowerBound && setting->tolerance > parameters.chordTolerance)
+    parameters.chordTolerance = setting->tolerance;
+  if (setting->mode == eVEKToleranceFixed && setting->tolerance > 0.0) parameters.chordTolerance = setting->tolerance;
 }
 
 bool TessellationDriver::TessellateBodyList(TessellationParameters& parameters,
@@ -57,10 +110,10 @@ bool TessellationDriver::TessellateBodyList(TessellationParameters& parameters,
     std::vector<int> scratch;
     int bodyIndex = 0;
     for (const shared_ptr<IVEKTopolBody>& body : bodies) {
-      if ((target != nullptr && target->tessellationMode_ != 0) || collector != nullptr) {
+      if ((target != nullptr && target->tessellationMode_ != eVEKTessellationNoTriangles) || collector != nullptr) {
         if (!TessellateBody(parameters, body, target, collector, nullptr, bodyIndex, scratch)) continue;
       }
-      if (target != nullptr && target->outlineMode_ == 1)
+      if (target != nullptr && target->outlineMode_ == kVEKOutlineModeEdges)
         VEKTesselatorUtils::GetBodyOutLines(body, target->outlines_, target->outlineCount_, parameters.modelSize, 50);
       ++bodyIndex;
     }
@@ -82,10 +135,10 @@ bool TessellationDriver::TessellateEntryList(TessellationParameters& parameters,
     for (const BodyEntry* entry : entries) {
       if (entry == nullptr) continue;
       if (target != nullptr) {
-        if (target->tessellationMode_ != 0 &&
+        if (target->tessellationMode_ != eVEKTessellationNoTriangles &&
             !TessellateBody(parameters, entry->body, target, nullptr, entry, bodyIndex, scratch))
           continue;
-        if (target->outlineMode_ == 1)
+        if (target->outlineMode_ == kVEKOutlineModeEdges)
           VEKTesselatorUtils::GetBodyOutLines(entry->body, target->outlines_, target->outlineCount_,
                                               parameters.modelSize, 50);
       }
@@ -103,7 +156,7 @@ bool TessellationDriver::TessellateBody(TessellationParameters& parameters, cons
   const int startVertices = data != nullptr ? data->vertexCount_ : 0;
   int facetCount = 0;
   // The kernel computes normals when any container wants them.
-  const bool dataNormals = data != nullptr && data->tessellationMode_ == 2;
+  const bool dataNormals = data != nullptr && data->tessellationMode_ == eVEKTessellationTrianglesAndNormals;
   bool withNormals = data != nullptr ? dataNormals : true;
   if (collector != nullptr) withNormals = collector->withNormals || dataNormals;
   if (parameters.monitor != nullptr && parameters.monitor->IsCancelled(0)) return false;
@@ -111,7 +164,7 @@ bool TessellationDriver::TessellateBody(TessellationParameters& parameters, cons
 
   shared_ptr<IVEKTopolTessellator> tessellator;
   AdaptiveTessellate(parameters, body, withNormals, tessellator, facetCount, bodyIndex);
-  if (collector != nullptr && SettingInMode(parameters, 1)) {
+  if (collector != nullptr && SettingInMode(parameters, eVEKToleranceLowerBound)) {
     collector->chordTolerance = parameters.chordTolerance;
     return true;
   }
@@ -120,7 +173,7 @@ bool TessellationDriver::TessellateBody(TessellationParameters& parameters, cons
   if (tessellator) ReserveTriangles(parameters, data, facetCount);
   CollectFaces(parameters, body, tessellator, data, collector, entry, bodyIndex, scratch);
   if (collector != nullptr) collector->chordTolerance = parameters.chordTolerance;
-  if (data != nullptr && data->faceMode_ == 0 && data->vertexCount_ == startVertices)
+  if (data != nullptr && data->faceMode_ == eVEKFaceModeBodyBuffers && data->vertexCount_ == startVertices)
     vek::LogMessage(eVEKLogDiagnostic, L"Body has no triangles; iBody = %d\n", bodyIndex);
   return true;
 }
@@ -130,7 +183,7 @@ bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, 
                                             int& facetCount, int bodyIndex) {
   const double factor = parameters.fine ? 5.0 : 2.0;
   const double entryTolerance = parameters.chordTolerance;
-  const bool fixed = SettingInMode(parameters, 0);
+  const bool fixed = SettingInMode(parameters, eVEKToleranceFixed);
   int attempt = 0;
   while (attempt < kMaxTries) {
     tessellator.reset();
@@ -178,8 +231,8 @@ bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, 
       tessellator.reset();
       break;
     }
+    // A failed query still leaves its count: a setting in mode 1 records the tolerance when it is above 0.
     if (tessellator->GetFacetCount(facetCount) != 0 || facetCount <= 0) {
-      facetCount = 0;
       vek::LogMessage(eVEKLogDiagnostic, L"pTess->GetFacetCount return 0; iBody = %d\n", bodyIndex);
       tessellator.reset();
       break;
@@ -203,7 +256,7 @@ bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, 
   }
 
   ToleranceSetting* setting = parameters.toleranceSetting;
-  if (setting != nullptr && setting->mode == 1 && facetCount > 0) {
+  if (setting != nullptr && setting->mode == eVEKToleranceLowerBound && facetCount > 0) {
     if (parameters.chordTolerance > setting->tolerance) setting->tolerance = parameters.chordTolerance;
     tessellator.reset();
     return true;
@@ -233,8 +286,9 @@ void TessellationDriver::CheckFacetCounts(const shared_ptr<IVEKTopolBody>& body,
 
 void TessellationDriver::ReserveTriangles(TessellationParameters& /*parameters*/, CTessData* data,
                                           int triangleCount) {
-  if (data == nullptr || data->faceMode_ != 0) return;
-  data->ReserveTriangles(triangleCount, data->tessellationMode_ == 2, DataNormalStride(*data));
+  if (data == nullptr || data->faceMode_ != eVEKFaceModeBodyBuffers) return;
+  data->ReserveTriangles(triangleCount, data->tessellationMode_ == eVEKTessellationTrianglesAndNormals,
+                         DataNormalStride(*data));
 }
 
 void TessellationDriver::CollectFaces(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
@@ -243,7 +297,7 @@ void TessellationDriver::CollectFaces(TessellationParameters& parameters, const 
                                       std::vector<int>& scratch) {
   vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
   body->GetFaces(faces);
-  const bool bodyLevel = data != nullptr && data->faceMode_ == 0;
+  const bool bodyLevel = data != nullptr && data->faceMode_ == eVEKFaceModeBodyBuffers;
   for (std::size_t i = 0; i < faces.size(); ++i) {
     const int faceIndex = static_cast<int>(i);
     const int before = bodyLevel ? data->vertexCount_ : 0;
@@ -251,6 +305,65 @@ void TessellationDriver::CollectFaces(TessellationParameters& parameters, const 
     if (bodyLevel && data->vertexCount_ == before)
       vek::LogMessage(eVEKLogDiagnostic, L"Face has no triangles; iBody = %d; iFace = %d\n", bodyIndex, faceIndex);
   }
+}
+
+CFaceTessData* TessellationDriver::AddFaceRecord(CTessData& data, const shared_ptr<IVEKTopolFace>& face,
+                                                 const BodyEntry* entry, int count, const double normal[3]) {
+  const bool planar = normal[0] != 0.0 || normal[1] != 0.0 || normal[2] != 0.0;
+  double area = 0.0;
+  if (face) face->GetArea(area);
+  std::unique_ptr<CFaceTessData> created(new CFaceTessData(planar, area));
+  if (entry != nullptr) {
+    created->SetIdentifiers(entry->identifiers);
+    created->SetHasIdentifiers(entry->identifiers.count > 0 && entry->identifiers.data[0] != -1);
+  }
+  if (planar)
+    created->SetFaceNormal(static_cast<float>(normal[0]), static_cast<float>(normal[1]), static_cast<float>(normal[2]));
+  created->AllocateVertices(count);
+  // A planar face gives its face normal instead of per-vertex normals.
+  if (data.tessellationMode_ == eVEKTessellationTrianglesAndNormals && !planar && count > 0) {
+    const long long bytes = static_cast<long long>(DataNormalStride(data)) * count * 12;
+    if (bytes <= INT_MAX) created->AllocateNormals(static_cast<int>(bytes));
+  }
+  return data.AppendFace(created.get()) ? created.release() : nullptr;
+}
+
+void TessellationDriver::WriteToBodyBuffers(CTessData& data, const KernelFacet& facet) {
+  if (data.tessellationMode_ != eVEKTessellationTrianglesAndNormals) {
+    data.AppendTriangle(facet.vertices, nullptr, 0);
+  } else if (data.facetNormals_ == 0) {
+    data.AppendTriangle(facet.vertices, facet.normals, 9);
+  } else {
+    data.AppendTriangle(facet.vertices, facet.facetNormal, 3);
+  }
+}
+
+bool TessellationDriver::ReadFacet(const shared_ptr<IVEKTopolTessellator>& tessellator, int number, bool withNormals,
+                                   KernelFacet& facet) {
+  int corners = 0;
+  if (tessellator->GetFacetVertices(number, corners, nullptr) != 0 || corners == 0) return false;
+  if (corners != 3) {
+    vek::LogMessage(eVEKLogDiagnostic, L"fin_count=%d\n", corners);
+    return false;
+  }
+  int vertices[3] = {0, 0, 0};
+  if (tessellator->GetFacetVertices(number, corners, vertices) != 0 || corners != 3) return false;
+  double sum[3] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < 3; ++k) {
+    int point = 0;
+    double xyz[3] = {0.0, 0.0, 0.0};
+    if (tessellator->GetVertexPoint(vertices[k], point) != 0 || tessellator->GetPointCoordinates(point, xyz) != 0)
+      return false;
+    double nrm[3] = {0.0, 0.0, 0.0};
+    if (withNormals && tessellator->GetPointNormal(point, nrm) != 0) return false;
+    for (int c = 0; c < 3; ++c) {
+      facet.vertices[3 * k + c] = static_cast<float>(xyz[c]);
+      facet.normals[3 * k + c] = static_cast<float>(nrm[c]);
+      sum[c] += nrm[c];
+    }
+  }
+  for (int c = 0; c < 3; ++c) facet.facetNormal[c] = static_cast<float>(sum[c] / 3.0);
+  return true;
 }
 
 void TessellationDriver::CollectFace(TessellationParameters& parameters, const shared_ptr<IVEKTopolFace>& face,
@@ -264,142 +377,37 @@ void TessellationDriver::CollectFace(TessellationParameters& parameters, const s
   }
   double normal[3] = {0.0, 0.0, 0.0};
   if (face) face->GetPlaneNormal(normal);
-  const bool planar = normal[0] != 0.0 || normal[1] != 0.0 || normal[2] != 0.0;
 
-  // Face mode 2: a record per face, also for a face without facets.
+  // Every face gets its records, also a face without facets, so that they follow the kernel's face order.
   CFaceTessData* record = nullptr;
-  bool recordNormals = false;
-  if (data != nullptr && data->faceMode_ == 2) {
-    double area = 0.0;
-    if (face) face->GetArea(area);
-    std::unique_ptr<CFaceTessData> created(new CFaceTessData(planar, area));
-    if (entry != nullptr) {
-      created->SetIdentifiers(entry->identifiers);
-      created->SetHasIdentifiers(entry->identifiers.count > 0 && entry->identifiers.data[0] != -1);
-    }
-    if (planar)
-      created->SetFaceNormal(static_cast<float>(normal[0]), static_cast<float>(normal[1]),
-                             static_cast<float>(normal[2]));
-    created->AllocateVertices(count);
-    recordNormals = data->tessellationMode_ == 2 && !planar;
-    if (recordNormals && count > 0) {
-      const long long bytes = static_cast<long long>(DataNormalStride(*data)) * count * 12;
-      if (bytes <= INT_MAX) created->AllocateNormals(static_cast<int>(bytes));
-    }
-    if (data->AppendFace(created.get())) record = created.release();
-  }
-
-  // The collector: a record per face as well.
+  if (data != nullptr && data->faceMode_ == eVEKFaceModeFaceRecords)
+    record = AddFaceRecord(*data, face, entry, count, normal);
+  const bool recordNormals = record != nullptr && !record->IsPlanar() &&
+                             data->tessellationMode_ == eVEKTessellationTrianglesAndNormals;
   FaceTriangles* triangles = nullptr;
   int collectorRoom = 0;
   const int collectorStride = CollectorNormalStride(parameters.normalStride);
+  if (collector != nullptr) triangles = AddCollectorRecord(*collector, face, count, collectorStride, collectorRoom);
   const bool collectorNormals = collector != nullptr && collector->withNormals;
-  if (collector != nullptr) {
-    std::unique_ptr<FaceTriangles> created(new FaceTriangles);
-    created->face = face;
-    collector->faces.push_back(created.get());
-    triangles = created.release();
-    if (count > 0) {
-      const std::size_t floats = static_cast<std::size_t>(count) * 9;
-      triangles->vertices = static_cast<float*>(vek::tess::AllocateBlock(floats * sizeof(float)));
-      if (collectorNormals)
-        triangles->normals = static_cast<float*>(vek::tess::AllocateBlock(
-            static_cast<std::size_t>(count) * 3 * static_cast<std::size_t>(collectorStride) * sizeof(float)));
-      if (triangles->vertices != nullptr && (!collectorNormals || triangles->normals != nullptr))
-        collectorRoom = count * 3;
-    }
-  }
 
   if (!tessellator || count == 0) return;
-  scratch.assign(static_cast<std::size_t>(count), 0);
+  // The list's result code is not looked at, as for the count: what the kernel listed is used, and
+  // places it left unwritten keep -1 and name no facet.
+  scratch.assign(static_cast<std::size_t>(count), -1);
   int listed = count;
-  if (tessellator->GetFaceFacets(face, listed, scratch.data()) != 0) return;
+  tessellator->GetFaceFacets(face, listed, scratch.data());
   const int facets = std::min(count, std::max(listed, 0));
 
-  const bool bodyLevel = data != nullptr && data->faceMode_ == 0;
-  const bool bodyLevelNormals = bodyLevel && data->tessellationMode_ == 2;
-  const int dataFacetNormals = data != nullptr ? data->facetNormals_ : 0;
-  const bool needNormals = bodyLevelNormals || (record != nullptr && recordNormals) || collectorNormals;
-
-  Facet facet;
+  const bool bodyLevel = data != nullptr && data->faceMode_ == eVEKFaceModeBodyBuffers;
+  const bool bodyLevelNormals = bodyLevel && data->tessellationMode_ == eVEKTessellationTrianglesAndNormals;
+  const bool needNormals = bodyLevelNormals || recordNormals || collectorNormals;
+  KernelFacet facet;
   for (int f = 0; f < facets; ++f) {
     const int number = scratch[static_cast<std::size_t>(f)];
-    int corners = 0;
-    if (tessellator->GetFacetVertices(number, corners, nullptr) != 0 || corners == 0) continue;
-    if (corners != 3) {
-      vek::LogMessage(eVEKLogDiagnostic, L"fin_count=%d\n", corners);
-      continue;
-    }
-    int vertices[3] = {0, 0, 0};
-    if (tessellator->GetFacetVertices(number, corners, vertices) != 0 || corners != 3) continue;
-
-    // Read the whole facet first: a facet whose queries fail part-way reaches no container.
-    bool whole = true;
-    double sum[3] = {0.0, 0.0, 0.0};
-    for (int k = 0; k < 3 && whole; ++k) {
-      int point = 0;
-      double xyz[3] = {0.0, 0.0, 0.0};
-      if (tessellator->GetVertexPoint(vertices[k], point) != 0 || tessellator->GetPointCoordinates(point, xyz) != 0) {
-        whole = false;
-        break;
-      }
-      double nrm[3] = {0.0, 0.0, 0.0};
-      if (needNormals && tessellator->GetPointNormal(point, nrm) != 0) {
-        whole = false;
-        break;
-      }
-      for (int c = 0; c < 3; ++c) {
-        facet.vertices[3 * k + c] = static_cast<float>(xyz[c]);
-        facet.normals[3 * k + c] = static_cast<float>(nrm[c]);
-        sum[c] += nrm[c];
-      }
-    }
-    if (!whole) continue;
-    for (int c = 0; c < 3; ++c) facet.facetNormal[c] = static_cast<float>(sum[c] / 3.0);
-
-    if (bodyLevel) {
-      if (!bodyLevelNormals) {
-        data->AppendTriangle(facet.vertices, nullptr, 0);
-      } else if (dataFacetNormals == 0) {
-        data->AppendTriangle(facet.vertices, facet.normals, 9);
-      } else {
-        data->AppendTriangle(facet.vertices, facet.facetNormal, 3);
-      }
-    }
-
-    if (record != nullptr) {
-      const int first = record->GetVertexCount();
-      const std::size_t normalFloats = record->NormalFloats();
-      bool room = first + 3 <= record->VertexCapacity();
-      if (recordNormals)
-        room = room && (dataFacetNormals == 0 ? static_cast<std::size_t>(first + 3) * 3 <= normalFloats
-                                              : static_cast<std::size_t>(first + 3) <= normalFloats);
-      if (room) {
-        for (int k = 0; k < 3; ++k) {
-          const float* v = facet.vertices + 3 * k;
-          record->SetVertex(3 * (first + k), v[0], v[1], v[2]);
-          if (recordNormals && dataFacetNormals == 0) {
-            const float* n = facet.normals + 3 * k;
-            record->SetNormal(3 * (first + k), n[0], n[1], n[2]);
-          }
-        }
-        if (recordNormals && dataFacetNormals != 0)
-          record->SetNormal(first, facet.facetNormal[0], facet.facetNormal[1], facet.facetNormal[2]);
-        record->SetVertexCount(first + 3);
-      }
-    }
-
-    if (triangles != nullptr && triangles->vertexCount + 3 <= collectorRoom) {
-      const int first = triangles->vertexCount;
-      std::memcpy(triangles->vertices + 3 * first, facet.vertices, sizeof(facet.vertices));
-      if (collectorNormals) {
-        if (parameters.normalStride == 3) {
-          std::memcpy(triangles->normals + 3 * first, facet.normals, sizeof(facet.normals));
-        } else {
-          std::memcpy(triangles->normals + first, facet.facetNormal, sizeof(facet.facetNormal));
-        }
-      }
-      triangles->vertexCount = first + 3;
-    }
+    // A facet whose queries fail part-way reaches no container.
+    if (number < 0 || !ReadFacet(tessellator, number, needNormals, facet)) continue;
+    if (bodyLevel) WriteToBodyBuffers(*data, facet);
+    if (record != nullptr) WriteToFaceRecord(*record, facet, recordNormals, data->facetNormals_);
+    if (triangles != nullptr) WriteToCollector(*triangles, collectorRoom, facet, collectorNormals, parameters.normalStride);
   }
 }

@@ -7,7 +7,15 @@
 
 #include "vek/tessellation.h"
 
+class CFaceTessData;
 class CTessData;
+
+// One facet's three corners as read from the kernel, before it goes into any container.
+struct KernelFacet {
+  float vertices[9];
+  float normals[9];
+  float facetNormal[3];  // the plain average of the three vertex normals
+};
 
 // The settings of one run over a list of bodies.
 struct TessellationParameters {
@@ -59,6 +67,16 @@ class TessellationDriver {
                           const shared_ptr<IVEKTopolTessellator>& tessellator, CTessData* data,
                           CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex, int faceIndex,
                           std::vector<int>& scratch);
+  // A face record of face mode 2 for a face of `count` facets, appended to the data; null when the
+  // face list cannot grow. A face with a plane normal is planar and gets no normal buffer.
+  static CFaceTessData* AddFaceRecord(CTessData& data, const shared_ptr<IVEKTopolFace>& face, const BodyEntry* entry,
+                                      int count, const double normal[3]);
+  // Reads one facet's corners (and normals when asked); false, after logging a facet that is no
+  // triangle, when it has not three corners or a query fails.
+  static bool ReadFacet(const shared_ptr<IVEKTopolTessellator>& tessellator, int number, bool withNormals,
+                        KernelFacet& facet);
+  // Appends a facet to the body-level buffers with normals as the data's modes say.
+  static void WriteToBodyBuffers(CTessData& data, const KernelFacet& facet);
   static void ChooseNormalStride(TessellationParameters& parameters, CTessData* data, CBodyTesselation* collector);
   static void ComputeChordTolerance(TessellationParameters& parameters);
 };

@@ -10,5 +10,7 @@ void AddInspectCommand(CLI::App& app, int& exitCode);
 void AddInfoCommand(CLI::App& app, int& exitCode);
 void AddTessellateCommand(CLI::App& app, int& exitCode);
 void AddDemoCommand(CLI::App& app, int& exitCode);
+void AddEnumerateCommand(CLI::App& app, int& exitCode);
+void AddSplitCommand(CLI::App& app, int& exitCode);
 
 }  // namespace vekgeom

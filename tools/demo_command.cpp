@@ -1,6 +1,6 @@
-// vekgeom demo: a sample model made in code goes through the whole library:
-// bodies, face tessellation, a database filled and saved, reopened and checked.
-#include <chrono>
+// vekgeom demo: a sample model made in code, with overlapping solids in two groups of different
+// kinds, enumerated into a geometry database that is saved, reopened, checked face by face and
+// enumerated again without rebuilding anything.
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -11,10 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "database/triangle_axes.h"
 #include "object_model/platform_files.h"
+#include "tessellation/box_helpers.h"
 #include "tools/commands.h"
-#include "tools/result_codes.h"
+#include "tools/enumeration_run.h"
+#include "tools/record_summary.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 #include "vek/utils.h"
@@ -28,266 +29,167 @@ struct DemoOptions {
   bool json = false;
 };
 
-struct SampleBody {
-  std::string name;
-  shared_ptr<IVEKTopolBody> kernel;
-  shared_ptr<IVEKBody> body;
-};
+const char* const kBodyNames[] = {"plate with hole", "boss", "sphere", "cone"};
 
-// One tessellated face of the sample.
-struct DemoFace {
-  std::size_t body = 0;
-  shared_ptr<IVEKTopolFace> face;
-  std::vector<float> positions;
-  std::vector<float> normals;
-  double box[6] = {0, 0, 0, 0, 0, 0};
-  vek_long number = 0;
-};
-
-class Stopwatch {
- public:
-  double Lap() {
-    const auto now = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(now - last_).count();
-    last_ = now;
-    return seconds;
-  }
-
- private:
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
-
-template <class T>
-vek_shared_array<T> ToArray(const std::vector<T>& values) {
-  vek_shared_array<T> out;
-  out.resize(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) out[i] = values[i];
-  return out;
-}
-
-// A plate with a hole (a Boolean), a boss, a sphere and a cone.
-std::vector<SampleBody> MakeSampleModel() {
+// A plate with a hole (a Boolean), a boss standing in the plate, a sphere cutting into its
+// edge, and a cone apart.
+std::vector<shared_ptr<IVEKTopolBody>> MakeSampleModel() {
   const double z[3] = {0, 0, 1};
   const double plateMin[3] = {0, 0, 0};
   const double plateMax[3] = {120, 80, 12};
   const double holeBase[3] = {40, 40, -1};
   const double bossBase[3] = {90, 40, 0};
-  const double sphereCentre[3] = {30, 125, 25};
-  const double coneBase[3] = {90, 125, 0};
+  const double sphereCentre[3] = {30, 80, 12};
+  const double coneBase[3] = {90, 120, 0};
 
-  std::vector<SampleBody> model;
   const shared_ptr<IVEKTopolBody> plate = VEK_System::MakeBox(plateMin, plateMax);
   const shared_ptr<IVEKTopolBody> hole = VEK_System::MakeCylinder(holeBase, z, 15, 14);
-  if (!plate || !hole) return model;
+  if (!plate || !hole) return {};
   vek_shared_array<shared_ptr<IVEKTopolBody>> tools;
   tools.resize(1);
   tools[0] = hole;
   vek_long error = 0;
   vek_shared_array<shared_ptr<IVEKTopolBody>> drilled;
   if (plate->Boolean(eVEKBooleanSubtract, tools, error, drilled) != VEK_OK || error != 0 || drilled.size() != 1)
-    return model;
-  model.push_back({"plate with hole", drilled[0], shared_ptr<IVEKBody>()});
-  model.push_back({"boss", VEK_System::MakeCylinder(bossBase, z, 12, 32), shared_ptr<IVEKBody>()});
-  model.push_back({"sphere", VEK_System::MakeSphere(sphereCentre, 25), shared_ptr<IVEKBody>()});
-  model.push_back({"cone", VEK_System::MakeCone(coneBase, z, 20, 5, 40), shared_ptr<IVEKBody>()});
-  for (SampleBody& sample : model) sample.body = VEK_Geometry::Instance(sample.kernel, guid_utils::CreateUUID());
+    return {};
+  std::vector<shared_ptr<IVEKTopolBody>> model = {drilled[0], VEK_System::MakeCylinder(bossBase, z, 12, 32),
+                                                  VEK_System::MakeSphere(sphereCentre, 20),
+                                                  VEK_System::MakeCone(coneBase, z, 20, 5, 40)};
+  for (const auto& body : model)
+    if (!body) return {};
   return model;
 }
 
-bool BoxesTouch(const double a[6], const double b[6], double gap) {
-  for (int i = 0; i < 3; ++i)
-    if (a[i] > b[i + 3] + gap || b[i] > a[i + 3] + gap) return false;
-  return true;
+// Faces of the two databases that differ in triangles, key or links.
+std::size_t CompareFaces(IVEKGeometryDatabase& original, IVEKGeometryDatabase& reopened, std::size_t faceEntries) {
+  std::size_t differing = 0;
+  for (std::size_t n = 0; n < faceEntries; ++n) {
+    const vek_long number = static_cast<vek_long>(n);
+    vek_shared_array<float> p1, n1, a1, b1, p2, n2, a2, b2;
+    vek_long count1 = 0, count2 = 0, key1 = -2, key2 = -3;
+    vek_shared_array<vek_long> linked1, linked2;
+    const bool read = original.GetFaceTessellation(number, p1, n1, a1, b1, count1) == VEK_OK &&
+                      reopened.GetFaceTessellation(number, p2, n2, a2, b2, count2) == VEK_OK;
+    original.GetFaceKeyOfNumber(number, key1);
+    reopened.GetFaceKeyOfNumber(number, key2);
+    original.GetLinkedFaceNumbers(number, linked1);
+    reopened.GetLinkedFaceNumbers(number, linked2);
+    const bool same = read && count1 == count2 && key1 == key2 && p1.size() == p2.size() &&
+                      std::equal(p1.begin(), p1.end(), p2.begin()) && n1.size() == n2.size() &&
+                      std::equal(n1.begin(), n1.end(), n2.begin()) && linked1.size() == linked2.size() &&
+                      std::equal(linked1.begin(), linked1.end(), linked2.begin());
+    if (!same) ++differing;
+  }
+  return differing;
+}
+
+// Every face entry is a record face or an overlap piece linked with one.
+std::size_t FaceEntryCount(const std::vector<RecordSummary>& records) {
+  std::size_t count = 0;
+  for (const RecordSummary& r : records) count += r.faces + r.overlapEntries;
+  return count;
 }
 
 int RunDemo(const DemoOptions& options) {
-  Stopwatch watch;
-  nlohmann::ordered_json timings;
-
-  const std::vector<SampleBody> model = MakeSampleModel();
-  if (model.size() != 4 || !model[1].body || !model[2].body || !model[3].body) {
+  EnumerationRun run;
+  const std::vector<shared_ptr<IVEKTopolBody>> kernelBodies = MakeSampleModel();
+  if (kernelBodies.size() != 4) {
     std::cerr << "vekgeom: the kernel could not build the sample model\n";
     return 1;
   }
-  double box[6] = {0, 0, 0, 0, 0, 0};
-  for (std::size_t i = 0; i < model.size(); ++i) {
-    double b[6];
-    model[i].kernel->GetBox(b);
-    for (int k = 0; k < 3; ++k) {
-      box[k] = i == 0 ? b[k] : std::min(box[k], b[k]);
-      box[k + 3] = i == 0 ? b[k + 3] : std::max(box[k + 3], b[k + 3]);
-    }
+  const ModelBodies model = WrapWithContentGuids(kernelBodies);
+  double domain[6];
+  vek::UnionBox(model.kernel, domain);
+  for (int k = 0; k < 3; ++k) {
+    domain[k] -= 10.0;
+    domain[k + 3] += 10.0;
   }
-  const double modelSize = std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                                     (box[5] - box[2]) * (box[5] - box[2]));
-  timings["build model"] = watch.Lap();
+  GroupSpec solids;  // kind 0: the union of the plate, the boss and the sphere
+  solids.kind = 0;
+  solids.bodies = {0, 1, 2};
+  GroupSpec rest;  // kind 1: what is left of the model without the plate
+  rest.kind = 1;
+  rest.bodies = {0};
+  const std::vector<GroupSpec> groups = {solids, rest};
+  run.Lap("build model");
 
-  // Each body tessellated face by face.
-  std::vector<DemoFace> faces;
-  std::vector<double> tolerances(model.size(), 0.0);
-  std::vector<int> faceCounts(model.size(), 0);
-  for (std::size_t b = 0; b < model.size(); ++b) {
-    shared_ptr<IVEKBodyTesselator> tessellator;
-    if (VEKTesselatorUtils::GetBodyTesselator(tessellator) != VEK_OK || !tessellator) {
-      std::cerr << "vekgeom: no body tessellator\n";
-      return 1;
-    }
-    tessellator->AddBody(model[b].kernel);
-    tessellator->SetTolerance(modelSize);
-    tessellator->SetNormalOptions(true, false);
-    int faceCount = 0;
-    if (tessellator->TessellateFaces(model[b].kernel, faceCount, tolerances[b]) != VEK_OK) {
-      std::cerr << "vekgeom: tessellating " << model[b].name << " failed\n";
-      return 1;
-    }
-    faceCounts[b] = faceCount;
-    for (int f = 1; f <= faceCount; ++f) {
-      vek_shared_array<float> vertices;
-      vek_shared_array<float> normals;
-      DemoFace face;
-      face.body = b;
-      if (tessellator->GetFaceTriangles(model[b].kernel, f, vertices, normals, face.face) != VEK_OK || !face.face)
-        continue;
-      face.positions.assign(vertices.begin(), vertices.end());
-      face.normals.assign(normals.begin(), normals.end());
-      face.face->GetBox(face.box);
-      faces.push_back(face);
-    }
+  std::string error;
+  if (!run.Enumerate(model, groups, domain, error)) {
+    std::cerr << "vekgeom: " << error << "\n";
+    return 1;
   }
-  timings["tessellate"] = watch.Lap();
-
-  // The database, filled through the converter: one geometry record per body.
-  const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
-  shared_ptr<IVEKGeometryDatabaseConverter> converter;
-  shared_ptr<IVEKFacesKeyGenerator> keys;
-  boost::any target = &converter;
-  db->GetInterface(target);
-  target = &keys;
-  db->GetInterface(target);
-  std::vector<shared_ptr<IVEKBody>> bodies;
-  std::vector<vek_shared_array<GUID>> groups;
-  for (const SampleBody& sample : model) {
-    bodies.push_back(sample.body);
-    GUID id;
-    sample.body->GetGUID(id);
-    groups.push_back(ToArray(std::vector<GUID>{id}));
-  }
-  converter->Reset();
-  converter->SetPrimaryBodies(ToArray(bodies));
-  converter->SetBox(box);
-  converter->SetBodyGroups(ToArray(groups));
-  for (std::size_t i = 0; i < faces.size(); ++i) faces[i].number = static_cast<vek_long>(i);
-  std::size_t triangles = 0;
-  for (std::size_t b = 0; b < model.size(); ++b) {
-    std::vector<vek_long> numbers;
-    for (const DemoFace& face : faces)
-      if (face.body == b) numbers.push_back(face.number);
-    const vek_long first = numbers.empty() ? static_cast<vek_long>(faces.size()) : numbers.front();
-    converter->AddGeometry(groups[b], ToArray(std::vector<shared_ptr<IVEKBody>>{bodies[b]}),
-                           ToArray(std::vector<shared_ptr<IVEKBody>>{bodies[b]}), 0, guid_utils::CreateUUID(),
-                           tolerances[b], first, ToArray(numbers));
-  }
-  for (const DemoFace& face : faces) {
-    const std::size_t n = face.positions.size() / 9;
-    triangles += n;
-    std::vector<float> block(24 * n);
-    std::copy(face.positions.begin(), face.positions.begin() + 9 * n, block.begin());
-    std::copy(face.normals.begin(), face.normals.begin() + std::min(face.normals.size(), 9 * n), block.begin() + 9 * n);
-    vek::ComputeTriangleAxes(face.positions.data(), n, block.data() + 18 * n);
-    GUID id;
-    bodies[face.body]->GetGUID(id);
-    vek_long key = -1;
-    keys->GetFaceKey(id, face.face, key);
-    // Linked: the faces of the same body next to this one.
-    std::vector<vek_long> linked;
-    for (const DemoFace& other : faces)
-      if (other.body == face.body && other.number != face.number && BoxesTouch(face.box, other.box, 1e-6 * modelSize))
-        linked.push_back(other.number);
-    converter->AddFace(bodies[face.body], face.face, key, face.number, static_cast<vek_long>(n),
-                       static_cast<vek_long>(face.body), ToArray(block), ToArray(linked));
-  }
-  timings["fill database"] = watch.Lap();
-
   const std::wstring path = options.out.empty() ? vek::platform::TempDirectory() + L"vekgeom-demo.vekdb"
                                                 : VEKUtf8ToWide(options.out);
   const std::string shownPath = VEKWideToUtf8(path);
-  const vek_long saved = db->SaveToFile(path.c_str());
-  if (saved != VEK_OK) {
-    std::cerr << "vekgeom: cannot save " << shownPath << ": result code " << saved << " (" << ResultName(saved)
-              << ")\n";
+  if (!run.Save(shownPath, error)) {
+    std::cerr << "vekgeom: " << error << "\n";
     return 1;
   }
-  timings["save"] = watch.Lap();
+  const std::vector<RecordSummary> records = SummariseRecords(*run.db);
+  const std::size_t faceEntries = FaceEntryCount(records);
 
-  const shared_ptr<IVEKGeometryDatabase> reopened = VEK_Geometry::Instance();
-  bool done = false;
-  const vek_long opened = reopened->OpenDatabaseFile(path.c_str(), done);
-  if (opened != VEK_OK || !done) {
-    std::cerr << "vekgeom: cannot reopen " << shownPath << ": result code " << opened << " (" << ResultName(opened)
-              << ")\n";
+  // The file read back into a new database, compared face by face, then enumerated again.
+  EnumerationRun reopened;
+  if (!reopened.Open(shownPath, error)) {
+    std::cerr << "vekgeom: " << error << "\n";
     return 1;
   }
-  timings["open"] = watch.Lap();
-
-  // Every face's triangles and key as they come back from the file.
-  std::size_t mismatches = 0;
-  for (const DemoFace& face : faces) {
-    vek_shared_array<float> positions, normals, firstAxes, secondAxes;
-    vek_long count = 0;
-    vek_long key = -2, keyBack = -3;
-    db->GetFaceKeyOfNumber(face.number, key);
-    reopened->GetFaceKeyOfNumber(face.number, keyBack);
-    const bool same = reopened->GetFaceTessellation(face.number, positions, normals, firstAxes, secondAxes, count) ==
-                          VEK_OK &&
-                      static_cast<std::size_t>(count) * 9 == face.positions.size() && key == keyBack &&
-                      std::equal(face.positions.begin(), face.positions.end(), positions.begin()) &&
-                      std::equal(face.normals.begin(), face.normals.end(), normals.begin());
-    if (!same) ++mismatches;
+  const std::size_t differing = CompareFaces(*run.db, *reopened.db, faceEntries);
+  run.Lap("reopen and compare");
+  if (!reopened.Enumerate(model, groups, domain, error)) {
+    std::cerr << "vekgeom: " << error << "\n";
+    return 1;
   }
-  vek_long geometries = 0;
-  reopened->GetGeometryCount(geometries);
-  timings["verify"] = watch.Lap();
+  run.Lap("enumerate again");
+  const std::vector<std::size_t> rebuiltAgain(reopened.rebuilt.begin(), reopened.rebuilt.end());
 
+  long long triangles = 0;
+  for (const RecordSummary& r : records) triangles += r.triangles + r.overlapTriangles;
   std::ifstream sizeProbe(shownPath, std::ios::binary | std::ios::ate);
   const long long fileSize = static_cast<long long>(sizeProbe.tellg());
+  const bool ok = differing == 0 && rebuiltAgain.empty();
 
   if (options.json) {
     nlohmann::ordered_json out;
     out["bodies"] = nlohmann::ordered_json::array();
-    for (std::size_t b = 0; b < model.size(); ++b)
-      out["bodies"].push_back({{"name", model[b].name}, {"faces", faceCounts[b]}, {"chordTolerance", tolerances[b]}});
-    out["faces"] = faces.size();
+    for (std::size_t b = 0; b < model.bodies.size(); ++b) out["bodies"].push_back(kBodyNames[b]);
+    out["groups"] = {{{"kind", 0}, {"bodies", solids.bodies}}, {{"kind", 1}, {"bodies", rest.bodies}}};
+    out["records"] = RecordsToJson(records);
+    out["faceEntries"] = faceEntries;
     out["triangles"] = triangles;
-    out["geometries"] = geometries;
     out["file"] = shownPath;
     out["fileBytes"] = fileSize;
-    out["facesThatDiffer"] = mismatches;
-    out["seconds"] = timings;
+    out["facesThatDiffer"] = differing;
+    out["rebuiltWhenEnumeratedAgain"] = rebuiltAgain;
+    out["seconds"] = run.timings;
     std::cout << out.dump(2) << "\n";
-  } else {
-    std::cout << "vekgeom demo: a sample model through bodies, tessellation and the geometry database\n\n";
-    for (std::size_t b = 0; b < model.size(); ++b)
-      std::cout << "  body " << b << "  " << std::left << std::setw(16) << model[b].name << faceCounts[b]
-                << " faces, chord tolerance " << tolerances[b] << "\n";
-    std::cout << "\n  " << faces.size() << " faces, " << triangles << " triangles in " << geometries
-              << " geometry records\n";
-    std::cout << "  database file " << shownPath << " (" << fileSize << " bytes)\n";
-    std::cout << "  reopened: " << (mismatches == 0 ? "every face's triangles and key read back unchanged"
-                                                   : std::to_string(mismatches) + " faces differ")
-              << "\n\n  seconds:";
-    for (const auto& item : timings.items())
-      std::cout << "  " << item.key() << " " << std::fixed << std::setprecision(4) << item.value().get<double>();
-    std::cout << "\n";
+    return ok ? 0 : 1;
   }
-  return mismatches == 0 ? 0 : 1;
+  std::cout << "vekgeom demo: a sample model enumerated into a geometry database\n\n";
+  for (std::size_t b = 0; b < model.bodies.size(); ++b) std::cout << "  body " << b << "  " << kBodyNames[b] << "\n";
+  std::cout << "  group 0, kind 0: bodies 0, 1, 2 (their union)\n"
+               "  group 1, kind 1: body 0 (what is left of the model without it)\n\n";
+  PrintRecords(std::cout, records);
+  std::cout << "\n  " << faceEntries << " face entries, " << triangles << " triangles\n";
+  std::cout << "  database file " << shownPath << " (" << fileSize << " bytes)\n";
+  std::cout << "  reopened: "
+            << (differing == 0 ? "every face's triangles, key and links read back unchanged"
+                               : std::to_string(differing) + " faces differ")
+            << "\n  enumerated again on the reopened file: "
+            << (rebuiltAgain.empty() ? "every record reused" : std::to_string(rebuiltAgain.size()) + " rebuilt")
+            << "\n\n  seconds:";
+  for (const auto& item : run.timings.items())
+    std::cout << "  " << item.key() << " " << std::fixed << std::setprecision(3) << item.value().get<double>();
+  std::cout << "\n";
+  return ok ? 0 : 1;
 }
 
 }  // namespace
 
 void AddDemoCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<DemoOptions>();
-  CLI::App* command =
-      app.add_subcommand("demo", "Run a sample model through tessellation and the geometry database (the main job)");
+  CLI::App* command = app.add_subcommand(
+      "demo", "Enumerate a sample model into a geometry database, save, reopen and check it (the main job)");
   command->add_option("--out", options->out, "Where to write the database file (default: the temporary folder)");
   command->add_flag("--json", options->json, "Print JSON");
   command->callback([options, &exitCode] { exitCode = RunDemo(*options); });

@@ -1,5 +1,4 @@
 // vekgeom info FILE [--json]: what a database file holds.
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -7,10 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "database/geometry_db.h"
+#include "database/database_sections.h"
 #include "tools/commands.h"
 #include "tools/result_codes.h"
 #include "vek/exports.h"
+#include "vek/utils.h"
 
 namespace vekgeom {
 
@@ -22,52 +22,39 @@ struct InfoOptions {
 };
 
 int RunInfo(const InfoOptions& options) {
-  const shared_ptr<CGeometryDB> db = boost::static_pointer_cast<CGeometryDB>(VEK_Geometry::Instance());
+  const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
   bool done = false;
   const vek_long result = db->OpenDatabaseFile(VEKUtf8ToWide(options.path).c_str(), done);
-  if (result != VEK_OK || !done) {
+  vek::DatabaseSections read;
+  if (result != VEK_OK || !done || !vek::GetDatabaseSections(*db, read)) {
     std::cerr << "vekgeom: cannot read " << options.path << ": result code " << result << " (" << ResultName(result)
               << ")\n";
     return 1;
   }
-  std::int32_t version = 0;
-  {
-    std::ifstream in(options.path, std::ios::binary);
-    in.seekg(14);
-    in.read(reinterpret_cast<char*>(&version), 4);
-  }
-
+  const vek_long version = read.fileVersion;
   nlohmann::ordered_json sections;
-  set_guid bodies;
-  for (const KnownBody& known : db->KnownBodies()) bodies.insert(known.id);
-  sections["bodyGroups"] = db->BodyGroups().size();
-  sections["bodies"] = bodies.size();
-  sections["flaggedBodyIds"] = db->FlaggedBodyIds().size();
-  sections["faceKeyBases"] = db->KeyBases().size();
-  sections["primaryBodies"] = db->PrimaryBodies().size();
-  sections["secondaryBodies"] = db->SecondaryBodies().size();
-  sections["tertiaryBodies"] = db->TertiaryBodies().size();
-  sections["geometries"] = db->Geometries().size();
-  sections["bodyPieces"] = db->BodyPieces().size();
-  sections["faceTable"] = db->Faces().size();
-  sections["cacheBodyIds"] = db->CacheBodyIds().size();
-  sections["faceBodyIdCache"] = db->FaceBodyIdCache().size();
-  sections["faceBodyIdCache2"] = db->FaceBodyIdCache2().size();
+  for (const auto& size : read.sizes) sections[size.first] = size.second;
 
   nlohmann::ordered_json records = nlohmann::ordered_json::array();
-  for (const auto& record : db->Geometries()) {
-    long long triangles = 0;
-    for (vek_long number : record->faceNumbers) {
-      const FaceEntry& entry = db->FindFaceEntry(number);
-      if (entry.record) triangles += entry.record->triangleCount;
-    }
+  vek_long count = 0;
+  db->GetGeometryCount(count);
+  for (vek_long i = 0; i < count; ++i) {
+    vek_shared_array<shared_ptr<IVEKBody>> bodies;
+    vek_shared_array<vek_long> faceNumbers;
+    vek_shared_array<vek_long> linkedFaceNumbers;
+    vek_long triangles = 0;
+    vek_long linkedTriangles = 0;
+    vek_long kind = 0;
+    GUID id = guid_utils::null_guid();
+    double maxDeviation = 0.0;
+    db->GetNextGeometry(bodies, faceNumbers, linkedFaceNumbers, triangles, linkedTriangles, kind, id, maxDeviation);
     nlohmann::ordered_json item;
-    item["kind"] = record->kind;
-    item["guid"] = VEKWideToUtf8(guid_utils::ToString(record->id));
-    item["bodies"] = record->bodies.size();
-    item["faces"] = record->faceNumbers.size();
+    item["kind"] = kind;
+    item["guid"] = VEKWideToUtf8(guid_utils::ToString(id));
+    item["bodies"] = bodies.size();
+    item["faces"] = faceNumbers.size();
     item["triangles"] = triangles;
-    item["maxDeviation"] = record->maxDeviation;
+    item["maxDeviation"] = maxDeviation;
     records.push_back(item);
   }
 

@@ -2,10 +2,11 @@
 #include <iostream>
 
 #include "tools/commands.h"
+#include "vek/version.h"
 
 namespace {
 
-const char* const kVersion = "vekgeom 0.1.0";
+const char* const kVersion = "vekgeom " VEK_GEOMETRY_VERSION;
 
 const char* const kDescription =
     "vekgeom tries the vek geometry library on real solid models.\n"
@@ -13,8 +14,9 @@ const char* const kDescription =
     "The library wraps kernel solids as identified bodies that can be saved and\n"
     "restored, keeps a geometry database per model (geometry records built with\n"
     "Boolean operations, every resolved face tessellated into a backing file,\n"
-    "stable face keys, a database file that can be reopened), and tessellates\n"
-    "bodies, faces and edges for display with an adaptive chord tolerance.\n";
+    "stable face keys, a database file that can be reopened), tessellates\n"
+    "bodies, faces and edges for display with an adaptive chord tolerance, and\n"
+    "measures rectangular faces and splits bodies with its topology utilities.\n";
 
 }  // namespace
 
@@ -26,7 +28,9 @@ int main(int argc, char** argv) {
   vekgeom::AddInspectCommand(app, exitCode);
   vekgeom::AddInfoCommand(app, exitCode);
   vekgeom::AddTessellateCommand(app, exitCode);
+  vekgeom::AddEnumerateCommand(app, exitCode);
   vekgeom::AddDemoCommand(app, exitCode);
+  vekgeom::AddSplitCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

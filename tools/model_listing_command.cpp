@@ -1,5 +1,6 @@
-// vekgeom inspect MODEL.step|MODEL.brep [--json]: the bodies of a model file,
-// each with its kind, face count, surface types, volume (area for a sheet) and box.
+// vekgeom inspect MODEL.step|MODEL.brep [--faces] [--json]: the bodies of a model file,
+// each with its kind, face count, surface types, volume (area for a sheet) and box; with
+// --faces also each planar face and its rectangle where it is one.
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -11,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/commands.h"
+#include "tools/face_rectangles.h"
+#include "vek/exports.h"
 #include "vek/system_helpers.h"
 
 namespace vekgeom {
@@ -19,6 +22,7 @@ namespace {
 
 struct InspectOptions {
   std::string model;
+  bool faces = false;
   bool json = false;
 };
 
@@ -63,9 +67,10 @@ struct BodySummary {
   double measure = 0.0;  // volume of a solid, area of a sheet
   bool hasBox = false;
   double box[6] = {0, 0, 0, 0, 0, 0};
+  std::vector<PlanarFace> planarFaces;  // with --faces
 };
 
-BodySummary Summarise(const shared_ptr<IVEKTopolBody>& body) {
+BodySummary Summarise(const shared_ptr<IVEKTopolBody>& body, IVEKTopolUtils* utils) {
   BodySummary summary;
   body->GetBodyKind(summary.kind);
   vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
@@ -81,12 +86,28 @@ BodySummary Summarise(const shared_ptr<IVEKTopolBody>& body) {
   boost::array<double, 4> properties = {{0, 0, 0, 0}};
   if (body->GetMassProperties(1.0, properties) == VEK_OK) summary.measure = properties[3];
   summary.hasBox = body->GetBox(summary.box) == VEK_OK;
+  if (utils != nullptr) summary.planarFaces = FindPlanarFaces(*utils, body);
   return summary;
 }
 
 const char* MeasureName(int kind) { return kind == eVEKBodySheet ? "area" : "volume"; }
 
-void PrintJson(const std::string& model, const std::vector<BodySummary>& bodies) {
+nlohmann::json PlanarFacesJson(const std::vector<PlanarFace>& faces) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const PlanarFace& face : faces) {
+    nlohmann::json entry;
+    entry["face"] = face.index;
+    if (face.rectangle)
+      entry["rectangle"] = {{"length", face.length},
+                            {"width", face.width},
+                            {"direction", std::vector<double>(face.direction, face.direction + 3)}};
+    else entry["rectangle"] = nullptr;
+    out.push_back(entry);
+  }
+  return out;
+}
+
+void PrintJson(const std::string& model, const std::vector<BodySummary>& bodies, bool faces) {
   nlohmann::json out;
   out["model"] = model;
   out["bodies"] = nlohmann::json::array();
@@ -98,12 +119,23 @@ void PrintJson(const std::string& model, const std::vector<BodySummary>& bodies)
     entry[MeasureName(body.kind)] = body.measure;
     if (body.hasBox) entry["box"] = std::vector<double>(body.box, body.box + 6);
     else entry["box"] = nullptr;
+    if (faces) entry["planarFaces"] = PlanarFacesJson(body.planarFaces);
     out["bodies"].push_back(entry);
   }
   std::cout << out.dump(2) << "\n";
 }
 
-void PrintText(const std::string& model, const std::vector<BodySummary>& bodies) {
+void PrintPlanarFaces(const std::vector<PlanarFace>& faces) {
+  for (const PlanarFace& face : faces) {
+    std::cout << "    face " << face.index << ": ";
+    if (face.rectangle)
+      std::cout << "rectangle " << face.length << " x " << face.width << ", long side along (" << face.direction[0]
+                << ", " << face.direction[1] << ", " << face.direction[2] << ")\n";
+    else std::cout << "planar, not a rectangle\n";
+  }
+}
+
+void PrintText(const std::string& model, const std::vector<BodySummary>& bodies, bool faces) {
   std::cout << model << ": " << bodies.size() << (bodies.size() == 1 ? " body" : " bodies") << "\n";
   std::cout << std::setprecision(6);
   for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -121,6 +153,7 @@ void PrintText(const std::string& model, const std::vector<BodySummary>& bodies)
       std::cout << ", box (" << body.box[0] << ", " << body.box[1] << ", " << body.box[2] << ") - (" << body.box[3]
                 << ", " << body.box[4] << ", " << body.box[5] << ")";
     std::cout << "\n";
+    if (faces) PrintPlanarFaces(body.planarFaces);
   }
 }
 
@@ -131,11 +164,12 @@ int RunInspect(const InspectOptions& options) {
     std::cerr << "vekgeom: " << error << "\n";
     return 1;
   }
+  const shared_ptr<IVEKTopolUtils> utils = options.faces ? VEK_Geometry::CreateTopolUtils() : shared_ptr<IVEKTopolUtils>();
   std::vector<BodySummary> summaries;
   summaries.reserve(bodies.size());
-  for (const shared_ptr<IVEKTopolBody>& body : bodies) summaries.push_back(Summarise(body));
-  if (options.json) PrintJson(options.model, summaries);
-  else PrintText(options.model, summaries);
+  for (const shared_ptr<IVEKTopolBody>& body : bodies) summaries.push_back(Summarise(body, utils.get()));
+  if (options.json) PrintJson(options.model, summaries, options.faces);
+  else PrintText(options.model, summaries, options.faces);
   return 0;
 }
 
@@ -146,6 +180,7 @@ void AddInspectCommand(CLI::App& app, int& exitCode) {
   CLI::App* command = app.add_subcommand(
       "inspect", "List the bodies of a STEP or BREP model: kind, faces, surface types, volume and box");
   command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
+  command->add_flag("--faces", options->faces, "Also list each planar face and its rectangle where it is one");
   command->add_flag("--json", options->json, "Print JSON instead of text");
   command->callback([options, &exitCode] { exitCode = RunInspect(*options); });
 }

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tessellation/box_helpers.h"
 #include "tools/commands.h"
 #include "tools/mesh_writer.h"
 #include "vek/exports.h"
@@ -69,19 +70,9 @@ class CountingBody : public IVEKTopolBody {
 
 // The diagonal of the box around all bodies, as the body tessellator sizes a model.
 double ModelSize(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
-  double box[6] = {0, 0, 0, 0, 0, 0};
-  bool first = true;
-  for (const shared_ptr<IVEKTopolBody>& body : bodies) {
-    double b[6] = {0, 0, 0, 0, 0, 0};
-    body->GetBox(b);
-    for (int i = 0; i < 3; ++i) {
-      box[i] = first ? b[i] : std::min(box[i], b[i]);
-      box[i + 3] = first ? b[i + 3] : std::max(box[i + 3], b[i + 3]);
-    }
-    first = false;
-  }
-  return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                   (box[5] - box[2]) * (box[5] - box[2]));
+  double box[6];
+  vek::UnionBox(bodies, box);
+  return vek::BoxDiagonal(box);
 }
 
 class ProgressBar {

@@ -35,7 +35,7 @@ enum eVEKSurfaceType : vek_long {
   eVEKSurfaceTorus = 4005,
   eVEKSurfaceFreeForm = 4006,   // B-spline, Bezier, offset, extrusion, revolution
   eVEKSurfaceOther = 4007,
-  eVEKSurfaceAny = 4008,        // confused with every surface
+  eVEKSurfaceAny = 4008,        // of no known kind: confused with every surface
 };
 
 // Curve kinds of IVEKTopolEdge::GetEnds.
@@ -163,9 +163,9 @@ class VEK_INTERFACE IVEKTopolTessellator {
   // The surface's unit normal at the point, out of the material; needs SetComputeNormals(true).
   virtual vek_long GetPointNormal(int point, double normal[3]) = 0;
   virtual vek_long GetPointCoordinates(int point, double xyz[3]) = 0;
-  // Chord tolerance (linear deflection) of the faces.
+  // Chord tolerance (linear deflection) of the faces; 0 asks for the kernel's default for the body's size.
   virtual vek_long SetSurfaceTolerance(double tolerance) = 0;
-  // Chord tolerance of the edges.
+  // Chord tolerance of the edges; 0 as above.
   virtual vek_long SetCurveTolerance(double tolerance) = 0;
   virtual vek_long SetComputeNormals(bool compute) = 0;
   // Kernel-specific option; value 1 asks for a finer angular deflection.

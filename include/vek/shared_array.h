@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <type_traits>
 
@@ -56,6 +57,13 @@ class vek_shared_array {
       size_ = n;
     }
     MakeGuard();
+  }
+
+  // Makes the array hold a copy of the values from first to last, in order (storage as for resize).
+  template <class Iterator>
+  void assign(Iterator first, Iterator last) {
+    resize(static_cast<std::size_t>(std::distance(first, last)));
+    std::copy(first, last, data());
   }
 
   // Gives this copy storage of its own (with the same elements) when the

@@ -27,5 +27,11 @@ VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSplineSheet(const std::vector<std::
 // when the file is missing, unreadable or holds no shape.
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
+// Writes the bodies to a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension:
+// one body as it is, several as a compound. Returns 0; 3 with a one-line `error` for another
+// extension, no bodies or a file that cannot be written (no partial file is left), 11 for a body
+// that is not the kernel's.
+VEK_SYSTEM_API vek_long SaveModel(const std::string& utf8Path, const std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                                  std::string& error);
 
 }  // namespace VEK_System

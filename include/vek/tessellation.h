@@ -62,6 +62,22 @@ struct GrowableArray {
 
 class IVEKFaceTessData;
 
+// Values of IVEKTessData's tessellation mode.
+enum eVEKTessellationMode : int {
+  eVEKTessellationNoTriangles = 0,  // outlines only
+  eVEKTessellationTriangles = 1,
+  eVEKTessellationTrianglesAndNormals = 2,
+};
+
+// Values of IVEKTessData's face mode; other values store no triangles.
+enum eVEKFaceMode : int {
+  eVEKFaceModeBodyBuffers = 0,  // all triangles in the body-level buffers
+  eVEKFaceModeFaceRecords = 2,  // one face record per kernel face
+};
+
+// The outline mode that asks for the outlines of the bodies' edges.
+constexpr int kVEKOutlineModeEdges = 1;
+
 // The result container of a tessellation: triangles (three vertices each, no index buffer),
 // optional normals, optional per-face records and optional outline segments, in malloc blocks
 // that the container owns and the host reads in place.
@@ -108,12 +124,13 @@ class VEK_INTERFACE IVEKFaceTessData : public IVEKUnknown {
   virtual void SetFaceNormal(float x, float y, float z) = 0;
   virtual bool IsPlanar() = 0;
   virtual int GetVertexCount() = 0;
+  // Stored as given, also beyond what the vertex buffer holds: the writer of the buffer sets it.
   virtual void SetVertexCount(int count) = 0;
   virtual const float* GetVertices() = 0;
   // Writes x, y, z at float positions first .. first + 2 (first counts floats).
   virtual void SetVertex(int first, float x, float y, float z) = 0;
   virtual void SetNormal(int first, float x, float y, float z) = 0;
-  // Vertex buffer for triangleCount * 9 floats.
+  // Vertex buffer for triangleCount * 9 floats; the vertex count stays.
   virtual void AllocateVertices(int triangleCount) = 0;
   // Normal buffer of byteCount bytes.
   virtual void AllocateNormals(int byteCount) = 0;
@@ -127,6 +144,12 @@ class VEK_INTERFACE IVEKFaceTessData : public IVEKUnknown {
 
  protected:
   ~IVEKFaceTessData() = default;
+};
+
+// Values of ToleranceSetting::mode; other values have no effect.
+enum eVEKToleranceMode : int {
+  eVEKToleranceFixed = 0,
+  eVEKToleranceLowerBound = 1,
 };
 
 // The record through which a caller shares one chord tolerance between runs. Mode 0 with a

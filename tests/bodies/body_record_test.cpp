@@ -31,8 +31,7 @@ void SetInt32At(std::string& bytes, std::size_t at, std::int32_t v) { std::memcp
 
 vek_shared_array<char> ToArray(const std::string& bytes) {
   vek_shared_array<char> data;
-  data.resize(bytes.size());
-  if (!bytes.empty()) std::memcpy(data.data(), bytes.data(), bytes.size());
+  data.assign(bytes.begin(), bytes.end());
   return data;
 }
 

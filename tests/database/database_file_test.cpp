@@ -182,6 +182,40 @@ TEST(DatabaseFileTest, SavedOpenedAndSavedAgainGivesTheSameBytesAndAnswers) {
   }
 }
 
+// Triangle blocks are copied through a read window of 1 MiB: blocks that cross its edges, and
+// more than one window of them, are copied exactly.
+TEST(DatabaseFileTest, TrianglesOverSeveralReadWindowsSaveAndReopenExactly) {
+  ScopedFakeKernel kernel;
+  const shared_ptr<FakeBody> kernelBody = MakeFakeBody(3);
+  const shared_ptr<IVEKBody> body = VEK_Geometry::Instance(kernelBody, Id(1));
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  const int triangles[3] = {6000, 1, 7001};  // 96 bytes each: about 1.3 MiB in all
+  for (vek_long i = 0; i < 3; ++i)
+    ASSERT_EQ(db->AddFace(body, kernelBody->faces[static_cast<std::size_t>(i)], 1 + i, i, triangles[i], -1,
+                          Array(TriangleData(triangles[i], static_cast<float>(i))), vek_shared_array<vek_long>()),
+              0);
+  TempPath first, second;
+  ASSERT_EQ(db->SaveToFile(first.c_str()), 0);
+  const shared_ptr<CGeometryDB> opened = NewDatabase();
+  bool done = false;
+  ASSERT_EQ(opened->OpenDatabaseFile(first.c_str(), done), 0);
+  ASSERT_EQ(opened->SaveToFile(second.c_str()), 0);
+  const std::string bytes = ReadBytes(first.str());
+  EXPECT_GT(bytes.size(), std::size_t{1} << 20);
+  EXPECT_TRUE(bytes == ReadBytes(second.str()));
+  for (vek_long number = 0; number < 3; ++number) {
+    vek_shared_array<float> p[2], n[2], u[2], v[2];
+    vek_long count[2] = {0, 0};
+    ASSERT_EQ(db->GetFaceTessellation(number, p[0], n[0], u[0], v[0], count[0]), 0);
+    ASSERT_EQ(opened->GetFaceTessellation(number, p[1], n[1], u[1], v[1], count[1]), 0);
+    EXPECT_EQ(count[1], triangles[number]);
+    EXPECT_EQ(count[0], count[1]);
+    EXPECT_TRUE(Vector(p[0]) == Vector(p[1]) && Vector(n[0]) == Vector(n[1]) && Vector(u[0]) == Vector(u[1]) &&
+                Vector(v[0]) == Vector(v[1]))
+        << "face " << number;
+  }
+}
+
 TEST(DatabaseFileTest, SavingOntoTheOpenedFileContinuesOnACopy) {
   FilledDatabase f;
   TempFolder folder;

@@ -16,6 +16,8 @@ struct GeometryDBTestAccess {
   static GuidSetMap& FaceBodyIdCache(CGeometryDB& db) { return db.faceBodyIdCache; }
   static GuidSetMap& FaceBodyIdCache2(CGeometryDB& db) { return db.faceBodyIdCache2; }
   static set_guid& CacheBodyIds(CGeometryDB& db) { return db.cacheBodyIds; }
+  static VEKProgressCallback& Progress(CGeometryDB& db) { return db.progress; }
+  static VEKMessageCallback& Message(CGeometryDB& db) { return db.message; }
   static BodyPiecesMap& BodyPieces(CGeometryDB& db) { return db.bodyPieces; }
 };
 
@@ -39,8 +41,7 @@ inline GUID GuidOf(const shared_ptr<IVEKBody>& body) {
 template <class T>
 vek_shared_array<T> Array(const std::vector<T>& values) {
   vek_shared_array<T> out;
-  out.resize(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) out[i] = values[i];
+  out.assign(values.begin(), values.end());
   return out;
 }
 

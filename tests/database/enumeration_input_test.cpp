@@ -1,5 +1,7 @@
 // The stored enumeration input and the helpers around it.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/database/database_fixtures.h"
 
@@ -64,8 +66,26 @@ TEST(EnumerationInputTest, HelpersAnswerFromTheRecordsAndFlags) {
   }
   EXPECT_EQ(db->GetGeometryIndexOfBody(Id(5)), 2);
   EXPECT_EQ(db->GetGeometryIndexOfBody(Id(6)), -1);
+}
+
+// The callbacks of a running enumeration get what is reported; without them reporting is harmless.
+TEST(EnumerationInputTest, ReportsReachTheCallbacksWhileTheyAreSet) {
+  ScopedFakeKernel kernel;
+  const shared_ptr<CGeometryDB> db = NewDatabase();
   EXPECT_TRUE(db->ReportProgress(50));
   db->ReportMessage(L"nobody listens");
+
+  std::vector<vek_long> percents;
+  std::vector<std::wstring> messages;
+  GeometryDBTestAccess::Progress(*db) = [&](vek_long percent) {
+    percents.push_back(percent);
+    return false;
+  };
+  GeometryDBTestAccess::Message(*db) = [&](const wchar_t* text) { messages.emplace_back(text); };
+  EXPECT_FALSE(db->ReportProgress(42));
+  db->ReportMessage(L"Face has no triangles\n");
+  EXPECT_EQ(percents, std::vector<vek_long>{42});
+  EXPECT_EQ(messages, std::vector<std::wstring>{L"Face has no triangles\n"});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The face table and its queries.
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 #include <unistd.h>
 
@@ -53,14 +56,15 @@ TEST(FaceTableTest, FaceNumbersInAGeometryFollowItsRange) {
   TableFixture f;
   f.Geometry(0, 0, {});
   f.Geometry(1, 5, {});
-  for (vek_long number : {2, 6, 9}) f.Face(f.bodyA, f.a->faces[0], 40, number);
+  // 4 and 5 sit on either side of the boundary: 5, the next geometry's first number, belongs to it only.
+  for (vek_long number : {2, 4, 5, 9}) f.Face(f.bodyA, f.a->faces[0], 40, number);
   vek_shared_array<vek_long> numbers;
   struct Case {
     vek_long index;
     vek_long result;
     std::vector<vek_long> numbers;
   };
-  const Case cases[] = {{0, 0, {2}}, {1, 0, {6, 9}}, {-1, 0, {2, 6, 9}}, {2, 11, {}}};
+  const Case cases[] = {{0, 0, {2, 4}}, {1, 0, {5, 9}}, {-1, 0, {2, 4, 5, 9}}, {2, 11, {}}};
   for (const Case& c : cases) {
     numbers = Array<vek_long>({123});
     EXPECT_EQ(f.db->GetFaceNumbersInGeometry(40, c.index, numbers), c.result);
@@ -131,6 +135,34 @@ TEST(FaceTableTest, FileEntriesResolveTheirFaceOnFirstRequest) {
   vek_long key = 0;
   EXPECT_EQ(opened->GetFaceKeyOfFace(first, key), 0);
   EXPECT_EQ(key, 11);
+}
+
+// A damaged or crafted file can hold any body-face position: only 0 to the face count - 1 yield a face.
+TEST(FaceTableTest, FilePositionsOutsideTheBodyGiveNoFace) {
+  TableFixture f;
+  f.a->bytes = {'a', 'b', 'c'};  // the fake kernel restores a body of three faces from three bytes
+  f.Face(f.bodyA, f.a->faces[1], 11, 0);
+  TempPath path;
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  const std::string saved = ReadBytes(path.str());
+  // The entry ends with its key 11, number 0 and position 1 as 32-bit little-endian values.
+  const std::string tail("\x0B\0\0\0\0\0\0\0\x01\0\0\0", 12);
+  const std::size_t at = saved.rfind(tail);
+  ASSERT_NE(at, std::string::npos);
+  for (std::int32_t position : {2, 3, 4, -1, std::numeric_limits<std::int32_t>::max()}) {
+    std::string bytes = saved;
+    for (int i = 0; i < 4; ++i) bytes[at + 8 + i] = static_cast<char>((static_cast<std::uint32_t>(position) >> (8 * i)) & 0xFFu);
+    TempPath crafted;
+    WriteBytes(crafted.str(), bytes);
+    const shared_ptr<CGeometryDB> opened = NewDatabase();
+    bool done = false;
+    ASSERT_EQ(opened->OpenDatabaseFile(crafted.c_str(), done), 0) << position;
+    ASSERT_EQ(opened->FindFaceEntry(0).bodyFaceIndex, position);
+    shared_ptr<IVEKTopolFace> face;
+    const bool inside = position == 2;
+    EXPECT_EQ(opened->GetFace(0, face), inside ? 0 : 3) << position;
+    EXPECT_EQ(bool(face), inside) << position;
+  }
 }
 
 TEST(FaceTableTest, TriangleAxesOfTheWorkedExamples) {

@@ -38,13 +38,13 @@ class FakeTessellator : public IVEKTopolTessellator {
     const int first = static_cast<int>(static_cast<long long>(facets_) * i / n);
     const int last = static_cast<int>(static_cast<long long>(facets_) * (i + 1) / n);
     count = last - first;
-    if (facets != nullptr)
-      for (int k = 0; k < count; ++k) facets[k] = first + k;
-    return 0;
+    if (facets == nullptr) return 0;
+    for (int k = 0; k < count; ++k) facets[k] = first + k;
+    return script_->facetListResult;
   }
   vek_long GetFacetCount(int& count) override {
     count = facets_ + script_->facetCountOffset;
-    return 0;
+    return script_->facetCountResult;
   }
   vek_long GetFacetVertices(int facet, int& count, int* vertices) override {
     count = script_->verticesOfFacet(facet);
@@ -133,8 +133,7 @@ vek_long FakeCurve::Tessellate(double chordTolerance, double, const double*, con
     points.resize(0);
     return 0;
   }
-  points.resize(polyline.size());
-  std::copy(polyline.begin(), polyline.end(), points.data());
+  points.assign(polyline.begin(), polyline.end());
   return 0;
 }
 vek_long FakeCurve::GetLength(double, double, double& l) {
@@ -183,8 +182,7 @@ vek_long FakeFace::GetBody(shared_ptr<IVEKTopolBody>& b) {
   return b ? 0 : 3;
 }
 vek_long FakeFace::GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& e) {
-  e.resize(edges.size());
-  std::copy(edges.begin(), edges.end(), e.data());
+  e.assign(edges.begin(), edges.end());
   return 0;
 }
 vek_long FakeFace::GetFaceTessellatorOption(int& option) {
@@ -201,6 +199,14 @@ vek_long FakeBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
   twin->bytes = bytes;
   twin->script = script;
   twin->boolean = boolean;
+  // The copy's faces lie where the original's do.
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    FakeFace& face = *twin->faces[i];
+    face.area = faces[i]->area;
+    face.surface = faces[i]->surface;
+    face.faceBody = faces[i]->faceBody;
+    face.tessellatorOption = faces[i]->tessellatorOption;
+  }
   copy = twin;
   return 0;
 }
@@ -236,13 +242,11 @@ vek_long FakeBody::GetBodyKind(int& k) {
   return 0;
 }
 vek_long FakeBody::SaveToArray(vek_shared_array<char>& data) {
-  data.resize(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), data.data());
+  data.assign(bytes.begin(), bytes.end());
   return saveResult;
 }
 vek_long FakeBody::GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& f) {
-  f.resize(faces.size());
-  std::copy(faces.begin(), faces.end(), f.data());
+  f.assign(faces.begin(), faces.end());
   return 0;
 }
 vek_long FakeBody::CreateTessellator(shared_ptr<IVEKTopolTessellator>& t) {
@@ -254,8 +258,7 @@ vek_long FakeBody::CreateTessellator(shared_ptr<IVEKTopolTessellator>& t) {
   return 0;
 }
 vek_long FakeBody::GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& e) {
-  e.resize(edges.size());
-  std::copy(edges.begin(), edges.end(), e.data());
+  e.assign(edges.begin(), edges.end());
   return 0;
 }
 vek_long FakeBody::IsSolid(bool& solid) {

@@ -93,6 +93,9 @@ struct TessellationScript {
   bool reportNotOk = false;
   vek_long computeNormalsResult = 0;
   vek_long toleranceResult = 0;
+  // Results of the body's facet count and of a face's list of facet numbers; both still give their values.
+  vek_long facetCountResult = 0;
+  vek_long facetListResult = 0;
   // Vertex queries that fail: (facet, corner) pairs.
   std::function<bool(int facet, int corner)> pointFails = [](int, int) { return false; };
   // Normal queries that fail: (facet, corner) pairs.

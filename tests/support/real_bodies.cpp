@@ -86,8 +86,7 @@ std::vector<shared_ptr<IVEKTopolBody>> Combine(const shared_ptr<IVEKTopolBody>& 
                                                const std::vector<shared_ptr<IVEKTopolBody>>& tools,
                                                vek_long& error) {
   vek_shared_array<shared_ptr<IVEKTopolBody>> toolArray;
-  toolArray.resize(tools.size());
-  for (std::size_t i = 0; i < tools.size(); ++i) toolArray[i] = tools[i];
+  toolArray.assign(tools.begin(), tools.end());
   vek_shared_array<shared_ptr<IVEKTopolBody>> results;
   error = 0;
   if (target->Boolean(operation, toolArray, error, results) != VEK_OK) ADD_FAILURE() << "Boolean refused";

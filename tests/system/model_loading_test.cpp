@@ -64,3 +64,4 @@ TEST(LoadModel, SampleAssemblyGivesItsSolids) {
 }
 
 }  // namespace
+

@@ -1,4 +1,5 @@
 // Saving kernel bodies to bytes and restoring them, also from bad bytes.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,8 +21,7 @@ vek_shared_array<char> Save(const shared_ptr<IVEKTopolBody>& body) {
 
 vek_shared_array<char> ToArray(const std::vector<char>& bytes) {
   vek_shared_array<char> array;
-  array.resize(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), array.begin());
+  array.assign(bytes.begin(), bytes.end());
   return array;
 }
 
@@ -131,6 +131,23 @@ TEST(KernelRestore, BadBytesGiveNoBody) {
     shared_ptr<IVEKTopolBody> body;
     EXPECT_NE(RealFactory()->RestoreBody(ToArray(c.second), body), VEK_OK) << c.first;
     EXPECT_FALSE(body) << c.first;
+  }
+}
+
+// Most single-bit flips in the kernel's bytes still read as some shape: only the checksum
+// tells a damaged record from a good one.
+TEST(KernelRestore, FlippedPayloadBitsGiveNoBody) {
+  const vek_shared_array<char> saved = Save(RealUnitCube());
+  const std::vector<char> good(saved.begin(), saved.end());
+  const std::size_t header = 16;
+  ASSERT_GT(good.size(), header + 64);
+  const std::size_t step = std::max<std::size_t>(1, (good.size() - header) / 97);
+  for (std::size_t at = header, n = 0; at < good.size(); at += step, ++n) {
+    std::vector<char> bytes = good;
+    bytes[at] = static_cast<char>(bytes[at] ^ (1u << (n % 8)));
+    shared_ptr<IVEKTopolBody> body;
+    EXPECT_NE(RealFactory()->RestoreBody(ToArray(bytes), body), VEK_OK) << "byte " << at << " bit " << n % 8;
+    EXPECT_FALSE(body) << "byte " << at;
   }
 }
 

@@ -161,10 +161,22 @@ TEST(KernelTessellator, FinerAngleOptionRefinesCurvedFaces) {
   EXPECT_GT(FacetCount(tessellator), FacetCount(Tessellated(cylinder, 0.5)));
 }
 
+// A tessellator handed a model size of 0 (entries alone) passes 0: the kernel sizes the body itself.
+TEST(KernelTessellator, AZeroToleranceIsTheDefaultForTheBodysSize) {
+  const shared_ptr<IVEKTopolBody> sphere = RealSphere({0, 0, 0}, 2);
+  shared_ptr<IVEKTopolTessellator> unset;
+  ASSERT_EQ(sphere->CreateTessellator(unset), VEK_OK);
+  bool ok = false;
+  ASSERT_EQ(unset->Tessellate(ok), VEK_OK);
+  ASSERT_TRUE(ok);
+  EXPECT_GT(FacetCount(unset), 0);
+  EXPECT_EQ(FacetCount(Tessellated(sphere, 0.0)), FacetCount(unset));
+}
+
 TEST(KernelTessellator, RefusesBadSettingsIndicesAndForeignFaces) {
   const shared_ptr<IVEKTopolBody> box = RealUnitCube();
   const shared_ptr<IVEKTopolTessellator> tessellator = Tessellated(box, 0.01, /*normals=*/false);
-  for (const double tolerance : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+  for (const double tolerance : {-1.0, std::nan(""), HUGE_VAL}) {
     EXPECT_EQ(tessellator->SetSurfaceTolerance(tolerance), VEK_INVALID_ARGUMENT);
     EXPECT_EQ(tessellator->SetCurveTolerance(tolerance), VEK_INVALID_ARGUMENT);
   }

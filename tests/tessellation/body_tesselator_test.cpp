@@ -95,7 +95,9 @@ TEST(BodyTesselatorTest, TessellatingComputesAMissingModelSizeFirst) {
   EXPECT_DOUBLE_EQ(body->script->surfaceTolerances[0], 0.0025);
 }
 
-TEST(BodyTesselatorTest, AnEntriesOnlyTessellatorSizesTheModelByTheEntries) {
+// Entries are not measured: with entries alone the model size stays 0, and so does the chord
+// tolerance handed to the kernel, which then sizes each body itself.
+TEST(BodyTesselatorTest, AnEntriesOnlyTessellatorLeavesTheModelSizeAtZero) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   BodyEntry entry;
   const double box[6] = {0, 0, 0, 0, 10, 0};
@@ -106,8 +108,10 @@ TEST(BodyTesselatorTest, AnEntriesOnlyTessellatorSizesTheModelByTheEntries) {
   data->SetTessellationMode(1);
   data->SetFaceMode(2);
   EXPECT_EQ(tessellator->TessellateToData(data), VEK_OK);
-  EXPECT_DOUBLE_EQ(ModelSize(tessellator), 10.0);
+  EXPECT_EQ(ModelSize(tessellator), 0.0);
+  EXPECT_THAT(body->script->surfaceTolerances, ElementsAre(0.0));
   EXPECT_EQ(data->GetFaceCount(), 1);
+  EXPECT_EQ(data->GetFaceData(0)->GetVertexCount(), 6);
 }
 
 TEST(BodyTesselatorTest, TessellateBodiesGivesNormalsAsTheOptionsSay) {
@@ -196,21 +200,39 @@ TEST(BodyTesselatorTest, AFaceWithoutTrianglesIsStillNamed) {
   EXPECT_EQ(face, body->faces[0]);
 }
 
-TEST(BodyTesselatorTest, ChangedNormalOptionsDoNotChangeHowCachedFacesAreRead) {
-  const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
-  const shared_ptr<FakeBody> body = MakeFakeBody(1);
-  tessellator->AddBody(body);
-  tessellator->SetTolerance(1.0);
-  tessellator->SetNormalOptions(true, true);
-  int faceCount = 0;
-  double tolerance = 0.0;
-  tessellator->TessellateFaces(body, faceCount, tolerance);
-  tessellator->SetNormalOptions(true, false);
-  vek_shared_array<float> vertices;
-  vek_shared_array<float> normals;
-  shared_ptr<IVEKTopolFace> face;
-  ASSERT_EQ(tessellator->GetFaceTriangles(body, 1, vertices, normals, face), VEK_OK);
-  EXPECT_EQ(normals.size(), 6u);  // one normal per triangle, as cached
+// Cached faces are read with the normal options of the moment, whatever they were when the cache
+// was filled: per-vertex normals become their triangle's average, a triangle's normal goes to each
+// of its vertices, a cache without normals gives none, and without normals now the array is left alone.
+TEST(BodyTesselatorTest, CachedFacesAreReadWithTheNormalOptionsOfTheMoment) {
+  struct Case {
+    bool cachedWithNormals;
+    bool cachedPerTriangle;
+    bool withNormals;
+    bool perTriangle;
+    std::size_t normalFloats;  // for 2 triangles
+  };
+  const Case cases[] = {{true, true, true, false, 18}, {true, false, true, true, 6}, {true, true, true, true, 6},
+                        {true, false, true, false, 18}, {false, false, true, false, 0}, {true, false, false, false, 4}};
+  for (const Case& c : cases) {
+    const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
+    const shared_ptr<FakeBody> body = MakeFakeBody(1);
+    tessellator->AddBody(body);
+    tessellator->SetTolerance(1.0);
+    tessellator->SetNormalOptions(c.cachedWithNormals, c.cachedPerTriangle);
+    int faceCount = 0;
+    double tolerance = 0.0;
+    ASSERT_EQ(tessellator->TessellateFaces(body, faceCount, tolerance), VEK_OK);
+    tessellator->SetNormalOptions(c.withNormals, c.perTriangle);
+    vek_shared_array<float> vertices;
+    vek_shared_array<float> normals;
+    normals.resize(4);
+    shared_ptr<IVEKTopolFace> face;
+    ASSERT_EQ(tessellator->GetFaceTriangles(body, 1, vertices, normals, face), VEK_OK);
+    EXPECT_EQ(vertices.size(), 18u);
+    ASSERT_EQ(normals.size(), c.normalFloats) << c.cachedPerTriangle << c.perTriangle;
+    if (!c.withNormals) continue;
+    for (std::size_t i = 0; i < normals.size(); ++i) EXPECT_FLOAT_EQ(normals[i], i % 3 == 2 ? 1.0f : 0.0f);
+  }
 }
 
 TEST(BodyTesselatorTest, TessellateToFacesAndToDataFillTheCallersContainers) {

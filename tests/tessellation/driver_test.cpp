@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "object_model/module_log.h"
 #include "tessellation/tessellation_driver.h"
 #include "tests/support/fake_kernel.h"
 #include "tests/tessellation/tess_test_support.h"
@@ -95,7 +96,7 @@ TEST(AdaptiveTessellationTest, TooManyFacetsCoarsenFourTimesAndTheFifthTryIsAcce
   EXPECT_EQ(log.Count(L"count>200000 && iTry<4; iBody = 0\n"), 4);
   EXPECT_EQ(log.lines.size(), 4u);
   for (int severity : log.severities) EXPECT_EQ(severity, eVEKLogDiagnostic);
-  EXPECT_NE(log.callers[0], nullptr);
+  EXPECT_EQ(log.callers[0], reinterpret_cast<const void*>(&vek::LogMessage));
   EXPECT_EQ(data->GetVertexCount(), 3 * 200001);
 }
 
@@ -199,6 +200,29 @@ TEST(AdaptiveTessellationTest, AFailedFacetCountGivesTheBodyUp) {
                                      L"GetFaceFacets return 0; iBody = 0; iFace = 0\n",
                                      L"Face has no triangles; iBody = 0; iFace = 0\n",
                                      L"Body has no triangles; iBody = 0\n"));
+}
+
+// The facet count's result code is not what decides: a count above 0 still records the tolerance
+// of a setting in mode 1; without such a setting the body is given up.
+TEST(AdaptiveTessellationTest, AFailedFacetCountWithACountStillRecordsTheToleranceInModeOne) {
+  LogCapture log;
+  const shared_ptr<FakeBody> body = MakeFakeBody(1);
+  body->script->facetCount = [](int) { return 10; };
+  body->script->facetCountResult = 3;
+  ToleranceSetting setting{1, 0.0};
+  TessellationParameters parameters = Parameters();
+  parameters.toleranceSetting = &setting;
+  CBodyTesselation collector;
+  TessellateList(parameters, {body}, shared_ptr<IVEKTessData>(), &collector);
+  EXPECT_NEAR(setting.tolerance, kStart, 1e-15);
+  EXPECT_EQ(log.Count(L"pTess->GetFacetCount return 0; iBody = 0\n"), 1);
+  EXPECT_EQ(log.Count(L"pTess==NULL; iBody = 0\n"), 0);
+
+  parameters = Parameters();
+  const shared_ptr<IVEKTessData> data = Data(1, 0);
+  TessellateList(parameters, {body}, data);
+  EXPECT_EQ(data->GetVertexCount(), 0);
+  EXPECT_EQ(log.Count(L"pTess==NULL; iBody = 0\n"), 1);
 }
 
 TEST(AdaptiveTessellationTest, ASettingInModeOneRecordsTheCoarsestToleranceAndKeepsNoTriangles) {
@@ -327,6 +351,65 @@ TEST(FaceCollectionTest, AFacetWhoseVertexOrNormalQueryFailsPartWayIsDroppedWhol
   }
 }
 
+// The result code of a face's facet list is not looked at: the facets it lists are collected.
+TEST(FaceCollectionTest, FacetsListedWithAFailureCodeAreStillCollected) {
+  const shared_ptr<FakeBody> body = MakeFakeBody(2);
+  body->script->facetCount = [](int) { return 4; };
+  body->script->facetListResult = 3;
+  const shared_ptr<IVEKTessData> data = Data(2, 0);
+  TessellationParameters parameters = Parameters();
+  TessellateList(parameters, {body}, data);
+  EXPECT_EQ(data->GetVertexCount(), 12);
+  EXPECT_FLOAT_EQ(data->GetVertices()[9], 1.0f);  // the second facet's first vertex
+}
+
+// Faces without facets get records all the same, with no buffers.
+TEST(FaceCollectionTest, AFaceWithoutFacetsGetsARecordWithoutBuffers) {
+  const shared_ptr<FakeBody> body = MakeFakeBody(3);
+  body->script->facetCount = [](int) { return 1; };  // only the last face gets a facet
+  const shared_ptr<IVEKTessData> data = Data(2, 2);
+  CBodyTesselation collector;
+  TessellationParameters parameters = Parameters();
+  TessellateList(parameters, {body}, data, &collector);
+  ASSERT_EQ(collector.faces.size(), 3u);
+  ASSERT_EQ(data->GetFaceCount(), 3);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(collector.faces[i]->face, body->faces[i]);
+    EXPECT_EQ(collector.faces[i]->vertexCount, 0);
+    EXPECT_EQ(collector.faces[i]->vertices, nullptr);
+    EXPECT_EQ(collector.faces[i]->normals, nullptr);
+    EXPECT_EQ(data->GetFaceData(i)->GetVertexCount(), 0);
+    EXPECT_EQ(data->GetFaceData(i)->GetVertices(), nullptr);
+  }
+  EXPECT_EQ(collector.faces[2]->vertexCount, 3);
+  EXPECT_NE(collector.faces[2]->normals, nullptr);
+  EXPECT_EQ(data->GetFaceData(2)->GetVertexCount(), 3);
+}
+
+// A collector owns its records: destroying it lets go of every face handle (and frees the buffers,
+// which the sanitizer build's leak check sees).
+TEST(FaceCollectionTest, DestroyingACollectorReleasesItsFacesAndBuffers) {
+  const shared_ptr<FakeBody> body = MakeFakeBody(3);
+  body->script->facetCount = [](int) { return 3; };
+  for (bool withNormals : {true, false}) {
+    std::vector<long> before;
+    for (const auto& face : body->faces) before.push_back(face.use_count());
+    {
+      CBodyTesselation collector;
+      collector.withNormals = withNormals;
+      TessellationParameters parameters = Parameters();
+      TessellateList(parameters, {body}, shared_ptr<IVEKTessData>(), &collector);
+      ASSERT_EQ(collector.faces.size(), 3u);
+      for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(body->faces[i].use_count(), before[i] + 1);
+        EXPECT_NE(collector.faces[i]->vertices, nullptr);
+        EXPECT_EQ(collector.faces[i]->normals != nullptr, withNormals);
+      }
+    }
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(body->faces[i].use_count(), before[i]);
+  }
+}
+
 TEST(FaceCollectionTest, NormalsPerVertexOrPerTriangleInEachContainer) {
   const shared_ptr<FakeBody> body = MakeFakeBody(1);
   body->script->facetCount = [](int) { return 2; };
@@ -364,6 +447,8 @@ TEST(FaceCollectionTest, PlanarFaceRecordsKeepOnlyTheirFaceNormal) {
   EXPECT_DOUBLE_EQ(planar->GetArea(), 4.0);
   EXPECT_THAT(tess_test::Floats(planar->GetNormals(), 3), ElementsAre(-1, 0, 0));
   EXPECT_EQ(planar->GetVertexCount(), 6);
+  // Tessellation mode 2, yet no normal buffer: the face normal stands for every vertex.
+  EXPECT_EQ(static_cast<CFaceTessData*>(planar)->NormalFloats(), 0u);
   IVEKFaceTessData* curved = data->GetFaceData(1);
   EXPECT_FALSE(curved->IsPlanar());
   ASSERT_NE(curved->GetNormals(), nullptr);

@@ -38,6 +38,21 @@ TEST(RealBodyTest, TwoUnitCubesGiveTheModelSizeOfTheirCommonBox) {
   EXPECT_NEAR(dynamic_cast<CBodyTesselator&>(*tessellator).GetModelSize(), std::sqrt(11.0), 1e-9);
 }
 
+// Entries alone leave the model size at 0; the kernel then tessellates each body for its own size.
+TEST(RealBodyTest, EntriesAloneAreTessellatedForTheirOwnSize) {
+  shared_ptr<IVEKBodyTesselator> tessellator;
+  VEKTesselatorUtils::GetBodyTesselator(tessellator);
+  BodyEntry entry;
+  entry.body = RealSphere({0, 0, 0}, 3);
+  tessellator->AddEntry(&entry);
+  const shared_ptr<IVEKTessData> data = VEKTesselatorUtils::CreateTessData();
+  data->SetTessellationMode(2);
+  ASSERT_EQ(tessellator->TessellateToData(data), VEK_OK);
+  EXPECT_EQ(dynamic_cast<CBodyTesselator&>(*tessellator).GetModelSize(), 0.0);
+  ASSERT_GT(data->GetVertexCount(), 0);
+  for (int i = 0; i < data->GetVertexCount(); ++i) EXPECT_NEAR(Length(data->GetVertices() + 3 * i), 3.0, 0.01);
+}
+
 TEST(RealBodyTest, ABoxGivesTwelveOutwardTrianglesWithUnitNormalsPerVertexOrPerTriangle) {
   for (const bool perTriangle : {false, true}) {
     const shared_ptr<IVEKBodyTesselator> tessellator = TessellatorOf({RealBox({0, 0, 0}, {1, 2, 3})});
@@ -147,6 +162,39 @@ TEST(RealBodyTest, TheFaceCacheHoldsEachFacesTrianglesInFineMode) {
     EXPECT_EQ(face, kernelFaces[static_cast<std::size_t>(i) - 1]);
     EXPECT_EQ(vertices.size() % 9, 0u);
     EXPECT_EQ(normals.size(), vertices.size());
+  }
+}
+
+// A cache filled with one normal layout reads in the other as a cache filled that way would.
+TEST(RealBodyTest, CachedNormalsReadInTheOtherLayoutMatchAFreshCache) {
+  const shared_ptr<IVEKTopolBody> cylinder = RealCylinder({0, 0, 0}, {0, 0, 1}, 1.0, 2.0);
+  const auto sideNormals = [&](bool cachedPerTriangle, bool perTriangle) {
+    const shared_ptr<IVEKBodyTesselator> tessellator = TessellatorOf({cylinder});
+    tessellator->SetNormalOptions(true, cachedPerTriangle);
+    int faces = 0;
+    double tolerance = 0.0;
+    EXPECT_EQ(tessellator->TessellateFaces(cylinder, faces, tolerance), VEK_OK);
+    tessellator->SetNormalOptions(true, perTriangle);
+    vek_shared_array<float> vertices;
+    vek_shared_array<float> normals;
+    shared_ptr<IVEKTopolFace> face;
+    EXPECT_EQ(tessellator->GetFaceTriangles(cylinder, 1, vertices, normals, face), VEK_OK);
+    return std::vector<float>(normals.begin(), normals.end());
+  };
+  for (const bool perTriangle : {true, false}) {
+    const std::vector<float> fresh = sideNormals(perTriangle, perTriangle);
+    const std::vector<float> converted = sideNormals(!perTriangle, perTriangle);
+    ASSERT_EQ(converted.size(), fresh.size());
+    ASSERT_FALSE(fresh.empty());
+    // Per vertex from per triangle: every corner gets its triangle's normal.
+    const std::vector<float> expected = perTriangle ? fresh : [&] {
+      const std::vector<float> triangles = sideNormals(true, true);
+      std::vector<float> corners;
+      for (std::size_t t = 0; t < triangles.size() / 3; ++t)
+        for (int k = 0; k < 3; ++k) corners.insert(corners.end(), &triangles[3 * t], &triangles[3 * t] + 3);
+      return corners;
+    }();
+    for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_NEAR(converted[i], expected[i], 1e-6) << i;
   }
 }
 

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <boost/smart_ptr/bad_weak_ptr.hpp>
 
 #include "tessellation/face_tess_data.h"
@@ -14,11 +16,8 @@ using tess_test::Floats;
 using tess_test::Impl;
 using testing::ElementsAre;
 
-// A container holding three triangles with normals and two face records, filled by the driver.
-shared_ptr<IVEKTessData> FilledData(int faceMode) {
-  shared_ptr<IVEKTessData> data = VEKTesselatorUtils::CreateTessData();
-  data->SetTessellationMode(2);
-  data->SetFaceMode(faceMode);
+// Runs the driver over a body of two faces and three triangles into the data, as its modes say.
+void Fill(const shared_ptr<IVEKTessData>& data) {
   shared_ptr<IVEKBodyTesselator> tessellator;
   VEKTesselatorUtils::GetBodyTesselator(tessellator);
   const shared_ptr<vek_test::FakeBody> body = vek_test::MakeFakeBody(2);
@@ -26,6 +25,14 @@ shared_ptr<IVEKTessData> FilledData(int faceMode) {
   tessellator->AddBody(body);
   tessellator->SetTolerance(1.0);
   tessellator->TessellateToData(data);
+}
+
+// A container holding three triangles with normals and two face records, filled by the driver.
+shared_ptr<IVEKTessData> FilledData(int faceMode) {
+  shared_ptr<IVEKTessData> data = VEKTesselatorUtils::CreateTessData();
+  data->SetTessellationMode(2);
+  data->SetFaceMode(faceMode);
+  Fill(data);
   return data;
 }
 
@@ -92,6 +99,32 @@ TEST(TessDataTest, SetDataFillsVerticesThenOutlinesFromOneBlock) {
   EXPECT_THAT(Floats(data->GetVertices(), 3), ElementsAre(-1, -2, -3));
   EXPECT_EQ(data->GetOutlineCount(), 0);
   EXPECT_EQ(data->GetOutlines(), nullptr);
+}
+
+// A normal buffer always covers the vertices it goes with. New vertices from SetData, or a further
+// run without normals, would leave normals of other triangles and fewer of them than vertices:
+// the buffer goes instead.
+TEST(TessDataTest, NormalsThatWouldNoLongerCoverTheVerticesAreDropped) {
+  shared_ptr<IVEKTessData> data = FilledData(0);
+  ASSERT_EQ(data->GetVertexCount(), 9);
+  ASSERT_NE(data->GetNormals(), nullptr);
+  const float block[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  data->SetData(4, 0, block);
+  EXPECT_EQ(data->GetNormals(), nullptr);
+  EXPECT_EQ(data->GetTessellationMode(), 2);
+
+  data = FilledData(0);
+  data->SetTessellationMode(1);
+  Fill(data);
+  EXPECT_EQ(data->GetVertexCount(), 18);
+  EXPECT_EQ(data->GetNormals(), nullptr);
+  // A further run with normals keeps the earlier triangles and their normals.
+  data = FilledData(0);
+  const std::vector<float> first = Floats(data->GetNormals(), 27);
+  Fill(data);
+  EXPECT_EQ(data->GetVertexCount(), 18);
+  EXPECT_EQ(Floats(data->GetNormals(), 27), first);
+  EXPECT_EQ(Impl(data)->NormalFloats(), 54u);
 }
 
 TEST(TessDataTest, SetDataThatCannotAllocateLeavesTheContainerAsItWas) {
@@ -231,26 +264,50 @@ TEST(FaceTessDataTest, APlanarRecordGivesItsFaceNormalAsNormals) {
   EXPECT_THAT(Floats(record.GetNormals(), 3), ElementsAre(0, 0, 1));
 }
 
-TEST(FaceTessDataTest, WritesStayInsideTheBuffersAndCountsMatchThem) {
+TEST(FaceTessDataTest, WritesStayInsideTheBuffers) {
   CFaceTessData record(false, 1.0);
   record.SetVertex(0, 1, 2, 3);  // no buffer yet: ignored
-  record.SetVertexCount(3);
-  EXPECT_EQ(record.GetVertexCount(), 0);
+  EXPECT_EQ(record.GetVertices(), nullptr);
   record.AllocateVertices(1);
   record.SetVertex(6, 7, 8, 9);
   record.SetVertex(7, 0, 0, 0);  // would end past the buffer: ignored
-  record.SetVertexCount(5);
-  EXPECT_EQ(record.GetVertexCount(), 3);
   EXPECT_FLOAT_EQ(record.GetVertices()[8], 9);
   record.AllocateNormals(12);
   record.SetNormal(0, 0, 0, 1);
   record.SetNormal(3, 0, 0, 1);  // past 3 floats: ignored
   EXPECT_THAT(Floats(record.GetNormals(), 3), ElementsAre(0, 0, 1));
+}
+
+// The vertex count is the writer's: stored as given, kept by a new buffer and by Clear.
+TEST(FaceTessDataTest, TheVertexCountIsKeptAsSet) {
+  CFaceTessData record(true, 1.5);
+  record.SetFaceNormal(0, 1, 0);
+  record.SetVertexCount(3);
+  EXPECT_EQ(record.GetVertexCount(), 3);
+  record.AllocateVertices(1);
+  EXPECT_EQ(record.GetVertexCount(), 3);
+  record.SetVertex(0, 1, 2, 3);
+  record.SetVertexCount(5);  // more than the buffer holds
+  EXPECT_EQ(record.GetVertexCount(), 5);
+  // A copy gets the same count and only the vertices its buffer holds.
+  const std::unique_ptr<CFaceTessData> copy(record.Clone());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->GetVertexCount(), 5);
+  EXPECT_THAT(Floats(copy->GetVertices(), 3), ElementsAre(1, 2, 3));
+  record.SetVertexCount(-2);
+  EXPECT_EQ(record.GetVertexCount(), -2);
+  record.SetVertexCount(3);
+  GrowableArray<int> identifiers;
+  identifiers.Append(4);
+  record.SetIdentifiers(identifiers);
   record.Clear();
   EXPECT_EQ(record.GetVertices(), nullptr);
-  EXPECT_EQ(record.GetNormals(), nullptr);
-  EXPECT_EQ(record.GetVertexCount(), 0);
-  EXPECT_DOUBLE_EQ(record.GetArea(), 1.0);
+  EXPECT_EQ(record.GetIdentifiers().count, 0);
+  EXPECT_EQ(record.GetIdentifiers().data, nullptr);
+  EXPECT_EQ(record.GetVertexCount(), 3);
+  EXPECT_TRUE(record.IsPlanar());
+  EXPECT_THAT(Floats(record.GetNormals(), 3), ElementsAre(0, 1, 0));
+  EXPECT_DOUBLE_EQ(record.GetArea(), 1.5);
 }
 
 TEST(FaceTessDataTest, IdentifiersAreCopied) {

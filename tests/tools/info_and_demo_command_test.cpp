@@ -15,18 +15,21 @@ TEST(DemoCommandTest, SampleModelRoundTripsThroughADatabaseFileThatInfoDescribes
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
   const nlohmann::json summary = nlohmann::json::parse(demo.out);
   EXPECT_EQ(summary["bodies"].size(), 4u);
+  ASSERT_EQ(summary["records"].size(), 2u);
+  EXPECT_EQ(summary["records"][0]["kind"], 0);
+  EXPECT_EQ(summary["records"][1]["kind"], 1);
   EXPECT_EQ(summary["facesThatDiffer"], 0);
+  EXPECT_TRUE(summary["rebuiltWhenEnumeratedAgain"].empty());
   EXPECT_GT(summary["triangles"].get<int>(), 0);
 
   const Outcome info = RunVekgeom("info --json " + file);
   ASSERT_EQ(info.exitCode, 0) << info.err;
   const nlohmann::json described = nlohmann::json::parse(info.out);
   EXPECT_EQ(described["version"], 1);
-  EXPECT_EQ(described["sections"]["bodies"], 4);
-  EXPECT_EQ(described["sections"]["faceTable"], summary["faces"]);
-  long long triangles = 0;
-  for (const auto& record : described["geometries"]) triangles += record["triangles"].get<long long>();
-  EXPECT_EQ(triangles, summary["triangles"].get<long long>());
+  EXPECT_EQ(described["sections"]["faceTable"], summary["faceEntries"]);
+  ASSERT_EQ(described["geometries"].size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(described["geometries"][i]["triangles"], summary["records"][i]["triangles"]) << i;
   std::remove(file.c_str());
 }
 

@@ -33,4 +33,25 @@ TEST(CVEKStringTest, FormatGrowsForLongTextAndAppends) {
   EXPECT_FALSE(s.IsEmpty());
 }
 
+// Each code point at either side of a change in encoded length, with its exact bytes.
+TEST(Utf8Test, CodePointsAtLengthBoundariesRoundTrip) {
+  struct Case {
+    wchar_t codePoint;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {L'\x7F', "\x7F"},
+      {static_cast<wchar_t>(0x80), "\xC2\x80"},
+      {static_cast<wchar_t>(0x7FF), "\xDF\xBF"},
+      {static_cast<wchar_t>(0x800), "\xE0\xA0\x80"},
+      {static_cast<wchar_t>(0xFFFF), "\xEF\xBF\xBF"},
+      {static_cast<wchar_t>(0x10000), "\xF0\x90\x80\x80"},
+  };
+  for (const Case& c : cases) {
+    const std::wstring text = std::wstring(L"a") + c.codePoint + L"z";
+    EXPECT_EQ(VEKWideToUtf8(text), "a" + c.bytes + "z") << std::hex << static_cast<unsigned>(c.codePoint);
+    EXPECT_EQ(VEKUtf8ToWide("a" + c.bytes + "z"), text) << std::hex << static_cast<unsigned>(c.codePoint);
+  }
+}
+
 }  // namespace

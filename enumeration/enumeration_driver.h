@@ -1,0 +1,41 @@
+// One enumeration: the stored input turned into geometry records, reusing the leading records
+// that still match their groups and building the rest with their face data.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "enumeration/enumeration_step.h"
+#include "enumeration/face_candidate.h"
+
+class CGeometryDB;
+struct ToleranceSetting;
+
+namespace vek {
+
+class EnumerationDriver {
+ public:
+  explicit EnumerationDriver(CGeometryDB& db) : db_(db) {}
+
+  // Runs the enumeration; exceptions reach the caller.
+  void Run();
+  // One step per stored group, with copies of its bodies; each body is copied once.
+  void BuildSteps(std::list<EnumerationStep>& steps);
+
+ private:
+  // Replaces the database's body lists that differ from the stored input; any change discards
+  // every record.
+  void DetectChanges();
+  // Walks the steps, reusing matching records and building the others; returns the index of the
+  // first record built, or -1.
+  vek_long BuildRecords(std::vector<EnumerationStep>& steps, ToleranceSetting& setting);
+  // With several kind-0 steps, the step's bodies become the first step's bodies followed by the
+  // box-clipped bodies of the kind-0 steps that directly follow it.
+  void GatherKindZeroBodies(std::vector<EnumerationStep>& steps, std::size_t i, const CBodyList& firstStepCopies);
+  // The faces of the primary bodies that take part in face building.
+  std::list<FaceCandidate> CollectInputFaces();
+
+  CGeometryDB& db_;
+};
+
+}  // namespace vek

@@ -1,0 +1,10 @@
+// One step of an enumeration: the bodies of one group, copied once per enumeration.
+#pragma once
+
+#include "bodies/body_list.h"
+
+struct EnumerationStep {
+  shared_ptr<CBodyList> bodies;  // null when the group names no body
+  vek_long kind = 0;
+  GUID id = guid_utils::null_guid();
+};

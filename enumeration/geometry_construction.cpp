@@ -1,0 +1,118 @@
+#include "enumeration/geometry_construction.h"
+
+#include <algorithm>
+
+#include "database/geometry_db.h"
+#include "tessellation/box_helpers.h"
+#include "vek/exports.h"
+
+namespace vek {
+
+namespace {
+
+GUID GuidOf(const shared_ptr<IVEKBody>& body) {
+  GUID id = guid_utils::null_guid();
+  if (body) body->GetGUID(id);
+  return id;
+}
+
+}  // namespace
+
+void GeometryConstruction::BuildGeometry(vek_long index, CGeometryData& record, EnumerationStep& step,
+                                         ToleranceSetting* setting, CBodyList& available) {
+  if (step.kind == 0) BuildUnion(record, step);
+  else BuildFromAvailable(index, record, step, available);
+  if (index == 0) KeepDomainRemainder(record);
+
+  record.messageText += L"";
+  if (record.bodies.empty()) {
+    db_.ReportMessage(L"");
+    return;
+  }
+  Tessellate(record, setting);
+}
+
+void GeometryConstruction::BuildUnion(CGeometryData& record, EnumerationStep& step) {
+  record.bodies.assign(step.bodies->begin(), step.bodies->end());
+  // The collection keeps the GUIDs of its step; its bodies are filled on demand by the piece queries.
+  static_cast<CBodyList&>(record.collection).clear();
+  bool failed = false;
+  record.bodies.Unite(failed, [this](const shared_ptr<IVEKBody>& body) { db_.RegisterBody(body); });
+}
+
+void GeometryConstruction::BuildFromAvailable(vek_long index, CGeometryData& record, EnumerationStep& step,
+                                              CBodyList& available) {
+  for (const shared_ptr<IVEKBody>& body : *step.bodies) {
+    const GUID id = GuidOf(body);
+    const auto claimed = std::find_if(available.begin(), available.end(),
+                                      [&](const shared_ptr<IVEKBody>& other) { return other && GuidOf(other) == id; });
+    if (claimed != available.end()) available.erase(claimed);
+  }
+  available.CopyTo(record.bodies);
+
+  CBodyList tools;
+  db_.TertiaryBodies().CopyTo(tools);
+  Combine(record.bodies, eVEKBooleanUnion, tools);
+
+  if (!record.bodies.empty()) {
+    tools.clear();
+    tools.push_back(DomainBlock(true));  // an empty handle when none can be made: nothing is clipped
+    Combine(record.bodies, eVEKBooleanCommon, tools);
+  }
+
+  if (record.bodies.empty()) {
+    CBodyList start;
+    if (index > 0) {
+      const CBodyList& previous = db_.Geometries()[static_cast<std::size_t>(index) - 1]->bodies;
+      if (!previous.empty()) previous.CopyTo(start);
+    } else if (const shared_ptr<IVEKBody> block = DomainBlock(true)) {
+      start.push_back(block);
+    }
+    record.bodies = start;
+    Combine(record.bodies, eVEKBooleanSubtract, *step.bodies);
+  }
+}
+
+void GeometryConstruction::KeepDomainRemainder(CGeometryData& record) {
+  const shared_ptr<IVEKBody> block = DomainBlock(false);
+  if (!block) return;
+  CBodyList& remainder = record.collection;
+  remainder.push_back(block);
+  CBodyList tools;
+  record.bodies.CopyTo(tools);
+  Combine(remainder, eVEKBooleanSubtract, tools);
+}
+
+void GeometryConstruction::Tessellate(CGeometryData& record, ToleranceSetting* setting) {
+  const double modelSize = db_.GetModelSize();
+  for (const shared_ptr<IVEKBody>& body : record.bodies) {
+    shared_ptr<IVEKTopolBody> kernelBody;
+    if (!body || body->GetTopolBody(kernelBody) != VEK_OK || !kernelBody) continue;
+    shared_ptr<IVEKBodyTesselator> tessellator;
+    if (VEKTesselatorUtils::GetBodyTesselator(tessellator) != VEK_OK || !tessellator) continue;
+    tessellator->AddBody(kernelBody);
+    tessellator->SetTolerance(modelSize);
+    tessellator->SetToleranceSetting(setting);
+    tessellator->SetNormalOptions(true, false);
+    int faceCount = 0;
+    double chordTolerance = 0.0;
+    tessellator->TessellateFaces(kernelBody, faceCount, chordTolerance);
+    record.maxDeviation = std::max(record.maxDeviation, chordTolerance);
+  }
+}
+
+shared_ptr<IVEKBody> GeometryConstruction::DomainBlock(bool enlarged) const {
+  double box[6];
+  if (enlarged) ExpandBox(db_.Box(), box);
+  else std::copy(db_.Box(), db_.Box() + 6, box);
+  shared_ptr<IVEKBody> block;
+  if (MakeBoxBody(box, block, guid_utils::null_guid()) != VEK_OK) block.reset();
+  return block;
+}
+
+void GeometryConstruction::Combine(CBodyList& target, vek_long operation, CBodyList& tools) {
+  bool failed = false;
+  target.Combine(operation, tools, failed, [this](const shared_ptr<IVEKBody>& body) { db_.RegisterBody(body); });
+}
+
+}  // namespace vek

@@ -1,0 +1,42 @@
+// The bodies of a new geometry record, computed from its step with Boolean operations.
+#pragma once
+
+#include "enumeration/enumeration_step.h"
+
+class CGeometryDB;
+class CGeometryData;
+struct ToleranceSetting;
+
+namespace vek {
+
+// A record of kind 0 is the union of its step's bodies. A record of another kind is what is left
+// of the model's unflagged primary bodies (without those that earlier records of a non-zero kind
+// claimed) together with the tertiary bodies, clipped to the slightly enlarged domain box; when
+// nothing is left, the previous record's bodies (for the first record, the enlarged box) minus the
+// step's bodies. Record 0 also keeps the domain box minus its bodies in its collection. Every new
+// record is tessellated once so that the shared tolerance record learns what its bodies need.
+class GeometryConstruction {
+ public:
+  explicit GeometryConstruction(CGeometryDB& db) : db_(db) {}
+
+  // `available` holds the unflagged primary bodies not yet claimed in this enumeration; bodies
+  // of the step are removed from it for good.
+  void BuildGeometry(vek_long index, CGeometryData& record, EnumerationStep& step, ToleranceSetting* setting,
+                     CBodyList& available);
+
+ private:
+  void BuildUnion(CGeometryData& record, EnumerationStep& step);
+  void BuildFromAvailable(vek_long index, CGeometryData& record, EnumerationStep& step, CBodyList& available);
+  void KeepDomainRemainder(CGeometryData& record);
+  void Tessellate(CGeometryData& record, ToleranceSetting* setting);
+  // A block of the domain box, enlarged by the kernel's margin when asked; an empty handle when
+  // no block can be made.
+  shared_ptr<IVEKBody> DomainBlock(bool enlarged) const;
+  // Runs a Boolean on `target`, registering every result body; the kernel's failure flag is not
+  // examined: whatever the kernel returned stays.
+  void Combine(CBodyList& target, vek_long operation, CBodyList& tools);
+
+  CGeometryDB& db_;
+};
+
+}  // namespace vek

@@ -1,0 +1,107 @@
+// vekgeom enumerate as a user runs it: a model written by the test, groups from a file, updates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/real_bodies.h"
+#include "tests/tools/run_vekgeom.h"
+#include "vek/system_helpers.h"
+
+namespace {
+
+using namespace vek_test;
+
+const double kPi = 3.14159265358979323846;
+
+// Two overlapping boxes and a cylinder apart from them, at `cylinderX`.
+std::string WriteModel(const std::string& name, double cylinderX) {
+  const std::string path = TempPath(name);
+  std::string error;
+  EXPECT_EQ(VEK_OK, VEK_System::SaveModel(path,
+                                          {RealBox({0, 0, 0}, {2, 2, 2}), RealBox({1, 1, 1}, {3, 3, 3}),
+                                           RealCylinder({cylinderX, 0, 0}, {0, 0, 1}, 1, 2)},
+                                          error))
+      << error;
+  return path;
+}
+
+nlohmann::json Enumerate(const std::string& arguments) {
+  const Outcome outcome = RunVekgeom("enumerate --json " + arguments);
+  EXPECT_EQ(0, outcome.exitCode) << outcome.err;
+  return outcome.exitCode == 0 ? nlohmann::json::parse(outcome.out) : nlohmann::json();
+}
+
+std::vector<int> Indices(const nlohmann::json& list) { return list.get<std::vector<int>>(); }
+
+TEST(EnumerateCommandTest, TheInputFacesCoverTheRecordAndAnUnchangedModelIsReused) {
+  const std::string model = WriteModel("model.step", 10.0);
+  const std::string db = TempPath("model.vekdb");
+  const nlohmann::json first = Enumerate(model + " --out " + db);
+  ASSERT_EQ(1u, first["records"].size());
+  const nlohmann::json& record = first["records"][0];
+  EXPECT_EQ(0, record["kind"]);
+  EXPECT_EQ(2u, record["bodies"]);
+  EXPECT_NEAR(15.0 + 2.0 * kPi, record["volume"].get<double>(), 1e-6);
+  EXPECT_NEAR(record["faceArea"].get<double>(), record["coveredArea"].get<double>(),
+              1e-3 * record["faceArea"].get<double>());
+  EXPECT_EQ(db, first["file"]);
+  EXPECT_TRUE(first["seconds"].contains("face data"));
+
+  const nlohmann::json again = Enumerate(model + " --update " + db);
+  EXPECT_EQ(std::vector<int>{0}, Indices(again["reused"]));
+  EXPECT_TRUE(again["rebuilt"].empty());
+
+  // A moved solid changes the model's bodies: every record is built anew.
+  const std::string moved = WriteModel("moved.step", 12.0);
+  const nlohmann::json changed = Enumerate(moved + " --update " + db);
+  EXPECT_TRUE(changed["reused"].empty());
+  EXPECT_EQ(std::vector<int>{0}, Indices(changed["rebuilt"]));
+  for (const std::string& file : {model, moved, db}) std::remove(file.c_str());
+}
+
+TEST(EnumerateCommandTest, GroupsFromAFileRebuildFromTheFirstChangedGroup) {
+  const std::string model = WriteModel("grouped.step", 10.0);
+  const std::string db = TempPath("grouped.vekdb");
+  const std::string groups = WriteFile("groups.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [2]}])");
+  const nlohmann::json first = Enumerate(model + " --groups " + groups + " --out " + db);
+  ASSERT_EQ(2u, first["records"].size());
+  EXPECT_EQ(1, first["records"][1]["kind"]);
+  EXPECT_NEAR(15.0, first["records"][1]["volume"].get<double>(), 1e-6) << "the boxes, without the cylinder";
+
+  WriteFile("groups.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 2, "bodies": [2]}])");
+  const nlohmann::json changed = Enumerate(model + " --groups " + groups + " --update " + db);
+  EXPECT_EQ(std::vector<int>{0}, Indices(changed["reused"]));
+  EXPECT_EQ(std::vector<int>{1}, Indices(changed["rebuilt"]));
+  for (const std::string& file : {model, db, groups}) std::remove(file.c_str());
+}
+
+TEST(EnumerateCommandTest, ABadGroupsFileGivesOneLineWithItsLine) {
+  const std::string model = WriteModel("bad_groups.step", 10.0);
+  struct Case {
+    std::string content;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"[{\"kind\": 0,\n  \"bodies\": [0, 1],\n  \"colour\": 3}]", ":3: unknown key \"colour\""},
+      {"[{\"kind\": 0, \"bodies\": [0,\n  7]}]", ":2: body index 7 is out of range (the model has 3 bodies)"},
+      {"[{\"kind\": 0, \"bodies\": [0]}\n,,]", ":2: "},
+      {"{\"kind\": 0}", ":1: expected a list of groups"},
+      {"[\n{\"bodies\": [0]}]", ":2: group 0 has no \"kind\""},
+  };
+  for (const Case& c : cases) {
+    const std::string groups = WriteFile("bad_groups.json", c.content);
+    const Outcome outcome = RunVekgeom("enumerate " + model + " --groups " + groups);
+    EXPECT_EQ(1, outcome.exitCode) << c.content;
+    EXPECT_TRUE(outcome.out.empty()) << c.content;
+    EXPECT_NE(std::string::npos, outcome.err.find(groups + c.expected)) << outcome.err;
+    EXPECT_EQ(outcome.err.size() - 1, outcome.err.find('\n')) << outcome.err;
+    std::remove(groups.c_str());
+  }
+  std::remove(model.c_str());
+}
+
+}  // namespace

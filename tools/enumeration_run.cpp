@@ -1,0 +1,131 @@
+#include "tools/enumeration_run.h"
+
+#include <algorithm>
+
+#include <boost/uuid/name_generator_sha1.hpp>
+#include <boost/uuid/string_generator.hpp>
+
+#include "tools/result_codes.h"
+#include "vek/exports.h"
+#include "vek/utils.h"
+
+namespace vekgeom {
+
+namespace {
+
+GUID GuidOf(const shared_ptr<IVEKBody>& body) {
+  GUID id = guid_utils::null_guid();
+  body->GetGUID(id);
+  return id;
+}
+
+// A stable GUID for group `index`, so that a record keeps its GUID from run to run.
+GUID GroupGuid(std::size_t index, vek_long kind) {
+  static const boost::uuids::uuid space = boost::uuids::string_generator()("1b9a0e7c-54f2-4d3b-9c61-8e0f2a7d4b35");
+  const std::string name = "group " + std::to_string(index) + " kind " + std::to_string(kind);
+  const boost::uuids::uuid uuid = boost::uuids::name_generator_sha1(space)(name.data(), name.size());
+  GUID id;
+  std::copy(uuid.data, uuid.data + 16, reinterpret_cast<std::uint8_t*>(&id));
+  return id;
+}
+
+template <class T>
+vek_shared_array<T> ToArray(const std::vector<T>& values) {
+  vek_shared_array<T> out;
+  out.assign(values.begin(), values.end());
+  return out;
+}
+
+std::string Describe(vek_long code) { return "result code " + std::to_string(code) + " (" + ResultName(code) + ")"; }
+
+}  // namespace
+
+EnumerationRun::EnumerationRun() : db(VEK_Geometry::Instance()), lapStart_(std::chrono::steady_clock::now()) {}
+
+bool EnumerationRun::Open(const std::string& path, std::string& error) {
+  bool done = false;
+  const vek_long result = db->OpenDatabaseFile(VEKUtf8ToWide(path).c_str(), done);
+  if (result == VEK_OK && done) return true;
+  error = "cannot open " + path + ": " + Describe(result);
+  return false;
+}
+
+bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups,
+                               const double domain[6], std::string& error) {
+  std::set<std::size_t> tertiary, flagged;
+  for (const GroupSpec& group : groups) {
+    tertiary.insert(group.tertiary.begin(), group.tertiary.end());
+    flagged.insert(group.flagged.begin(), group.flagged.end());
+  }
+  std::vector<shared_ptr<IVEKBody>> primaryBodies, tertiaryBodies;
+  for (std::size_t i = 0; i < model.bodies.size(); ++i)
+    (tertiary.count(i) ? tertiaryBodies : primaryBodies).push_back(model.bodies[i]);
+  std::vector<GUID> flaggedIds;
+  for (std::size_t i : flagged) flaggedIds.push_back(GuidOf(model.bodies[i]));
+  std::vector<GroupInput> groupInputs;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    GroupInput input;
+    std::vector<GUID> ids;
+    for (std::size_t i : groups[g].bodies) ids.push_back(GuidOf(model.bodies[i]));
+    input.bodyIds = ToArray(ids);
+    input.kind = groups[g].kind;
+    input.id = GroupGuid(g, groups[g].kind);
+    groupInputs.push_back(input);
+  }
+  EnumerationInput input;
+  input.primaryBodies = ToArray(primaryBodies);
+  input.tertiaryBodies = ToArray(tertiaryBodies);
+  input.groups = ToArray(groupInputs);
+  input.flaggedBodyIds = ToArray(flaggedIds);
+  db->SetEnumerationInput(input, domain);
+
+  rebuilt.clear();
+  facesStarted_ = false;
+  progress_.Stage("building geometry records");
+  const vek_long result = db->DoEnumGeometries(
+      nullptr,
+      [this](vek_long percent) {
+        progress_.Update(percent);
+        return true;
+      },
+      [this](const wchar_t* text) { OnMessage(text); }, nullptr);
+  progress_.Finish();
+  Lap(facesStarted_ ? "face data" : "build records");
+  if (result == VEK_OK) return true;
+  error = "the enumeration failed: " + Describe(result);
+  return false;
+}
+
+void EnumerationRun::OnMessage(const wchar_t* text) {
+  messages.push_back(VEKWideToUtf8(text != nullptr ? text : L""));
+  // The face data of record N begins with "InitGeometry(N)".
+  unsigned long index = 0;
+  if (text != nullptr && std::swscanf(text, L"\nCFacesDB3::InitGeometry(%lu)", &index) == 1) {
+    if (!facesStarted_) Lap("build records");
+    facesStarted_ = true;
+    rebuilt.insert(index);
+    progress_.Stage("face data of record " + std::to_string(index));
+  }
+}
+
+bool EnumerationRun::Save(const std::string& path, std::string& error) {
+  const vek_long result = db->SaveToFile(VEKUtf8ToWide(path).c_str());
+  Lap("save");
+  if (result == VEK_OK) return true;
+  error = "cannot save " + path + ": " + Describe(result);
+  return false;
+}
+
+std::size_t EnumerationRun::GeometryCount() const {
+  vek_long count = 0;
+  db->GetGeometryCount(count);
+  return static_cast<std::size_t>(count);
+}
+
+void EnumerationRun::Lap(const std::string& name) {
+  const auto now = std::chrono::steady_clock::now();
+  timings[name] = std::chrono::duration<double>(now - lapStart_).count();
+  lapStart_ = now;
+}
+
+}  // namespace vekgeom

@@ -1,0 +1,46 @@
+// One enumeration as the command line runs it: a database, the model's input, the callbacks shown
+// as progress and collected messages, and the seconds of each phase.
+#pragma once
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/groups_file.h"
+#include "tools/model_bodies.h"
+#include "tools/progress.h"
+#include "vek/geometry_database.h"
+
+namespace vekgeom {
+
+class EnumerationRun {
+ public:
+  EnumerationRun();
+
+  // Opens an existing database file to enumerate into.
+  bool Open(const std::string& path, std::string& error);
+  // Hands the model, its groups and the domain to the database and enumerates.
+  bool Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups, const double domain[6],
+                 std::string& error);
+  bool Save(const std::string& path, std::string& error);
+  std::size_t GeometryCount() const;
+  // Ends a phase: its seconds are recorded under `name`.
+  void Lap(const std::string& name);
+
+  shared_ptr<IVEKGeometryDatabase> db;
+  nlohmann::ordered_json timings = nlohmann::ordered_json::object();
+  std::vector<std::string> messages;  // every text of the message callback, in UTF-8
+  std::set<std::size_t> rebuilt;      // records whose face data the last enumeration built
+
+ private:
+  void OnMessage(const wchar_t* text);
+
+  ProgressDisplay progress_;
+  std::chrono::steady_clock::time_point lapStart_;
+  bool facesStarted_ = false;
+};
+
+}  // namespace vekgeom

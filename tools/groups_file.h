@@ -1,0 +1,25 @@
+// The groups of an enumeration, read from a JSON file that names bodies by their model index.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "vek/platform.h"
+
+namespace vekgeom {
+
+struct GroupSpec {
+  vek_long kind = 0;
+  std::vector<std::size_t> bodies;
+  std::vector<std::size_t> flagged;   // bodies taking part in face building only where a group names them
+  std::vector<std::size_t> tertiary;  // bodies added to every record of a non-zero kind
+};
+
+// Reads a list of groups such as
+//   [ {"kind": 0, "bodies": [0, 1, 2]}, {"kind": 1, "bodies": [3], "flagged": [4], "tertiary": [5]} ]
+// with body indices below `bodyCount`. False with one line "FILE:LINE: what is wrong" otherwise.
+bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups,
+                    std::string& error);
+
+}  // namespace vekgeom

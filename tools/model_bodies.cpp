@@ -1,0 +1,63 @@
+#include "tools/model_bodies.h"
+
+#include <algorithm>
+#include <string>
+
+#include <boost/uuid/name_generator_sha1.hpp>
+#include <boost/uuid/string_generator.hpp>
+
+#include "vek/exports.h"
+#include "vek/system_helpers.h"
+
+namespace vekgeom {
+
+namespace {
+
+// The namespace of content GUIDs: every body GUID is a name in it.
+const char* const kContentNamespace = "6f1d3c2a-9b0e-4c8e-a7d5-3e2b1f0c9a84";
+
+GUID FromUuid(const boost::uuids::uuid& uuid) {
+  const std::uint8_t* b = uuid.data;
+  GUID id;
+  id.Data1 = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+  id.Data2 = static_cast<std::uint16_t>((b[4] << 8) | b[5]);
+  id.Data3 = static_cast<std::uint16_t>((b[6] << 8) | b[7]);
+  std::copy(b + 8, b + 16, id.Data4);
+  return id;
+}
+
+}  // namespace
+
+GUID ContentGuid(const shared_ptr<IVEKTopolBody>& body, int occurrence) {
+  vek_shared_array<char> bytes;
+  if (!body || body->SaveToArray(bytes) != VEK_OK || bytes.empty()) return guid_utils::null_guid();
+  std::string name(bytes.data(), bytes.size());
+  if (occurrence > 0) name += "#" + std::to_string(occurrence);
+  static const boost::uuids::uuid space = boost::uuids::string_generator()(kContentNamespace);
+  return FromUuid(boost::uuids::name_generator_sha1(space)(name.data(), name.size()));
+}
+
+ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& kernelBodies) {
+  ModelBodies model;
+  model.kernel = kernelBodies;
+  std::vector<GUID> used;
+  for (const shared_ptr<IVEKTopolBody>& kernel : kernelBodies) {
+    // Equal bodies of one model are told apart by how many came before them.
+    GUID id = ContentGuid(kernel, 0);
+    for (int occurrence = 1; !(id == guid_utils::null_guid()) && std::find(used.begin(), used.end(), id) != used.end();
+         ++occurrence)
+      id = ContentGuid(kernel, occurrence);
+    used.push_back(id);
+    model.bodies.push_back(VEK_Geometry::Instance(kernel, id));
+  }
+  return model;
+}
+
+bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& error) {
+  std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
+  if (VEK_System::LoadModel(path, kernelBodies, error) != VEK_OK) return false;
+  model = WrapWithContentGuids(kernelBodies);
+  return true;
+}
+
+}  // namespace vekgeom

@@ -1,0 +1,42 @@
+#include "tools/progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace vekgeom {
+
+ProgressDisplay::ProgressDisplay() : terminal_(isatty(STDERR_FILENO) == 1) {}
+
+ProgressDisplay::~ProgressDisplay() { Finish(); }
+
+void ProgressDisplay::Stage(const std::string& label) {
+  label_ = label;
+  shown_ = -1;
+  Update(0);
+}
+
+void ProgressDisplay::Update(long percent) {
+  percent = std::max(0L, std::min(100L, percent));
+  // A terminal shows every percent; a log gets a line per tenth.
+  const long shown = terminal_ ? percent : percent / 10 * 10;
+  if (shown == shown_) return;
+  shown_ = shown;
+  if (!terminal_) {
+    std::cerr << label_ << ": " << shown << "%\n";
+    return;
+  }
+  constexpr long kWidth = 30;
+  const std::size_t filled = static_cast<std::size_t>(percent * kWidth / 100);
+  std::cerr << "\r[" << std::string(filled, '#') << std::string(static_cast<std::size_t>(kWidth) - filled, '.') << "] "
+            << percent << "% " << label_ << "\x1b[K" << std::flush;
+  drawn_ = true;
+}
+
+void ProgressDisplay::Finish() {
+  if (terminal_ && drawn_) std::cerr << "\r\x1b[K" << std::flush;
+  drawn_ = false;
+}
+
+}  // namespace vekgeom

@@ -1,0 +1,29 @@
+// Progress of long work on stderr: a bar redrawn in place on a terminal, a plain line at every
+// tenth otherwise.
+#pragma once
+
+#include <string>
+
+namespace vekgeom {
+
+class ProgressDisplay {
+ public:
+  ProgressDisplay();
+  ~ProgressDisplay();
+  ProgressDisplay(const ProgressDisplay&) = delete;
+  ProgressDisplay& operator=(const ProgressDisplay&) = delete;
+
+  // Starts a new stage of the work; its percentages begin again at 0.
+  void Stage(const std::string& label);
+  void Update(long percent);
+  // Ends the bar's line on a terminal.
+  void Finish();
+
+ private:
+  bool terminal_;
+  bool drawn_ = false;
+  std::string label_;
+  long shown_ = -1;
+};
+
+}  // namespace vekgeom

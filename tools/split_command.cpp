@@ -1,0 +1,138 @@
+// vekgeom split MODEL --body N --direction x,y,z --out A.brep B.brep [--json]: cuts one body of a
+// model at the mid-plane between its extreme planar faces across the direction and writes the halves.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/commands.h"
+#include "tools/result_codes.h"
+#include "vek/exports.h"
+#include "vek/system_helpers.h"
+
+namespace vekgeom {
+
+namespace {
+
+struct SplitOptions {
+  std::string model;
+  int body = 0;
+  std::vector<double> direction;
+  std::vector<std::string> out;
+  bool json = false;
+};
+
+bool IsBrepPath(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".brep" || extension == ".brp";
+}
+
+std::string DirectionText(const std::vector<double>& d) {
+  std::ostringstream text;
+  text << "(" << d[0] << ", " << d[1] << ", " << d[2] << ")";
+  return text.str();
+}
+
+double VolumeOf(const shared_ptr<IVEKTopolBody>& body) {
+  boost::array<double, 4> properties = {{0, 0, 0, 0}};
+  return body->GetMassProperties(1.0, properties) == VEK_OK ? properties[3] : 0.0;
+}
+
+shared_ptr<IVEKTopolBodyFactory> KernelFactory() {
+  shared_ptr<IVEKTopolBodyFactory> factory;
+  const shared_ptr<IVEKProductDependentFunctions> services = VEK_System::GetProductDependentFunctionsInterface();
+  if (services) services->GetTopolBodyFactory(factory);
+  return factory;
+}
+
+int RunSplit(const SplitOptions& options) {
+  for (const std::string& path : options.out) {
+    if (!IsBrepPath(path)) {
+      std::cerr << "vekgeom: cannot write '" << path << "': the halves are written as .brep or .brp files\n";
+      return 1;
+    }
+  }
+  if (std::filesystem::weakly_canonical(options.out[0]) == std::filesystem::weakly_canonical(options.out[1])) {
+    std::cerr << "vekgeom: the two halves need two different files, not '" << options.out[0] << "' twice\n";
+    return 1;
+  }
+  std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  std::string error;
+  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) {
+    std::cerr << "vekgeom: " << error << "\n";
+    return 1;
+  }
+  if (options.body < 0 || static_cast<std::size_t>(options.body) >= bodies.size()) {
+    std::cerr << "vekgeom: " << options.model << " has " << bodies.size() << (bodies.size() == 1 ? " body" : " bodies")
+              << ", numbered from 0; there is no body " << options.body << "\n";
+    return 1;
+  }
+  const shared_ptr<IVEKTopolBodyFactory> factory = KernelFactory();
+  if (!factory) {
+    std::cerr << "vekgeom: the kernel has no body factory\n";
+    return 1;
+  }
+
+  const shared_ptr<IVEKTopolUtils> utils = VEK_Geometry::CreateTopolUtils();
+  std::vector<shared_ptr<IVEKTopolBody>> halves(2);
+  const vek_long result =
+      utils->SplitBody(bodies[static_cast<std::size_t>(options.body)], options.direction.data(), factory, halves[0], halves[1]);
+  if (result != VEK_OK) {
+    std::cerr << "vekgeom: cannot split body " << options.body << " across " << DirectionText(options.direction)
+              << ": result code " << result << " ("
+              << (result == VEK_NOT_AVAILABLE
+                      ? "it needs a solid with two parallel planar faces across the direction, and halves in one piece each"
+                      : ResultName(result))
+              << ")\n";
+    return 1;
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (VEK_System::SaveModel(options.out[i], {halves[i]}, error) != VEK_OK) {
+      std::cerr << "vekgeom: " << error << "\n";
+      return 1;
+    }
+  }
+
+  const double volumes[2] = {VolumeOf(halves[0]), VolumeOf(halves[1])};
+  if (options.json) {
+    nlohmann::json out;
+    out["model"] = options.model;
+    out["body"] = options.body;
+    out["direction"] = options.direction;
+    out["halves"] = nlohmann::json::array();
+    for (std::size_t i = 0; i < 2; ++i) out["halves"].push_back({{"file", options.out[i]}, {"volume", volumes[i]}});
+    std::cout << out.dump(2) << "\n";
+  } else {
+    std::cout << "body " << options.body << " of " << options.model << " split across "
+              << DirectionText(options.direction) << ":\n";
+    for (std::size_t i = 0; i < 2; ++i) std::cout << "  " << options.out[i] << ": volume " << volumes[i] << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddSplitCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<SplitOptions>();
+  CLI::App* command = app.add_subcommand(
+      "split", "Cut a body in two at the mid-plane between its extreme planar faces across a direction");
+  command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
+  command->add_option("--body", options->body, "The body's number, from 0 as inspect lists them")->required();
+  command->add_option("--direction", options->direction, "The direction across which to cut, as x,y,z")
+      ->required()
+      ->delimiter(',')
+      ->expected(3);
+  command->add_option("--out", options->out, "The two files for the halves (.brep, .brp)")->required()->expected(2);
+  command->add_flag("--json", options->json, "Print JSON instead of text");
+  command->callback([options, &exitCode] { exitCode = RunSplit(*options); });
+}
+
+}  // namespace vekgeom
