@@ -13,14 +13,27 @@ namespace vekgeom {
 
 namespace {
 
-// The writer module lies next to the vekgeom program.
+// The writer module lies beside the vekgeom program in the build tree and in the library folder of
+// an installed one.
 VekgeomWriteMesh LoadWriter(std::string& error) {
   std::error_code status;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", status);
-  const std::filesystem::path module = program.parent_path() / VEKGEOM_MESH_WRITER_MODULE;
-  void* handle = status ? nullptr : ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (status) {
+    error = "the mesh writer cannot be found: " + status.message();
+    return nullptr;
+  }
+  const std::filesystem::path folder = program.parent_path();
+  void* handle = nullptr;
+  std::filesystem::path module;
+  for (const std::filesystem::path& candidate :
+       {folder / VEKGEOM_MESH_WRITER_MODULE, folder / VEKGEOM_INSTALLED_MODULE_DIR / VEKGEOM_MESH_WRITER_MODULE}) {
+    module = candidate;
+    handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) break;
+  }
   if (handle == nullptr) {
-    error = "the mesh writer " + module.string() + " cannot be loaded";
+    error = "the mesh writer " + std::string(VEKGEOM_MESH_WRITER_MODULE) + " cannot be loaded beside " +
+            program.string();
     return nullptr;
   }
   // The module stays loaded until the program ends.
