@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -208,6 +209,19 @@ bool ChooseModelFile(const std::string& argument, std::string& path, bool& made,
 void RemoveMadeModel(const std::string& path, bool made) {
   std::error_code ignored;
   if (made) std::filesystem::remove(path, ignored);
+}
+
+int RunOnModel(int argc, char** argv, const char* program, const std::function<int(const std::string& path)>& run) {
+  std::string path;
+  bool made = false;
+  std::string error;
+  if (!ChooseModelFile(argc > 1 ? argv[1] : "", path, made, error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 1;
+  }
+  const int status = run(path);
+  RemoveMadeModel(path, made);
+  return status;
 }
 
 }  // namespace vek_bench

@@ -3,6 +3,7 @@
 // OCCT and written to STEP or BREP files, which both sides of a benchmark then read.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,10 @@ bool WriteModel(const TopoDS_Shape& shape, const std::string& path, std::string&
 // missing or the default model cannot be made.
 bool ChooseModelFile(const std::string& argument, std::string& path, bool& made, std::string& error);
 void RemoveMadeModel(const std::string& path, bool made);
+
+// A benchmark's main: runs `run` on the model file that argv[1] names, or on the default model made
+// in code, and removes a model it made. Without a model it prints one line, "PROGRAM: why", and
+// returns 1; otherwise it returns what `run` returns.
+int RunOnModel(int argc, char** argv, const char* program, const std::function<int(const std::string& path)>& run);
 
 }  // namespace vek_bench

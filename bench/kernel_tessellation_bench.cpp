@@ -22,15 +22,8 @@
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
-#include <BRep_Tool.hxx>
-#include <GeomLib.hxx>
 #include <IMeshTools_Parameters.hxx>
-#include <Poly_Triangulation.hxx>
-#include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Face.hxx>
-#include <gp_Pnt2d.hxx>
 
 #include "bench/bench_models.h"
 #include "bench/occt_reading.h"
@@ -90,43 +83,15 @@ Tally TessellateThroughInterfaces(const std::vector<shared_ptr<IVEKTopolBody>>& 
 
 // OCCT alone: BRepMesh_IncrementalMesh on the shapes, then their triangulations
 // read directly, nodes placed and normals taken from the surfaces.
-Tally MeshWithOcct(const std::vector<TopoDS_Shape>& shapes, double deflection) {
-  Tally tally;
+vek_bench::MeshTally MeshWithOcct(const std::vector<TopoDS_Shape>& shapes, double deflection) {
+  vek_bench::MeshTally tally;
   IMeshTools_Parameters parameters;
   parameters.Deflection = deflection;
   parameters.DeflectionInterior = deflection;
   parameters.InParallel = Standard_False;
   for (const TopoDS_Shape& shape : shapes) {
     BRepMesh_IncrementalMesh mesher(shape, parameters);
-    for (TopExp_Explorer explorer(shape, TopAbs_FACE); explorer.More(); explorer.Next()) {
-      const TopoDS_Face& face = TopoDS::Face(explorer.Current());
-      TopLoc_Location location;
-      const Handle(Poly_Triangulation)& mesh = BRep_Tool::Triangulation(face, location);
-      if (mesh.IsNull()) continue;
-      TopLoc_Location surfaceLocation;
-      const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, surfaceLocation);
-      const bool reversed = face.Orientation() == TopAbs_REVERSED;
-      std::vector<gp_Pnt> nodes(mesh->NbNodes());
-      std::vector<gp_Dir> normals(mesh->NbNodes());
-      for (int k = 1; k <= mesh->NbNodes(); ++k) {
-        nodes[k - 1] = mesh->Node(k).Transformed(location.Transformation());
-        gp_Dir normal(0, 0, 1);
-        if (mesh->HasUVNodes()) GeomLib::NormEstim(surface, mesh->UVNode(k), Precision::Confusion(), normal);
-        if (reversed) normal.Reverse();
-        normals[k - 1] = normal.Transformed(surfaceLocation.Transformation());
-      }
-      for (int t = 1; t <= mesh->NbTriangles(); ++t) {
-        int corners[3];
-        mesh->Triangle(t).Get(corners[0], corners[1], corners[2]);
-        if (reversed) std::swap(corners[1], corners[2]);
-        for (const int corner : corners) {
-          const gp_Pnt& p = nodes[corner - 1];
-          const gp_Dir& n = normals[corner - 1];
-          tally.sum += p.X() + p.Y() + p.Z() + n.X() + n.Y() + n.Z();
-        }
-        ++tally.triangles;
-      }
-    }
+    vek_bench::ReadMeshes(shape, tally);
   }
   return tally;
 }
@@ -171,7 +136,7 @@ int Run(const std::string& path, int repetitions) {
               bodies.size(), diagonal, deflection, repetitions);
 
   Tally kernel;
-  Tally occt;
+  vek_bench::MeshTally occt;
   std::vector<double> kernelTimes;
   std::vector<double> occtTimes;
   // One untimed round of each side first: loads libraries and warms the allocator.
@@ -202,15 +167,7 @@ int Run(const std::string& path, int repetitions) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path;
-  bool made = false;
-  std::string error;
-  if (!vek_bench::ChooseModelFile(argc > 1 ? argv[1] : "", path, made, error)) {
-    std::fprintf(stderr, "kernel_tessellation_bench: %s\n", error.c_str());
-    return 1;
-  }
   const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-  const int status = Run(path, repetitions);
-  vek_bench::RemoveMadeModel(path, made);
-  return status;
+  return vek_bench::RunOnModel(argc, argv, "kernel_tessellation_bench",
+                               [&](const std::string& path) { return Run(path, repetitions); });
 }

@@ -300,14 +300,6 @@ int Run(const std::string& path, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path;
-  bool made = false;
-  std::string error;
-  if (!vek_bench::ChooseModelFile(argc > 1 ? argv[1] : "", path, made, error)) {
-    std::fprintf(stderr, "tess_data_bench: %s\n", error.c_str());
-    return 1;
-  }
-  const int status = Run(path, argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
-  vek_bench::RemoveMadeModel(path, made);
-  return status;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  return vek_bench::RunOnModel(argc, argv, "tess_data_bench", [&](const std::string& path) { return Run(path, runs); });
 }
