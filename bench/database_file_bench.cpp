@@ -4,9 +4,13 @@
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "database/geometry_db.h"
 #include "object_model/platform_files.h"
@@ -73,6 +77,19 @@ double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The plain copy that a save is measured against; `synced` flushes it to disk as a save does.
+void CopyFile(const std::wstring& from, const std::wstring& to, bool synced) {
+  const std::string target = vek::platform::ToUtf8(to);
+  std::error_code error;
+  std::filesystem::copy_file(vek::platform::ToUtf8(from), target, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  if (!synced) return;
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 double Median(std::vector<double> values) {
@@ -142,15 +159,8 @@ int main() {
       return 1;
     }
     save.push_back(Seconds([&] { db->SaveToFile(savePath.c_str()); }));
-    copy.push_back(Seconds([&] {
-      int error = 0;
-      vek::platform::CopyFileOverwrite(path, copyPath, error);
-    }));
-    copySynced.push_back(Seconds([&] {
-      int error = 0;
-      vek::platform::CopyFileOverwrite(path, copyPath, error);
-      vek::platform::SyncFile(copyPath, error);
-    }));
+    copy.push_back(Seconds([&] { CopyFile(path, copyPath, false); }));
+    copySynced.push_back(Seconds([&] { CopyFile(path, copyPath, true); }));
   }
 
   std::printf("database file: %.1f MB, %d bodies, %d faces, %d triangles\n", static_cast<double>(fileBytes) / 1e6,

@@ -57,7 +57,7 @@ template class CGeometryObject<CBody, IVEKBody, shared_ptr<IVEKTopolBody>>;
 
 CBody::CBody() : guid(guid_utils::CreateUUID()) {}
 
-CBody::~CBody() { sourceStream = nullptr; }
+CBody::~CBody() { sourceStream.reset(); }
 
 shared_ptr<CBody> CBody::Wrap(const shared_ptr<IVEKTopolBody>& topolBody, const GUID& id) {
   bool created = false;
@@ -69,7 +69,7 @@ shared_ptr<CBody> CBody::Wrap(const shared_ptr<IVEKTopolBody>& topolBody, const 
 shared_ptr<CBody> CBody::CreateEmpty() { return shared_ptr<CBody>(new CBody, &CBody::DeleteObject); }
 
 bool CBody::IsDeferred() const {
-  return !topolObject && sourceStream != nullptr && blobSize != 0 && blobPosition != std::streampos(-1);
+  return !topolObject && sourceStream && blobSize != 0 && blobPosition != std::streampos(-1);
 }
 
 vek_long CBody::GetInterface(boost::any& target) { return vek::QueryInterface<IVEKBody>(this, target); }

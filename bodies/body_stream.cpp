@@ -99,6 +99,12 @@ vek_long CBody::SaveToArray(vek_shared_array<char>& data) {
 }
 
 shared_ptr<CBody> CBody::Restore(std::istream& in, bool deferred) {
+  // Held, not owned: the caller keeps the stream.
+  return Restore(shared_ptr<std::istream>(&in, [](std::istream*) {}), deferred);
+}
+
+shared_ptr<CBody> CBody::Restore(const shared_ptr<std::istream>& source, bool deferred) {
+  std::istream& in = *source;
   std::uint32_t version = 0;
   if (!vek::binary::TryReadLE(in, version)) throw eVEKStreamNotGood;
   if (version > vek::kBodyRecordVersion) throw eVEKVersionTooNew;
@@ -117,7 +123,7 @@ shared_ptr<CBody> CBody::Restore(std::istream& in, bool deferred) {
   body->blobSize = size;
   body->blobPosition = in.tellg();
   in.seekg(size, std::ios::cur);
-  body->sourceStream = &in;
+  body->sourceStream = source;
   return body;
 }
 

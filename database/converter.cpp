@@ -64,17 +64,21 @@ vek_long CGeometryDB::AddFace(const shared_ptr<IVEKBody>& body, const shared_ptr
     return VEK_INVALID_ARGUMENT;
   shared_ptr<FaceRecord> record(new FaceRecord);
   if (triangleCount != 0) {
-    std::fstream& stream = GetBackingStream();
+    std::iostream& stream = GetBackingStream();
     stream.clear();
     stream.seekp(0, std::ios::end);
     const std::streampos at = stream.tellp();
     std::vector<char> block(96 * static_cast<std::size_t>(triangleCount));
     vek::binary::FloatsToBytes(triangleData.data(), 24 * static_cast<std::size_t>(triangleCount), block.data());
     stream.write(block.data(), static_cast<std::streamsize>(block.size()));
-    if (at != std::streampos(-1) && stream.good()) {
-      record->triangleCount = triangleCount;
-      record->position = static_cast<std::int64_t>(at);
+    // A block that could not be written (no backing file, a database file opened read-only, a
+    // full disk) is a failure, not a face without triangles.
+    if (at == std::streampos(-1) || !stream.good()) {
+      stream.clear();
+      return VEK_NOT_AVAILABLE;
     }
+    record->triangleCount = triangleCount;
+    record->position = static_cast<std::int64_t>(at);
   }
   record->linkedFaceNumbers.assign(linkedFaceNumbers.begin(), linkedFaceNumbers.end());
   record->attribute = attribute;

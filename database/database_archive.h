@@ -5,6 +5,8 @@
 #include <istream>
 #include <ostream>
 
+#include <boost/shared_ptr.hpp>
+
 #include "object_model/binary_io.h"
 
 namespace vek {
@@ -15,9 +17,14 @@ class DatabaseArchive {
   explicit DatabaseArchive(std::ostream& out) : out_(&out) {}
   // Reads from `in`, which holds `size` bytes from its start; counts are checked against them.
   DatabaseArchive(std::istream& in, std::int64_t size) : in_(&in), size_(size) {}
+  // Reads from a stream whose ownership the deferred bodies read from it share.
+  DatabaseArchive(const boost::shared_ptr<std::istream>& in, std::int64_t size)
+      : in_(in.get()), source_(in), size_(size) {}
 
   bool Reading() const { return in_ != nullptr; }
   std::istream& In() { return *in_; }
+  // The shared stream being read; null when the archive was given a plain stream.
+  const boost::shared_ptr<std::istream>& Source() const { return source_; }
   std::ostream& Out() { return *out_; }
 
   void Int32(vek_long& value) {
@@ -48,11 +55,13 @@ class DatabaseArchive {
       binary::WriteLE(*out_, value);
     }
   }
-  // The version of a section or record: 1 is written; a newer one read throws 19. Returns the version.
+  // The version of a section or record: 1 is written; reading, a newer one throws 19 and a
+  // negative one, which no writer makes, 11. Returns the version.
   vek_long Version() {
     vek_long version = 1;
     Int32(version);
     if (version > 1) throw eVEKVersionTooNew;
+    if (version < 0) throw eVEKStreamNotGood;
     return version;
   }
   // An element count. Reading, a count that is negative or whose elements (at least
@@ -90,6 +99,7 @@ class DatabaseArchive {
 
  private:
   std::istream* in_ = nullptr;
+  boost::shared_ptr<std::istream> source_;
   std::ostream* out_ = nullptr;
   std::int64_t size_ = 0;
 };

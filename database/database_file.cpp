@@ -7,6 +7,8 @@
 #include "object_model/file_io.h"
 #include "object_model/module_log.h"
 #include "object_model/platform_files.h"
+#include "object_model/replacement_file.h"
+#include "object_model/shared_file.h"
 #include "vek/body_object.h"
 
 namespace {
@@ -26,9 +28,11 @@ const std::int64_t kMinPiecesEntry = 16 + 4;
 // Returns the file's version.
 vek_long Header(DatabaseArchive& archive) {
   if (archive.Reading()) {
+    // Bytes that do not start like a database file are not read as one.
     char magic[sizeof(kMagic)];
     archive.In().read(magic, sizeof(magic));
     if (archive.In().gcount() != static_cast<std::streamsize>(sizeof(magic))) throw eVEKStreamNotGood;
+    if (std::memcmp(magic, kMagic, sizeof(kMagic)) != 0) throw eVEKStreamNotGood;
   } else {
     archive.Out().write(kMagic, sizeof(kMagic));
   }
@@ -132,21 +136,19 @@ void FaceRecordSection(DatabaseArchive& archive, FaceRecord& record, vek::platfo
   archive.Int32(record.attribute);
 }
 
-bool CreateTempFileName(std::wstring& name) {
+// A new unnamed backing file in the temporary folder; null, logged, when none can be made.
+boost::shared_ptr<vek::platform::SharedFile> CreateBackingFile() {
   const std::wstring directory = vek::platform::TempDirectory();
   int error = 0;
-  if (vek::platform::CreateTempFile(directory, L"~VEK", name, error)) return true;
-  vek::LogMessage(eVEKLogError, L"GetTempFileName failed, GetTempPath = %s GetLastError = %d\n", directory.c_str(),
-                  error);
-  return false;
+  boost::shared_ptr<vek::platform::SharedFile> file = vek::platform::SharedFile::CreateTemporary(directory, error);
+  if (!file)
+    vek::LogMessage(eVEKLogError, L"GetTempFileName failed, GetTempPath = %s GetLastError = %d\n", directory.c_str(),
+                    error);
+  return file;
 }
 
-bool CreateEmptyFile(const std::wstring& name) {
-  int error = 0;
-  if (vek::platform::CreateEmptyFile(name, error)) return true;
-  vek::LogMessage(eVEKLogError, L"CreateFile failed, GetTempFileName = %s GetLastError = %d\n", name.c_str(), error);
-  return false;
-}
+// The result of a file that cannot be opened: 11 for one that is no regular file, else 3.
+vek_long OpenFailure(int error) { return error == EINVAL ? VEK_INVALID_ARGUMENT : VEK_NOT_AVAILABLE; }
 
 std::int64_t FileSize(std::istream& in) {
   in.seekg(0, std::ios::end);
@@ -196,7 +198,9 @@ void CGeometryDB::SerializeBodies(DatabaseArchive& archive, BodyMap& map) {
   vek_long count = 0;
   archive.Count(count, kMinBodyRecord);
   for (vek_long i = 0; i < count; ++i) {
-    const shared_ptr<CBody> body = CBody::Restore(archive.In(), true);
+    // The bodies share the opened file: they read their own bytes whatever becomes of the database.
+    const shared_ptr<CBody> body =
+        archive.Source() ? CBody::Restore(archive.Source(), true) : CBody::Restore(archive.In(), true);
     if (!body) continue;
     GUID id = guid_utils::null_guid();
     body->GetGUID(id);
@@ -212,10 +216,9 @@ void CGeometryDB::SerializeFaceTable(DatabaseArchive& archive, const BodyMap& ma
   if (!archive.Reading()) {
     // Triangle blocks are copied from the backing file, read in large windows.
     std::unique_ptr<vek::platform::FileWindowReader> backing;
-    if (file.is_open()) {
-      file.flush();
-      backing.reset(new vek::platform::FileWindowReader);
-      if (!backing->Open(fileName)) backing.reset();
+    if (file) {
+      file->Stream().flush();
+      backing.reset(new vek::platform::FileWindowReader(file->Descriptor()));
     }
     FaceRecord empty;
     for (const FaceEntry& entry : faceTable.get<vek::tags::ByNumber>()) {
@@ -331,90 +334,54 @@ void CGeometryDB::Serialize(DatabaseArchive& archive) {
   archive.CheckGood();
 }
 
-std::fstream& CGeometryDB::GetBackingStream() {
-  if (file.is_open()) return file;
-  std::wstring name;
-  if (!CreateTempFileName(name)) return file;
-  fileName = name;
-  ownsFile = true;
-  if (!CreateEmptyFile(fileName)) return file;
-  file.clear();
-  file.open(vek::platform::ToUtf8(fileName), std::ios::in | std::ios::out | std::ios::binary);
-  return file;
+std::iostream& CGeometryDB::GetBackingStream() {
+  if (!file) {
+    file = CreateBackingFile();
+    if (!file) return noFile;
+    fileName.clear();
+    ownsFile = true;
+  }
+  return file->Stream();
 }
 
 void CGeometryDB::CloseBackingFile() {
-  if (file.is_open()) file.close();
-  file.clear();
-  if (ownsFile && !fileName.empty()) vek::platform::RemoveFile(fileName);
+  // Deferred bodies may still hold the file: it closes with its last holder. An unnamed
+  // temporary file vanishes then.
+  if (file) file->Stream().flush();
+  file.reset();
   ownsFile = false;
 }
 
-vek_long CGeometryDB::DetachBackingFile() {
-  file.flush();
-  file.close();
-  file.clear();
-  const std::wstring from = fileName;
-  std::wstring copy;
-  if (!CreateTempFileName(copy)) return VEK_NOT_AVAILABLE;
-  fileName = copy;
-  int error = 0;
-  if (!vek::platform::CopyFileOverwrite(from, copy, error)) {
-    vek::LogMessage(eVEKLogError, L"CopyFile failed, from = %s to = %s GetLastError = %d\n", from.c_str(), copy.c_str(),
-                    error);
-    vek::platform::RemoveFile(copy);
-    return VEK_NOT_AVAILABLE;
-  }
-  ownsFile = true;
-  file.open(vek::platform::ToUtf8(fileName), std::ios::in | std::ios::out | std::ios::binary);
-  return file.is_open() ? VEK_OK : VEK_NOT_AVAILABLE;
-}
-
 vek_long CGeometryDB::WriteDatabaseFile(const std::wstring& path) {
-  std::wstring temp;
+  vek::platform::ReplacementFile target;
   int error = 0;
-  const std::wstring directory = vek::platform::DirectoryOf(path);
-  if (!vek::platform::CreateTempFile(directory, L"~VEK", temp, error)) {
-    vek::LogMessage(eVEKLogError, L"CreateFile failed, GetTempFileName = %s GetLastError = %d\n",
-                    (directory + L"~VEK").c_str(), error);
+  if (!target.Begin(path, error)) {
+    vek::LogMessage(eVEKLogError, L"CreateFile failed, GetTempFileName = %s GetLastError = %d\n", path.c_str(), error);
     return VEK_NOT_AVAILABLE;
   }
   vek_long result = VEK_OK;
   {
-    vek::platform::FileWriteBuffer buffer;
-    if (!buffer.Open(temp, error)) {
-      result = VEK_NOT_AVAILABLE;
-    } else {
-      std::ostream out(&buffer);
-      try {
-        DatabaseArchive archive(out);
-        Serialize(archive);
-      } catch (eVEKErrorCode code) {
-        result = code;
-      }
-      out.flush();
-      if (result == VEK_OK && !out.good()) result = VEK_NOT_AVAILABLE;
-      // The new content is on disk before it takes the target's name.
-      if (!buffer.CommitAndClose(error) && result == VEK_OK) result = VEK_NOT_AVAILABLE;
+    vek::platform::FileWriteBuffer buffer(target.Descriptor());
+    std::ostream out(&buffer);
+    try {
+      DatabaseArchive archive(out);
+      Serialize(archive);
+    } catch (eVEKErrorCode code) {
+      result = code;
     }
+    out.flush();
+    if (!buffer.Finish(error) && result == VEK_OK) result = VEK_NOT_AVAILABLE;
   }
-  if (result == VEK_OK) {
-    vek::platform::CopyPermissions(path, temp);
-    if (!vek::platform::ReplaceFile(temp, path, error)) result = VEK_NOT_AVAILABLE;
-  }
-  if (result != VEK_OK) vek::platform::RemoveFile(temp);
+  // The new content is on disk before it takes the target's name; a failed write leaves the target alone.
+  if (result == VEK_OK && !target.Commit(error)) result = VEK_NOT_AVAILABLE;
   return result;
 }
 
 vek_long CGeometryDB::SaveToFile(const wchar_t* path) {
   if (path == nullptr || *path == L'\0') return VEK_INVALID_ARGUMENT;
-  const std::wstring target(path);
-  // Overwriting the file that holds the triangles: carry on from a copy of it.
-  if (file.is_open() && vek::platform::IsSameFile(target, fileName)) {
-    const vek_long detached = DetachBackingFile();
-    if (detached != VEK_OK) return detached;
-  }
-  return WriteDatabaseFile(target);
+  // Saving onto the opened file needs no copy of it: the new file takes the name, and the
+  // database and its deferred bodies keep reading the old one through their open handle.
+  return WriteDatabaseFile(std::wstring(path));
 }
 
 vek_long CGeometryDB::OpenDatabaseFile(const wchar_t* path, bool& done) {
@@ -422,16 +389,19 @@ vek_long CGeometryDB::OpenDatabaseFile(const wchar_t* path, bool& done) {
   if (path == nullptr) return VEK_INVALID_ARGUMENT;
   Reset();
   fileName = path;
-  file.clear();
-  file.open(vek::platform::ToUtf8(fileName), std::ios::in | std::ios::out | std::ios::binary);
-  if (!file.is_open()) return VEK_NOT_AVAILABLE;
+  // A new handle for each file opened: bodies of the file opened before keep theirs. A file the
+  // user may only read opens read-only; appending triangles to it then fails.
+  int error = 0;
+  file = vek::platform::SharedFile::Open(fileName, false, error);
+  if (!file) return OpenFailure(error);
+  std::iostream& stream = file->Stream();
   try {
-    const std::int64_t size = FileSize(file);
+    const std::int64_t size = FileSize(stream);
     if (size < 0) throw eVEKStreamNotGood;
-    DatabaseArchive archive(file, size);
+    DatabaseArchive archive(boost::shared_ptr<std::istream>(file, &stream), size);
     Serialize(archive);
   } catch (eVEKErrorCode code) {
-    file.clear();
+    stream.clear();
     return code;
   }
   done = true;
@@ -441,8 +411,10 @@ vek_long CGeometryDB::OpenDatabaseFile(const wchar_t* path, bool& done) {
 vek_long CGeometryDB::ReadBodyGroupsFile(const wchar_t* path, vek_shared_array<vek_shared_array<GUID>>& groups) {
   groups.resize(0);
   if (path == nullptr) return VEK_INVALID_ARGUMENT;
-  std::ifstream in(vek::platform::ToUtf8(path), std::ios::in | std::ios::binary);
-  if (!in.is_open()) return VEK_NOT_AVAILABLE;
+  int error = 0;
+  const boost::shared_ptr<vek::platform::SharedFile> source = vek::platform::SharedFile::Open(path, true, error);
+  if (!source) return OpenFailure(error);
+  std::iostream& in = source->Stream();
   std::vector<set_guid> sets;
   try {
     const std::int64_t size = FileSize(in);

@@ -55,7 +55,7 @@ vek_long CGeometryDB::AddFaceEntry(const shared_ptr<IVEKBody>& body, const share
 
 void CGeometryDB::AppendFaceTessellation(FaceRecord* record, vek_long triangleCount, const float* positions,
                                          const float* normals) {
-  std::fstream& stream = GetBackingStream();
+  std::iostream& stream = GetBackingStream();
   if (record == nullptr || triangleCount <= 0 || positions == nullptr || normals == nullptr || !stream.good()) return;
   stream.seekp(0, std::ios::end);
   const std::streampos at = stream.tellp();
@@ -198,7 +198,7 @@ vek_long CGeometryDB::GetFaceTessellation(vek_long faceNumber, vek_shared_array<
   const std::size_t n = static_cast<std::size_t>(entry.record->triangleCount);
   // Read the whole block before touching the outputs: a block that cannot be read whole is reported.
   std::vector<char> block(96 * n);
-  std::fstream& stream = GetBackingStream();
+  std::iostream& stream = GetBackingStream();
   stream.clear();
   stream.seekg(entry.record->position);
   stream.read(block.data(), static_cast<std::streamsize>(block.size()));

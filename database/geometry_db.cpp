@@ -9,7 +9,6 @@ CGeometryDB::~CGeometryDB() {
   Reset();
   progress.clear();
   message.clear();
-  if (file.is_open()) file.close();
 }
 
 vek_long CGeometryDB::GetInterface(boost::any& target) {

@@ -16,6 +16,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "bodies/body_list.h"
+#include "object_model/shared_file.h"
 #include "vek/geometry_database.h"
 #include "vek/utils.h"
 
@@ -204,8 +205,11 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   void CollectLinkedFaceNumbers(vek_long faceNumber, bool skipFlagged, std::vector<vek_long>& numbers) const;
   vek_long FindBodyOfFaceKey(vek_long faceKey, shared_ptr<IVEKBody>& body, vek_long& firstKey) const;
 
-  // Backing file: created as a temporary file on first need.
-  std::fstream& GetBackingStream();
+  // Backing file: an unnamed temporary file created on first need, or the opened database file.
+  // A stream that fails every operation when there is none and none can be made.
+  std::iostream& GetBackingStream();
+  // Whether triangle blocks can be appended (false for a database file opened read-only).
+  bool IsBackingWritable() const { return !file || file->IsWritable(); }
 
   // Enumeration helpers.
   bool ReportProgress(vek_long percent);
@@ -230,7 +234,7 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   // The version of the file last read; 0 before any.
   vek_long FileVersion() const { return fileVersion; }
   bool OwnsFile() const { return ownsFile; }
-  bool IsFileOpen() const { return file.is_open(); }
+  bool IsFileOpen() const { return static_cast<bool>(file); }
   const double* Box() const { return box; }
   const BodyPiecesMap& BodyPieces() const { return bodyPieces; }
   const GuidSetMap& FaceBodyIdCache() const { return faceBodyIdCache; }
@@ -254,10 +258,8 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   std::vector<vek_long> FaceNumbersOfKey(vek_long faceKey) const;
   vek_long BaseGeometryIndex() const;
   void CloseBackingFile();
-  // Writes to a temporary file beside the target, then renames it over the target.
+  // Writes to a new file that takes the target's place when complete.
   vek_long WriteDatabaseFile(const std::wstring& path);
-  // Moves the backing file away before the file it lives in is overwritten.
-  vek_long DetachBackingFile();
   void SerializeBodies(vek::DatabaseArchive& archive, std::map<GUID, shared_ptr<IVEKBody>, guid_utils::compare>& map);
   void SerializeFaceTable(vek::DatabaseArchive& archive,
                           const std::map<GUID, shared_ptr<IVEKBody>, guid_utils::compare>& map);
@@ -278,7 +280,10 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   set_guid cacheBodyIds;
   StoredEnumerationInput enumerationInput;
   std::wstring fileName;
-  std::fstream file;
+  // Shared with the deferred bodies read from it: reopening or destroying the database leaves
+  // them their own file.
+  boost::shared_ptr<vek::platform::SharedFile> file;
+  std::iostream noFile{nullptr};
   VEKProgressCallback progress;
   VEKMessageCallback message;
   vek_long cursor = 0;

@@ -7,23 +7,13 @@
 #include <fcntl.h>  // sync_file_range
 #include <unistd.h>
 
-#include "object_model/platform_files.h"
 
 namespace vek {
 namespace platform {
 
-FileWriteBuffer::FileWriteBuffer(std::size_t capacity) : buffer_(new char[capacity]), capacity_(capacity) {
+FileWriteBuffer::FileWriteBuffer(int fd, std::size_t capacity)
+    : buffer_(new char[capacity]), capacity_(capacity), fd_(fd) {
   setp(buffer_.get(), buffer_.get() + capacity_);
-}
-
-FileWriteBuffer::~FileWriteBuffer() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-bool FileWriteBuffer::Open(const std::wstring& path, int& error) {
-  fd_ = ::open(ToUtf8(path).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
-  error = fd_ < 0 ? errno : 0;
-  return fd_ >= 0;
 }
 
 bool FileWriteBuffer::Drain() {
@@ -34,6 +24,7 @@ bool FileWriteBuffer::Drain() {
     if (put < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
+      error_ = errno;
       break;
     }
     data += put;
@@ -74,32 +65,14 @@ std::streamsize FileWriteBuffer::xsputn(const char* s, std::streamsize n) {
 
 int FileWriteBuffer::sync() { return fd_ >= 0 && Drain() ? 0 : -1; }
 
-bool FileWriteBuffer::CommitAndClose(int& error) {
-  bool ok = fd_ >= 0 && Drain();
-  error = ok ? 0 : (failed_ ? errno : EBADF);
-  if (ok && ::fsync(fd_) != 0) {
-    error = errno;
-    ok = false;
-  }
-  if (fd_ >= 0 && ::close(fd_) != 0 && ok) {
-    error = errno;
-    ok = false;
-  }
-  fd_ = -1;
+bool FileWriteBuffer::Finish(int& error) {
+  const bool ok = fd_ >= 0 && Drain();
+  error = ok ? 0 : (fd_ < 0 ? EBADF : error_);
   return ok;
 }
 
-FileWindowReader::FileWindowReader(std::size_t window) : window_(new char[window]), capacity_(window) {}
-
-FileWindowReader::~FileWindowReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-bool FileWindowReader::Open(const std::wstring& path) {
-  fd_ = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  length_ = 0;
-  return fd_ >= 0;
-}
+FileWindowReader::FileWindowReader(int fd, std::size_t window)
+    : fd_(fd), window_(new char[window]), capacity_(window) {}
 
 const char* FileWindowReader::Chunk(std::int64_t position, std::int64_t size, std::int64_t& length) {
   if (!(position >= start_ && position < start_ + length_)) {

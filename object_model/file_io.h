@@ -11,19 +11,15 @@
 namespace vek {
 namespace platform {
 
-// An output stream buffer that writes a file in large chunks.
+// An output stream buffer that writes to a file descriptor (not owned) in large chunks.
 class FileWriteBuffer : public std::streambuf {
  public:
-  explicit FileWriteBuffer(std::size_t capacity = std::size_t{1} << 20);
-  ~FileWriteBuffer() override;
+  explicit FileWriteBuffer(int fd, std::size_t capacity = std::size_t{1} << 20);
   FileWriteBuffer(const FileWriteBuffer&) = delete;
   FileWriteBuffer& operator=(const FileWriteBuffer&) = delete;
 
-  // Creates or truncates the file.
-  bool Open(const std::wstring& path, int& error);
-  // Writes what is buffered, flushes the file to disk and closes it; false on any failure.
-  bool CommitAndClose(int& error);
-  bool IsOpen() const { return fd_ >= 0; }
+  // Writes what is buffered; false when any write failed.
+  bool Finish(int& error);
 
  protected:
   int_type overflow(int_type c) override;
@@ -37,19 +33,19 @@ class FileWriteBuffer : public std::streambuf {
   static constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;
   std::int64_t written_ = 0;
   std::int64_t writebackStart_ = 0;
 };
 
-// Reads blocks of a file through a window that is refilled with large reads.
+// Reads blocks of a file (its descriptor, not owned) through a window that is refilled with
+// large positioned reads.
 class FileWindowReader {
  public:
-  explicit FileWindowReader(std::size_t window = std::size_t{1} << 20);
-  ~FileWindowReader();
+  explicit FileWindowReader(int fd, std::size_t window = std::size_t{1} << 20);
   FileWindowReader(const FileWindowReader&) = delete;
   FileWindowReader& operator=(const FileWindowReader&) = delete;
 
-  bool Open(const std::wstring& path);
   // Copies `size` bytes at `position` into `out`; false when the file does not hold them all.
   bool Read(std::int64_t position, std::int64_t size, char* out);
   // Writes `size` bytes at `position` to `out` straight from the window; false when the file

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <mutex>
+#include <unordered_set>
 #include <sstream>
 #include <string>
 
 #include <boost/crc.hpp>
+#include <boost/uuid/detail/sha1.hpp>
 
 #include <BinTools.hxx>
 #include <Standard_Failure.hxx>
@@ -36,7 +39,38 @@ std::uint32_t GetUint32(const char* data) {
   return value;
 }
 
+// The 20 bytes of a SHA-1 digest.
+std::string DigestOf(const char* data, std::size_t size) {
+  boost::uuids::detail::sha1 sha1;
+  sha1.process_bytes(data, size);
+  unsigned int value[5];
+  sha1.get_digest(value);
+  std::string digest(sizeof(value), '\0');
+  std::memcpy(&digest[0], value, sizeof(value));
+  return digest;
+}
+
+// Bounded: past the bound it starts again, and forgotten records are merely checked again.
+constexpr std::size_t kMaxKnownRecords = std::size_t{1} << 20;
+std::mutex g_knownMutex;
+std::unordered_set<std::string> g_known;
+
 }  // namespace
+
+bool IsKnownRecord(const char* data, std::size_t size) {
+  if (data == nullptr) return false;
+  const std::string digest = DigestOf(data, size);
+  std::lock_guard<std::mutex> lock(g_knownMutex);
+  return g_known.count(digest) != 0;
+}
+
+void RememberRecord(const char* data, std::size_t size) {
+  if (data == nullptr) return;
+  const std::string digest = DigestOf(data, size);
+  std::lock_guard<std::mutex> lock(g_knownMutex);
+  if (g_known.size() >= kMaxKnownRecords) g_known.clear();
+  g_known.insert(digest);
+}
 
 bool EncodeShape(const TopoDS_Shape& shape, std::vector<char>& bytes) {
   if (shape.IsNull()) return false;
@@ -53,13 +87,24 @@ bool EncodeShape(const TopoDS_Shape& shape, std::vector<char>& bytes) {
     return false;
   }
   if (payload.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+  const std::size_t start = bytes.size();
   bytes.reserve(bytes.size() + kHeaderSize + payload.size());
   bytes.insert(bytes.end(), kMagic, kMagic + 4);
   PutUint32(bytes, kVersion);
   PutUint32(bytes, static_cast<std::uint32_t>(payload.size()));
   PutUint32(bytes, Checksum(payload.data(), payload.size()));
   bytes.insert(bytes.end(), payload.begin(), payload.end());
+  RememberRecord(bytes.data() + start, bytes.size() - start);
   return true;
+}
+
+std::size_t RecordSize(const char* data, std::size_t size) {
+  if (data == nullptr || size < kHeaderSize) return 0;
+  if (std::memcmp(data, kMagic, 4) != 0 || GetUint32(data + 4) != kVersion) return 0;
+  const std::size_t length = GetUint32(data + 8);
+  if (length == 0 || length > size - kHeaderSize) return 0;
+  if (GetUint32(data + 12) != Checksum(data + kHeaderSize, length)) return 0;
+  return kHeaderSize + length;
 }
 
 TopoDS_Shape DecodeShape(const char* data, std::size_t size) {

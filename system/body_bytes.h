@@ -21,7 +21,19 @@ bool EncodeShape(const TopoDS_Shape& shape, std::vector<char>& bytes);
 
 // The shape of bytes written by EncodeShape; a null shape for anything else
 // (wrong magic or version, wrong length, checksum mismatch, unreadable data).
-// Never throws.
+// Never throws, but OCCT's reader may crash or loop on crafted data that passes
+// the checksum: bytes that did not come from this process are read through
+// RunKernelRead (system/kernel_reading.h).
 TopoDS_Shape DecodeShape(const char* data, std::size_t size);
+
+// The length of the record that starts at `data` (header and BRep data), or 0
+// when no whole record with a valid header and checksum starts there.
+std::size_t RecordSize(const char* data, std::size_t size);
+
+// Records that this process wrote with EncodeShape, or has read safely before
+// (RememberRecord), known by a SHA-1 digest of their bytes: these are read
+// without the guards for untrusted bytes.
+bool IsKnownRecord(const char* data, std::size_t size);
+void RememberRecord(const char* data, std::size_t size);
 
 }  // namespace VEK_System

@@ -19,7 +19,7 @@
 
 #include "object_model/interface_query.h"
 #include "system/body_bytes.h"
-#include "system/crash_guard.h"
+#include "system/signal_guard.h"
 #include "system/occt_edge.h"
 #include "system/occt_face.h"
 #include "system/occt_tessellator.h"
@@ -135,8 +135,10 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     return VEK_OK;
   }
 
-  // A crash inside the kernel's algorithm is a failed Boolean, not a dead host.
-  const bool finished = RunCatchingCrashes([&] {
+  // A crash inside the kernel's algorithm is a failed Boolean, not a dead host; it may take as long
+  // as it needs.
+  int signal = 0;
+  const GuardEnd end = RunGuarded([&] {
     try {
       TopTools_ListOfShape arguments;
       arguments.Append(shape_);
@@ -163,8 +165,8 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     } catch (const std::exception&) {
       error = kBooleanException;
     }
-  });
-  if (!finished) {
+  }, 0.0, signal);
+  if (end != GuardEnd::Done) {
     // The abandoned algorithm's memory is lost rather than freed in an unknown state.
     (void)algorithm.release();
     error = kBooleanCrashed;

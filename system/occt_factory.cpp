@@ -4,15 +4,23 @@
 #include <Precision.hxx>
 #include <gp_Ax2.hxx>
 
+#include <string>
+#include <vector>
+
 #include "system/body_bytes.h"
+#include "system/kernel_reading.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
+#include "vek/utils.h"
 
 namespace VEK_System {
 
 namespace {
 
 constexpr double kBoxMarginFactor = 0.001;
+
+// Log lines of this library are tagged with an address inside it.
+const char kModuleMarker = 0;
 
 }  // namespace
 
@@ -43,7 +51,33 @@ vek_long COcctBodyFactory::CreateBlock(const double params[9], shared_ptr<IVEKTo
 
 vek_long COcctBodyFactory::RestoreBody(const vek_shared_array<char>& data, shared_ptr<IVEKTopolBody>& body) {
   body.reset();
-  const TopoDS_Shape shape = DecodeShape(data.data(), data.size());
+  const char* const bytes = data.data();
+  const std::size_t size = data.size();
+  if (RecordSize(bytes, size) != size) return VEK_NOT_AVAILABLE;
+  TopoDS_Shape shape;
+  if (IsKnownRecord(bytes, size)) {
+    shape = DecodeShape(bytes, size);
+  } else {
+    // Bytes from elsewhere may have been made to crash the reader: read them apart first.
+    std::vector<char> unused;
+    std::string reason;
+    const bool read = RunKernelRead(
+        [&](std::vector<char>*) {
+          shape = DecodeShape(bytes, size);
+          return !shape.IsNull();
+        },
+        size, kBodyBytesBudget, unused, reason);
+    if (!read) {
+      shape.Nullify();
+      if (!reason.empty()) {
+        const std::wstring text = L"RestoreBody: kernel body bytes rejected, " + VEKUtf8ToWide(reason) + L"\n";
+        VEKWrite2Log_LPCaller(eVEKLogError, text.c_str(), &kModuleMarker);
+      }
+    } else if (shape.IsNull()) {
+      shape = DecodeShape(bytes, size);  // read safely in a child: now here
+    }
+    if (!shape.IsNull()) RememberRecord(bytes, size);
+  }
   if (shape.IsNull()) return VEK_NOT_AVAILABLE;
   body = MakeOcctBody(shape);
   return body ? VEK_OK : VEK_NOT_AVAILABLE;

@@ -5,12 +5,12 @@
 
 namespace vekgeom {
 
-// Each adds its subcommand to the app; the callback runs it and sets `exitCode`.
-void AddInspectCommand(CLI::App& app, int& exitCode);
-void AddInfoCommand(CLI::App& app, int& exitCode);
-void AddTessellateCommand(CLI::App& app, int& exitCode);
-void AddDemoCommand(CLI::App& app, int& exitCode);
-void AddEnumerateCommand(CLI::App& app, int& exitCode);
-void AddSplitCommand(CLI::App& app, int& exitCode);
+// Each adds its subcommand to the app with AddCommand (tools/command_line.h).
+void AddInspectCommand(CLI::App& app);
+void AddInfoCommand(CLI::App& app);
+void AddTessellateCommand(CLI::App& app);
+void AddDemoCommand(CLI::App& app);
+void AddEnumerateCommand(CLI::App& app);
+void AddSplitCommand(CLI::App& app);
 
 }  // namespace vekgeom

@@ -13,6 +13,7 @@
 
 #include "object_model/platform_files.h"
 #include "tessellation/box_helpers.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
 #include "tools/record_summary.h"
@@ -91,11 +92,10 @@ std::size_t FaceEntryCount(const std::vector<RecordSummary>& records) {
 }
 
 int RunDemo(const DemoOptions& options) {
-  EnumerationRun run;
+  EnumerationRun run(false);  // quick: no progress
   const std::vector<shared_ptr<IVEKTopolBody>> kernelBodies = MakeSampleModel();
   if (kernelBodies.size() != 4) {
-    std::cerr << "vekgeom: the kernel could not build the sample model\n";
-    return 1;
+    return Fail("the kernel could not build the sample model");
   }
   const ModelBodies model = WrapWithContentGuids(kernelBodies);
   double domain[6];
@@ -114,32 +114,19 @@ int RunDemo(const DemoOptions& options) {
   run.Lap("build model");
 
   std::string error;
-  if (!run.Enumerate(model, groups, domain, error)) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
-  const std::wstring path = options.out.empty() ? vek::platform::TempDirectory() + L"vekgeom-demo.vekdb"
-                                                : VEKUtf8ToWide(options.out);
-  const std::string shownPath = VEKWideToUtf8(path);
-  if (!run.Save(shownPath, error)) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
+  if (!run.Enumerate(model, groups, domain, error)) return Fail(error);
+  const std::string shownPath =
+      options.out.empty() ? VEKWideToUtf8(vek::platform::TempDirectory()) + "vekgeom-demo.vekdb" : options.out;
+  if (!run.Save(shownPath, error)) return Fail(error);
   const std::vector<RecordSummary> records = SummariseRecords(*run.db);
   const std::size_t faceEntries = FaceEntryCount(records);
 
   // The file read back into a new database, compared face by face, then enumerated again.
-  EnumerationRun reopened;
-  if (!reopened.Open(shownPath, error)) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
+  EnumerationRun reopened(false);
+  if (!reopened.Open(shownPath, error)) return Fail(error);
   const std::size_t differing = CompareFaces(*run.db, *reopened.db, faceEntries);
   run.Lap("reopen and compare");
-  if (!reopened.Enumerate(model, groups, domain, error)) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
+  if (!reopened.Enumerate(model, groups, domain, error)) return Fail(error);
   run.Lap("enumerate again");
   const std::vector<std::size_t> rebuiltAgain(reopened.rebuilt.begin(), reopened.rebuilt.end());
 
@@ -162,7 +149,7 @@ int RunDemo(const DemoOptions& options) {
     out["facesThatDiffer"] = differing;
     out["rebuiltWhenEnumeratedAgain"] = rebuiltAgain;
     out["seconds"] = run.timings;
-    std::cout << out.dump(2) << "\n";
+    PrintJson(out);
     return ok ? 0 : 1;
   }
   std::cout << "vekgeom demo: a sample model enumerated into a geometry database\n\n";
@@ -186,13 +173,13 @@ int RunDemo(const DemoOptions& options) {
 
 }  // namespace
 
-void AddDemoCommand(CLI::App& app, int& exitCode) {
+void AddDemoCommand(CLI::App& app) {
   auto options = std::make_shared<DemoOptions>();
-  CLI::App* command = app.add_subcommand(
-      "demo", "Enumerate a sample model into a geometry database, save, reopen and check it (the main job)");
+  CLI::App* command = AddCommand(
+      app, "demo", "Enumerate a sample model into a geometry database, save, reopen and check it (the main job)",
+      [options] { return RunDemo(*options); });
   command->add_option("--out", options->out, "Where to write the database file (default: the temporary folder)");
   command->add_flag("--json", options->json, "Print JSON");
-  command->callback([options, &exitCode] { exitCode = RunDemo(*options); });
 }
 
 }  // namespace vekgeom

@@ -14,13 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
 #include "tools/record_summary.h"
 #include "tessellation/box_helpers.h"
-#include "tools/result_codes.h"
 #include "vek/exports.h"
 
 namespace vekgeom {
@@ -81,23 +81,16 @@ int RunEnumerate(const EnumerateOptions& options) {
   EnumerationRun run;
   ModelBodies model;
   std::string error;
-  if (!LoadModelBodies(options.model, model, error)) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
+  if (!LoadModelBodies(options.model, model, error)) return Fail(error);
   run.Lap("load");
 
   std::vector<GroupSpec> groups;
   if (!options.groups.empty()) {
-    if (!ReadGroupsFile(options.groups, model.bodies.size(), groups, error)) {
-      std::cerr << "vekgeom: " << error << "\n";
-      return 1;
-    }
+    if (!ReadGroupsFile(options.groups, model.bodies.size(), groups, error)) return Fail(error);
   } else {
     groups = DefaultGroups(model);
     if (groups.front().bodies.empty()) {
-      std::cerr << "vekgeom: " << options.model << " has no solid to enumerate; name bodies with --groups\n";
-      return 1;
+      return Fail(Quoted(options.model) + " has no solid to enumerate; name bodies with --groups");
     }
   }
   double domain[6];
@@ -107,21 +100,11 @@ int RunEnumerate(const EnumerateOptions& options) {
   const std::string outPath = !options.out.empty()      ? options.out
                               : !options.update.empty() ? options.update
                                                         : DefaultOutput(options.model);
-  if (!options.update.empty() && !run.Open(options.update, error)) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
+  if (!options.update.empty() && !run.Open(options.update, error)) return Fail(error);
   const std::size_t recordsBefore = run.GeometryCount();
   run.Lap("open");
 
-  if (!run.Enumerate(model, groups, domain, error)) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
-  if (!run.Save(outPath, error)) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
+  if (!run.Enumerate(model, groups, domain, error) || !run.Save(outPath, error)) return Fail(error);
   const std::vector<RecordSummary> records = SummariseRecords(*run.db);
   run.Lap("summary");
 
@@ -154,7 +137,7 @@ int RunEnumerate(const EnumerateOptions& options) {
     out["seconds"] = run.timings;
     out["file"] = outPath;
     out["fileBytes"] = fileBytes;
-    std::cout << out.dump(2) << "\n";
+    PrintJson(out);
     return 0;
   }
   std::cout << "vekgeom enumerate: " << options.model << ": " << model.bodies.size() << " bodies, " << groups.size()
@@ -181,10 +164,11 @@ int RunEnumerate(const EnumerateOptions& options) {
 
 }  // namespace
 
-void AddEnumerateCommand(CLI::App& app, int& exitCode) {
+void AddEnumerateCommand(CLI::App& app) {
   auto options = std::make_shared<EnumerateOptions>();
-  CLI::App* command = app.add_subcommand(
-      "enumerate", "Enumerate a STEP or BREP model into geometry records and resolve their faces");
+  CLI::App* command =
+      AddCommand(app, "enumerate", "Enumerate a STEP or BREP model into geometry records and resolve their faces",
+                 [options] { return RunEnumerate(*options); });
   command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_option("--groups", options->groups,
                       "JSON list of groups: [{\"kind\": 0, \"bodies\": [0, 1], \"flagged\": [], \"tertiary\": []}]; "
@@ -198,7 +182,6 @@ void AddEnumerateCommand(CLI::App& app, int& exitCode) {
   command->add_option("--update", options->update,
                       "Enumerate into this existing database file, reusing the records that still match");
   command->add_flag("--json", options->json, "Print JSON");
-  command->callback([options, &exitCode] { exitCode = RunEnumerate(*options); });
 }
 
 }  // namespace vekgeom

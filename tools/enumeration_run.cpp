@@ -5,7 +5,7 @@
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/string_generator.hpp>
 
-#include "tools/result_codes.h"
+#include "tools/command_line.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
 
@@ -36,17 +36,16 @@ vek_shared_array<T> ToArray(const std::vector<T>& values) {
   return out;
 }
 
-std::string Describe(vek_long code) { return "result code " + std::to_string(code) + " (" + ResultName(code) + ")"; }
-
 }  // namespace
 
-EnumerationRun::EnumerationRun() : db(VEK_Geometry::Instance()), lapStart_(std::chrono::steady_clock::now()) {}
+EnumerationRun::EnumerationRun(bool showProgress)
+    : db(VEK_Geometry::Instance()), showProgress_(showProgress), lapStart_(std::chrono::steady_clock::now()) {}
 
 bool EnumerationRun::Open(const std::string& path, std::string& error) {
   bool done = false;
-  const vek_long result = db->OpenDatabaseFile(VEKUtf8ToWide(path).c_str(), done);
+  const vek_long result = db->OpenDatabaseFile(WidePath(path).c_str(), done);
   if (result == VEK_OK && done) return true;
-  error = "cannot open " + path + ": " + Describe(result);
+  error = ResultError("cannot open " + Quoted(path), result);
   return false;
 }
 
@@ -81,18 +80,18 @@ bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<Group
 
   rebuilt.clear();
   facesStarted_ = false;
-  progress_.Stage("building geometry records");
+  if (showProgress_) progress_.Stage("building geometry records");
   const vek_long result = db->DoEnumGeometries(
       nullptr,
       [this](vek_long percent) {
-        progress_.Update(percent);
+        if (showProgress_) progress_.Update(percent);
         return true;
       },
       [this](const wchar_t* text) { OnMessage(text); }, nullptr);
   progress_.Finish();
   Lap(facesStarted_ ? "face data" : "build records");
   if (result == VEK_OK) return true;
-  error = "the enumeration failed: " + Describe(result);
+  error = ResultError("the enumeration failed", result);
   return false;
 }
 
@@ -104,15 +103,15 @@ void EnumerationRun::OnMessage(const wchar_t* text) {
     if (!facesStarted_) Lap("build records");
     facesStarted_ = true;
     rebuilt.insert(index);
-    progress_.Stage("face data of record " + std::to_string(index));
+    if (showProgress_) progress_.Stage("face data of record " + std::to_string(index));
   }
 }
 
 bool EnumerationRun::Save(const std::string& path, std::string& error) {
-  const vek_long result = db->SaveToFile(VEKUtf8ToWide(path).c_str());
+  const vek_long result = db->SaveToFile(WidePath(path).c_str());
   Lap("save");
   if (result == VEK_OK) return true;
-  error = "cannot save " + path + ": " + Describe(result);
+  error = ResultError("cannot save " + Quoted(path), result);
   return false;
 }
 

@@ -18,7 +18,8 @@ namespace vekgeom {
 
 class EnumerationRun {
  public:
-  EnumerationRun();
+  // Shows progress on stderr while enumerating when asked to.
+  explicit EnumerationRun(bool showProgress = true);
 
   // Opens an existing database file to enumerate into.
   bool Open(const std::string& path, std::string& error);
@@ -38,6 +39,7 @@ class EnumerationRun {
  private:
   void OnMessage(const wchar_t* text);
 
+  bool showProgress_;
   ProgressDisplay progress_;
   std::chrono::steady_clock::time_point lapStart_;
   bool facesStarted_ = false;

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "database/database_sections.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/result_codes.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
 
@@ -24,12 +24,13 @@ struct InfoOptions {
 int RunInfo(const InfoOptions& options) {
   const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
   bool done = false;
-  const vek_long result = db->OpenDatabaseFile(VEKUtf8ToWide(options.path).c_str(), done);
+  const vek_long result = db->OpenDatabaseFile(WidePath(options.path).c_str(), done);
   vek::DatabaseSections read;
   if (result != VEK_OK || !done || !vek::GetDatabaseSections(*db, read)) {
-    std::cerr << "vekgeom: cannot read " << options.path << ": result code " << result << " (" << ResultName(result)
-              << ")\n";
-    return 1;
+    const char* meaning = result == VEK_NOT_AVAILABLE     ? "missing, or cannot be opened"
+                          : result == VEK_INVALID_ARGUMENT ? "not a database file, or a damaged one"
+                                                           : nullptr;
+    return Fail(ResultError("cannot read " + Quoted(options.path), result, meaning));
   }
   const vek_long version = read.fileVersion;
   nlohmann::ordered_json sections;
@@ -64,7 +65,7 @@ int RunInfo(const InfoOptions& options) {
     out["version"] = version;
     out["sections"] = sections;
     out["geometries"] = records;
-    std::cout << out.dump(2) << "\n";
+    PrintJson(out);
     return 0;
   }
   std::cout << options.path << ": database file version " << version << "\n\nsections\n";
@@ -81,12 +82,12 @@ int RunInfo(const InfoOptions& options) {
 
 }  // namespace
 
-void AddInfoCommand(CLI::App& app, int& exitCode) {
+void AddInfoCommand(CLI::App& app) {
   auto options = std::make_shared<InfoOptions>();
-  CLI::App* command = app.add_subcommand("info", "Show what a database file holds: sections and geometry records");
+  CLI::App* command = AddCommand(app, "info", "Show what a database file holds: sections and geometry records",
+                                 [options] { return RunInfo(*options); });
   command->add_option("FILE", options->path, "Database file")->required();
   command->add_flag("--json", options->json, "Print JSON");
-  command->callback([options, &exitCode] { exitCode = RunInfo(*options); });
 }
 
 }  // namespace vekgeom

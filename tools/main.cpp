@@ -1,6 +1,5 @@
 // vekgeom: try the geometry library from the command line.
-#include <iostream>
-
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "vek/version.h"
 
@@ -22,24 +21,11 @@ const char* const kDescription =
 
 int main(int argc, char** argv) {
   CLI::App app{kDescription, "vekgeom"};
-  bool version = false;
-  app.add_flag("--version", version, "Print the version and exit");
-  int exitCode = 0;
-  vekgeom::AddInspectCommand(app, exitCode);
-  vekgeom::AddInfoCommand(app, exitCode);
-  vekgeom::AddTessellateCommand(app, exitCode);
-  vekgeom::AddEnumerateCommand(app, exitCode);
-  vekgeom::AddDemoCommand(app, exitCode);
-  vekgeom::AddSplitCommand(app, exitCode);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e);
-  }
-  if (version) {
-    std::cout << kVersion << "\n";
-    return 0;
-  }
-  if (app.get_subcommands().empty()) std::cout << kVersion << "\n\n" << app.help();
-  return exitCode;
+  vekgeom::AddInspectCommand(app);
+  vekgeom::AddInfoCommand(app);
+  vekgeom::AddTessellateCommand(app);
+  vekgeom::AddEnumerateCommand(app);
+  vekgeom::AddDemoCommand(app);
+  vekgeom::AddSplitCommand(app);
+  return vekgeom::RunCommandLine(app, argc, argv, kVersion);
 }

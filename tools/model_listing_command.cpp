@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/face_rectangles.h"
 #include "vek/exports.h"
@@ -107,7 +108,7 @@ nlohmann::json PlanarFacesJson(const std::vector<PlanarFace>& faces) {
   return out;
 }
 
-void PrintJson(const std::string& model, const std::vector<BodySummary>& bodies, bool faces) {
+void PrintBodiesJson(const std::string& model, const std::vector<BodySummary>& bodies, bool faces) {
   nlohmann::json out;
   out["model"] = model;
   out["bodies"] = nlohmann::json::array();
@@ -122,7 +123,7 @@ void PrintJson(const std::string& model, const std::vector<BodySummary>& bodies,
     if (faces) entry["planarFaces"] = PlanarFacesJson(body.planarFaces);
     out["bodies"].push_back(entry);
   }
-  std::cout << out.dump(2) << "\n";
+  PrintJson(out);
 }
 
 void PrintPlanarFaces(const std::vector<PlanarFace>& faces) {
@@ -160,29 +161,26 @@ void PrintText(const std::string& model, const std::vector<BodySummary>& bodies,
 int RunInspect(const InspectOptions& options) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
+  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) return Fail(error);
   const shared_ptr<IVEKTopolUtils> utils = options.faces ? VEK_Geometry::CreateTopolUtils() : shared_ptr<IVEKTopolUtils>();
   std::vector<BodySummary> summaries;
   summaries.reserve(bodies.size());
   for (const shared_ptr<IVEKTopolBody>& body : bodies) summaries.push_back(Summarise(body, utils.get()));
-  if (options.json) PrintJson(options.model, summaries, options.faces);
+  if (options.json) PrintBodiesJson(options.model, summaries, options.faces);
   else PrintText(options.model, summaries, options.faces);
   return 0;
 }
 
 }  // namespace
 
-void AddInspectCommand(CLI::App& app, int& exitCode) {
+void AddInspectCommand(CLI::App& app) {
   auto options = std::make_shared<InspectOptions>();
-  CLI::App* command = app.add_subcommand(
-      "inspect", "List the bodies of a STEP or BREP model: kind, faces, surface types, volume and box");
+  CLI::App* command =
+      AddCommand(app, "inspect", "List the bodies of a STEP or BREP model: kind, faces, surface types, volume and box",
+                 [options] { return RunInspect(*options); });
   command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_flag("--faces", options->faces, "Also list each planar face and its rectangle where it is one");
   command->add_flag("--json", options->json, "Print JSON instead of text");
-  command->callback([options, &exitCode] { exitCode = RunInspect(*options); });
 }
 
 }  // namespace vekgeom

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/result_codes.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -56,29 +56,23 @@ shared_ptr<IVEKTopolBodyFactory> KernelFactory() {
 int RunSplit(const SplitOptions& options) {
   for (const std::string& path : options.out) {
     if (!IsBrepPath(path)) {
-      std::cerr << "vekgeom: cannot write '" << path << "': the halves are written as .brep or .brp files\n";
-      return 1;
+      return FailUsage("cannot write " + Quoted(path) + ": the halves are written as .brep or .brp files");
     }
   }
   if (std::filesystem::weakly_canonical(options.out[0]) == std::filesystem::weakly_canonical(options.out[1])) {
-    std::cerr << "vekgeom: the two halves need two different files, not '" << options.out[0] << "' twice\n";
-    return 1;
+    return FailUsage("the two halves need two different files, not " + Quoted(options.out[0]) + " twice");
   }
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) {
-    std::cerr << "vekgeom: " << error << "\n";
-    return 1;
-  }
+  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) return Fail(error);
   if (options.body < 0 || static_cast<std::size_t>(options.body) >= bodies.size()) {
-    std::cerr << "vekgeom: " << options.model << " has " << bodies.size() << (bodies.size() == 1 ? " body" : " bodies")
-              << ", numbered from 0; there is no body " << options.body << "\n";
-    return 1;
+    return Fail(Quoted(options.model) + " has " + std::to_string(bodies.size()) +
+                (bodies.size() == 1 ? " body" : " bodies") + ", numbered from 0; there is no body " +
+                std::to_string(options.body));
   }
   const shared_ptr<IVEKTopolBodyFactory> factory = KernelFactory();
   if (!factory) {
-    std::cerr << "vekgeom: the kernel has no body factory\n";
-    return 1;
+    return Fail("the kernel has no body factory");
   }
 
   const shared_ptr<IVEKTopolUtils> utils = VEK_Geometry::CreateTopolUtils();
@@ -86,19 +80,15 @@ int RunSplit(const SplitOptions& options) {
   const vek_long result =
       utils->SplitBody(bodies[static_cast<std::size_t>(options.body)], options.direction.data(), factory, halves[0], halves[1]);
   if (result != VEK_OK) {
-    std::cerr << "vekgeom: cannot split body " << options.body << " across " << DirectionText(options.direction)
-              << ": result code " << result << " ("
-              << (result == VEK_NOT_AVAILABLE
-                      ? "it needs a solid with two parallel planar faces across the direction, and halves in one piece each"
-                      : ResultName(result))
-              << ")\n";
-    return 1;
+    return Fail(ResultError("cannot split body " + std::to_string(options.body) + " across " +
+                                DirectionText(options.direction),
+                            result,
+                            result == VEK_NOT_AVAILABLE ? "it needs a solid with two parallel planar faces across the "
+                                                          "direction, and halves in one piece each"
+                                                        : nullptr));
   }
   for (std::size_t i = 0; i < 2; ++i) {
-    if (VEK_System::SaveModel(options.out[i], {halves[i]}, error) != VEK_OK) {
-      std::cerr << "vekgeom: " << error << "\n";
-      return 1;
-    }
+    if (VEK_System::SaveModel(options.out[i], {halves[i]}, error) != VEK_OK) return Fail(error);
   }
 
   const double volumes[2] = {VolumeOf(halves[0]), VolumeOf(halves[1])};
@@ -109,7 +99,7 @@ int RunSplit(const SplitOptions& options) {
     out["direction"] = options.direction;
     out["halves"] = nlohmann::json::array();
     for (std::size_t i = 0; i < 2; ++i) out["halves"].push_back({{"file", options.out[i]}, {"volume", volumes[i]}});
-    std::cout << out.dump(2) << "\n";
+    PrintJson(out);
   } else {
     std::cout << "body " << options.body << " of " << options.model << " split across "
               << DirectionText(options.direction) << ":\n";
@@ -120,10 +110,11 @@ int RunSplit(const SplitOptions& options) {
 
 }  // namespace
 
-void AddSplitCommand(CLI::App& app, int& exitCode) {
+void AddSplitCommand(CLI::App& app) {
   auto options = std::make_shared<SplitOptions>();
-  CLI::App* command = app.add_subcommand(
-      "split", "Cut a body in two at the mid-plane between its extreme planar faces across a direction");
+  CLI::App* command =
+      AddCommand(app, "split", "Cut a body in two at the mid-plane between its extreme planar faces across a direction",
+                 [options] { return RunSplit(*options); });
   command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_option("--body", options->body, "The body's number, from 0 as inspect lists them")->required();
   command->add_option("--direction", options->direction, "The direction across which to cut, as x,y,z")
@@ -132,7 +123,6 @@ void AddSplitCommand(CLI::App& app, int& exitCode) {
       ->expected(3);
   command->add_option("--out", options->out, "The two files for the halves (.brep, .brp)")->required()->expected(2);
   command->add_flag("--json", options->json, "Print JSON instead of text");
-  command->callback([options, &exitCode] { exitCode = RunSplit(*options); });
 }
 
 }  // namespace vekgeom

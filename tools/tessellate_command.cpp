@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tessellation/box_helpers.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/mesh_writer.h"
 #include "vek/exports.h"
@@ -110,16 +111,14 @@ int Run(const Options& options) {
   if (!options.size.empty()) {
     size = PositiveNumber(options.size);
     if (size == 0.0) {
-      std::cerr << "vekgeom: --size needs a positive number, not '" << options.size << "'\n";
-      return 1;
+      return FailUsage("--size needs a positive number, not " + Quoted(options.size));
     }
   }
   const char* format = nullptr;
   if (!options.out.empty()) {
     format = MeshFormat(options.out);
     if (format == nullptr) {
-      std::cerr << "vekgeom: cannot write '" << options.out << "': the output must end in .stl, .obj or .ply\n";
-      return 1;
+      return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in .stl, .obj or .ply");
     }
   }
   // The clock covers all the work: reading the model, sizing it, tessellating, writing the mesh.
@@ -127,13 +126,11 @@ int Run(const Options& options) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
   if (VEK_System::LoadModel(options.model, bodies, error) != 0) {
-    std::cerr << "vekgeom: " << (error.empty() ? "cannot load " + options.model : error) << "\n";
-    return 1;
+    return Fail(error.empty() ? "cannot load " + Quoted(options.model) : error);
   }
   bodies.erase(std::remove(bodies.begin(), bodies.end(), shared_ptr<IVEKTopolBody>()), bodies.end());
   if (bodies.empty()) {
-    std::cerr << "vekgeom: " << options.model << " holds no bodies\n";
-    return 1;
+    return Fail(Quoted(options.model) + " holds no bodies");
   }
   if (size == 0.0) size = ModelSize(bodies);
 
@@ -168,8 +165,7 @@ int Run(const Options& options) {
     progress.Show(static_cast<int>(bodies.size()));
   }
   if (format != nullptr && !WriteMeshFile(options.out, format, vertices, normals, error)) {
-    std::cerr << "vekgeom: cannot write '" << options.out << "': " << error << "\n";
-    return 1;
+    return Fail("cannot write " + Quoted(options.out) + ": " + error);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -187,7 +183,7 @@ int Run(const Options& options) {
     out["triangles"] = total;
     out["seconds"] = seconds;
     out["output"] = options.out.empty() ? nlohmann::json() : nlohmann::json(options.out);
-    std::cout << out.dump(2) << "\n";
+    PrintJson(out);
   } else {
     std::printf("%s: %zu bodies, model size %g, %s tessellation\n", options.model.c_str(), results.size(), size,
                 options.fine ? "fine" : "normal");
@@ -203,26 +199,16 @@ int Run(const Options& options) {
 
 }  // namespace
 
-void AddTessellateCommand(CLI::App& app, int& exitCode) {
-  CLI::App* command = app.add_subcommand("tessellate", "Tessellate every body of a STEP or BREP model");
+void AddTessellateCommand(CLI::App& app) {
   const std::shared_ptr<Options> options = std::make_shared<Options>();
+  CLI::App* command = AddCommand(app, "tessellate", "Tessellate every body of a STEP or BREP model",
+                                 [options] { return Run(*options); });
   command->add_option("MODEL", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_flag("--fine", options->fine, "Start from a finer chord tolerance");
   command->add_option("--size", options->size,
                       "The model size S that the chord tolerance derives from (default: the diagonal of the model's box)");
   command->add_option("--out", options->out, "Write the triangles to FILE.stl, FILE.obj or FILE.ply");
   command->add_flag("--json", options->json, "Print JSON");
-  command->callback([options, &exitCode] {
-    try {
-      exitCode = Run(*options);
-    } catch (const std::exception& e) {
-      std::cerr << "vekgeom: " << e.what() << "\n";
-      exitCode = 1;
-    } catch (...) {
-      std::cerr << "vekgeom: the tessellation failed\n";
-      exitCode = 1;
-    }
-  });
 }
 
 }  // namespace vekgeom

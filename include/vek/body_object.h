@@ -44,9 +44,13 @@ class VEK_GEOMETRY_API CBody : public CGeometryObject<CBody, IVEKBody, shared_pt
   // body without kernel data (a record of size 0 is still written), or the kernel's code.
   vek_long Save(std::ostream& out);
   // Reads one body record. Immediate: a loaded, registered body or null. Deferred: a body that reads
-  // its kernel data from `in` on first use (the stream must stay open), or null for size 0.
+  // its kernel data from `in` on first use, or null for size 0; it holds `in` without owning it, so
+  // the caller keeps the stream open and its bytes in place while such bodies live.
   // Throws eVEKErrorCode 19 for a newer version and 11 for a record cut short or with a bad size.
   static shared_ptr<CBody> Restore(std::istream& in, bool deferred);
+  // The same, with deferred bodies that share ownership of `in`: they read their own bytes from it
+  // whatever becomes of the stream's other owners.
+  static shared_ptr<CBody> Restore(const shared_ptr<std::istream>& in, bool deferred);
 
   // Wraps a kernel body: the registered body (its GUID unchanged) or a new one that gets `id`
   // (a fresh GUID when `id` is null). Null for a null kernel body.
@@ -64,6 +68,6 @@ class VEK_GEOMETRY_API CBody : public CGeometryObject<CBody, IVEKBody, shared_pt
 
   GUID guid;
   std::streampos blobPosition = std::streampos(-1);
-  std::istream* sourceStream = nullptr;  // not owned
+  shared_ptr<std::istream> sourceStream;  // owned with the stream's other holders, or not at all
   vek_long blobSize = 0;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,46 @@ VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSphere(const double centre[3], doub
 // least two rows of two points). Null when a point is not finite or no surface passes through them.
 VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSplineSheet(const std::vector<std::vector<std::array<double, 3>>>& rows);
 
+// Untrusted input and the kernel. The kernel's own readers (STEP, BREP and its binary body
+// data) can crash or loop for ever on a damaged or crafted file. What they read for a host
+// is therefore read apart from it:
+//  - LoadModel always;
+//  - the kernel bytes of a body record (IVEKTopolBodyFactory::RestoreBody, reached through
+//    VEK_Geometry::Restore and the deferred bodies of an opened database file) unless this
+//    process wrote those very bytes itself or has read them before.
+// Such a read ends in a result code and a one-line reason whatever the input holds.
+enum eVEKKernelReading : int {
+  // Default. The read runs in a child process (a fork of the host) under a CPU-time and a
+  // memory limit, and the shapes come back as checked kernel byte records. A crash, an
+  // endless loop or a runaway allocation ends the child only. Costs a fork per read (a few
+  // milliseconds). The child is waited for on the calling thread; a host that reaps every
+  // child itself (waitpid(-1) in a SIGCHLD handler) should read in process instead.
+  eVEKKernelReadingIsolated = 0,
+  // The read runs on the calling thread with the crash signals caught and a CPU-time timer.
+  // A crash or a spent budget jumps back out of the reader: the host survives, but what the
+  // reader had allocated is leaked and a lock it held stays held, so the host should save
+  // its work and restart soon. Memory is not limited.
+  eVEKKernelReadingInProcess = 1,
+};
+
+struct KernelReadingSettings {
+  eVEKKernelReading mode = eVEKKernelReadingIsolated;
+  // CPU seconds for one read; 0 chooses from the size of the input (a model file: 60 s and
+  // 60 s more per MiB; body bytes: 10 s and 20 s more per MiB). The host waits at most four
+  // times as long in wall-clock time for an isolated read.
+  double cpuSeconds = 0.0;
+  // Memory an isolated read may take; 0: half of the machine's memory.
+  std::uint64_t memoryBytes = 0;
+};
+
+// Process-wide; takes effect for the next read.
+VEK_SYSTEM_API void SetKernelReading(const KernelReadingSettings& settings);
+VEK_SYSTEM_API KernelReadingSettings GetKernelReading();
+
 // Reads a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension: one kernel body
 // per solid, and one sheet body per shell that bounds no solid. Returns 0; 3 with a one-line `error`
-// when the file is missing, unreadable or holds no shape.
+// when the file is missing, unreadable, damaged (the kernel's reader crashed, ran out of time or
+// memory) or holds no shape. Never crashes or hangs the host (see eVEKKernelReading).
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
 // Writes the bodies to a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension:

@@ -49,7 +49,9 @@ VEK_UTILS_API std::wstring ToString(const GUID& id);
 
 }  // namespace guid_utils
 
-// UTF-8 forms of wide text (a wchar_t holds one code point here).
+// UTF-8 forms of wide text (a wchar_t holds one code point here). Bytes that are not UTF-8 (a
+// file name on Linux may hold any) become U+DC80 + byte and turn back into the same byte, so a
+// file name survives the way through wide text unchanged.
 VEK_UTILS_API std::string VEKWideToUtf8(const std::wstring& text);
 VEK_UTILS_API std::wstring VEKUtf8ToWide(const std::string& text);
 

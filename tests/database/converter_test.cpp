@@ -5,29 +5,29 @@ namespace {
 
 using namespace vek_test;
 
-TEST(ConverterTest, ResetClosesAndDeletesOnlyItsOwnFile) {
+TEST(ConverterTest, ResetClosesTheBackingFileAndLeavesAnOpenedFile) {
   ScopedFakeKernel kernel;
   const shared_ptr<CGeometryDB> db = NewDatabase();
   EXPECT_EQ(db->Reset(), 0);
-  EXPECT_TRUE(db->FileName().empty());
+  EXPECT_FALSE(db->IsFileOpen());
 
   db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
               vek_shared_array<vek_long>());
-  const std::wstring first = db->FileName();
-  EXPECT_TRUE(FileExists(first));
+  EXPECT_TRUE(db->IsFileOpen());
+  EXPECT_TRUE(db->OwnsFile());
   db->Reset();
-  EXPECT_FALSE(FileExists(first));
   EXPECT_FALSE(db->IsFileOpen());
+  EXPECT_FALSE(db->OwnsFile());
   db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
               vek_shared_array<vek_long>());
-  EXPECT_NE(db->FileName(), first);
-  EXPECT_TRUE(FileExists(db->FileName()));
+  EXPECT_TRUE(db->IsFileOpen());
 
   TempPath path;
   ASSERT_EQ(db->SaveToFile(path.c_str()), 0);
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
   ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
+  EXPECT_FALSE(opened->OwnsFile());
   opened->Reset();
   EXPECT_FALSE(opened->IsFileOpen());
   EXPECT_TRUE(FileExists(path.str()));

@@ -12,29 +12,6 @@ using namespace vek_test;
 
 std::string I32(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
-// A folder of its own, removed with its files at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = vek::platform::ToUtf8(vek::platform::TempDirectory()) + "vek-folder-XXXXXX";
-    path_ = ::mkdtemp(&pattern[0]);
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::wstring File(const std::string& name) const { return vek::platform::FromUtf8(path_ + "/" + name); }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    const std::string listing = path_ + "/.listing";
-    std::system(("ls -A '" + path_ + "' > '" + listing + "'").c_str());
-    std::ifstream in(listing);
-    for (std::string line; std::getline(in, line);)
-      if (line != ".listing") names.push_back(line);
-    return names;
-  }
-
- private:
-  std::string path_;
-};
-
 // A database with every section filled through the converter and the caches.
 struct FilledDatabase {
   ScopedFakeKernel kernel;
@@ -216,7 +193,7 @@ TEST(DatabaseFileTest, TrianglesOverSeveralReadWindowsSaveAndReopenExactly) {
   }
 }
 
-TEST(DatabaseFileTest, SavingOntoTheOpenedFileContinuesOnACopy) {
+TEST(DatabaseFileTest, SavingOntoTheOpenedFileKeepsReadingTheOldContent) {
   FilledDatabase f;
   TempFolder folder;
   const std::wstring path = folder.File("model.vekdb");
@@ -230,23 +207,19 @@ TEST(DatabaseFileTest, SavingOntoTheOpenedFileContinuesOnACopy) {
   // Another spelling of the same file.
   const std::wstring spelled = folder.File("./model.vekdb");
   ASSERT_EQ(opened->SaveToFile(spelled.c_str()), 0);
-  EXPECT_NE(opened->FileName(), path);
-  EXPECT_TRUE(opened->OwnsFile());
-  // The triangles are still there, read from the copy.
+  // The triangles are still there, read from the old content, which no name shows any more.
   const std::string after = Answers(*opened);
   EXPECT_EQ(after.substr(0, after.find("flagged")), before.substr(0, before.find("flagged")));
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
 
   const shared_ptr<CGeometryDB> reopened = NewDatabase();
   ASSERT_EQ(reopened->OpenDatabaseFile(path.c_str(), done), 0);
   EXPECT_EQ(reopened->FlaggedBodyIds().size(), 2u);
   EXPECT_EQ(Answers(*reopened), after);
-
-  // The copy is the database's own temporary file: it goes with the database.
-  const std::wstring copy = opened->FileName();
-  EXPECT_TRUE(FileExists(copy));
-  opened->Reset();
-  EXPECT_FALSE(FileExists(copy));
-  EXPECT_TRUE(FileExists(path));
+  // Saved again from the old content: the same file.
+  TempPath again;
+  ASSERT_EQ(opened->SaveToFile(again.c_str()), 0);
+  EXPECT_EQ(ReadBytes(again.str()), ReadBytes(path));
 }
 
 TEST(DatabaseFileTest, AFailedSaveLeavesThePreviousFileWhole) {
@@ -257,7 +230,7 @@ TEST(DatabaseFileTest, AFailedSaveLeavesThePreviousFileWhole) {
   const std::string saved = ReadBytes(path);
   // The backing file loses the triangles that the next save must copy.
   f.db->GetBackingStream().flush();
-  ASSERT_EQ(::truncate(vek::platform::ToUtf8(f.db->FileName()).c_str(), 10), 0);
+  ASSERT_EQ(::ftruncate(GeometryDBTestAccess::BackingDescriptor(*f.db), 10), 0);
   EXPECT_EQ(f.db->SaveToFile(path.c_str()), 11);
   EXPECT_EQ(ReadBytes(path), saved);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
@@ -389,6 +362,36 @@ TEST(DatabaseFileTest, MalformedFilesFailCleanly) {
   }
 }
 
+// Bytes that are not a database file, and section versions that no writer makes, fail with 11.
+TEST(DatabaseFileTest, WhatIsNoDatabaseFileFailsWith11) {
+  TempPath valid, other;
+  ASSERT_EQ(NewDatabase()->SaveToFile(valid.c_str()), 0);
+  const std::string bytes = ReadBytes(valid.str());
+  std::string negativeVersion = bytes;
+  negativeVersion.replace(26, 4, I32(-1));  // the bodies section
+  std::string negativeFileVersion = bytes;
+  negativeFileVersion.replace(14, 4, I32(-5));
+  const std::string contents[] = {std::string(1000, '\0'), "ISO-10303-21;\nHEADER;\n" + std::string(200, ' '),
+                                  "x" + bytes.substr(1), negativeVersion, negativeFileVersion};
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  for (const std::string& content : contents) {
+    WriteBytes(other.str(), content);
+    bool done = true;
+    EXPECT_EQ(db->OpenDatabaseFile(other.c_str(), done), 11) << content.substr(0, 20);
+    EXPECT_FALSE(done);
+    vek_shared_array<vek_shared_array<GUID>> groups;
+    if (content != negativeVersion) {
+      EXPECT_EQ(db->ReadBodyGroupsFile(other.c_str(), groups), 11);
+    }
+  }
+  // A device or a folder is no database file either.
+  bool done = true;
+  EXPECT_EQ(db->OpenDatabaseFile(L"/dev/zero", done), 11);
+  vek_shared_array<vek_shared_array<GUID>> groups;
+  EXPECT_EQ(db->ReadBodyGroupsFile(L"/dev/zero", groups), 11);
+  EXPECT_EQ(db->OpenDatabaseFile(vek::platform::TempDirectory().c_str(), done), 3);
+}
+
 // Random byte changes never crash a reader; whatever opens can be saved again.
 TEST(DatabaseFileTest, CorruptedFilesNeverCrashTheReader) {
   FilledDatabase f;
@@ -419,20 +422,22 @@ TEST(DatabaseFileTest, CorruptedFilesNeverCrashTheReader) {
   }
 }
 
-TEST(DatabaseFileTest, TemporaryBackingFileGoesWithTheDatabase) {
-  std::wstring name;
-  {
-    ScopedFakeKernel kernel;
-    const shared_ptr<CGeometryDB> db = NewDatabase();
-    db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
-                vek_shared_array<vek_long>());
-    name = db->FileName();
-    EXPECT_TRUE(db->OwnsFile());
-    const std::wstring prefix = vek::platform::TempDirectory() + L"~VEK";
-    EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0);
-    EXPECT_TRUE(FileExists(name));
-  }
-  EXPECT_FALSE(FileExists(name));
+TEST(DatabaseFileTest, TheTemporaryBackingFileHasNoName) {
+  TempFolder temporary;
+  const TempDirectoryScope scope(temporary.Path());
+  ScopedFakeKernel kernel;
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
+                        vek_shared_array<vek_long>()),
+            0);
+  EXPECT_TRUE(db->OwnsFile());
+  EXPECT_TRUE(db->FileName().empty());
+  // Nothing in the temporary folder for a killed process to leave behind.
+  EXPECT_TRUE(temporary.Entries().empty());
+  vek_shared_array<float> p, n, u, v;
+  vek_long t = 0;
+  EXPECT_EQ(db->GetFaceTessellation(0, p, n, u, v, t), 0);
+  EXPECT_EQ(t, 1);
 }
 
 }  // namespace

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "database/geometry_db.h"
 #include "object_model/platform_files.h"
 #include "tests/support/fake_kernel.h"
+#include "tests/support/temp_folder.h"
 #include "vek/exports.h"
 
 struct GeometryDBTestAccess {
@@ -19,6 +25,8 @@ struct GeometryDBTestAccess {
   static VEKProgressCallback& Progress(CGeometryDB& db) { return db.progress; }
   static VEKMessageCallback& Message(CGeometryDB& db) { return db.message; }
   static BodyPiecesMap& BodyPieces(CGeometryDB& db) { return db.bodyPieces; }
+  // The backing file's descriptor, or -1 without one.
+  static int BackingDescriptor(CGeometryDB& db) { return db.file ? db.file->Descriptor() : -1; }
 };
 
 namespace vek_test {
@@ -49,6 +57,30 @@ template <class T>
 std::vector<T> Vector(const vek_shared_array<T>& values) {
   return std::vector<T>(values.begin(), values.end());
 }
+
+// The temporary folder of the module (TMPDIR) set to another one while the object lives.
+class TempDirectoryScope {
+ public:
+  explicit TempDirectoryScope(const std::string& path) {
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) saved_ = old;
+    hadValue_ = old != nullptr;
+    ::setenv("TMPDIR", path.c_str(), 1);
+  }
+  ~TempDirectoryScope() {
+    if (hadValue_) {
+      ::setenv("TMPDIR", saved_.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TempDirectoryScope(const TempDirectoryScope&) = delete;
+  TempDirectoryScope& operator=(const TempDirectoryScope&) = delete;
+
+ private:
+  std::string saved_;
+  bool hadValue_ = false;
+};
 
 // A path in the temporary folder that is removed when the object goes.
 class TempPath {

@@ -209,7 +209,7 @@ TEST(FaceTableTest, TessellationOfFacesWithoutTrianglesOrWithALostBlock) {
   // A block that the backing file no longer holds whole is reported, not returned half-read.
   ASSERT_EQ(f.db->AddFace(f.bodyA, f.a->faces[1], 2, 1, 2, -1, Array(TriangleData(2, 0)), kNoLinks), 0);
   f.db->GetBackingStream().flush();
-  ASSERT_EQ(::truncate(vek::platform::ToUtf8(f.db->FileName()).c_str(), 100), 0);
+  ASSERT_EQ(::ftruncate(GeometryDBTestAccess::BackingDescriptor(*f.db), 100), 0);
   EXPECT_EQ(f.db->GetFaceTessellation(1, positions, normals, first, second, triangles), 3);
   EXPECT_EQ(triangles, 0);
   EXPECT_EQ(positions.size(), 1u);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "object_model/file_io.h"
@@ -22,11 +23,19 @@ class FileWindowReaderTest : public ::testing::Test {
   void SetUp() override {
     path_ = TempDirectory() + L"vek-window-" + std::to_wstring(::getpid()) + L".bin";
     for (std::size_t i = 0; i < 5 * kWindow + 3; ++i) bytes_ += static_cast<char>((i * 37 + 11) & 0xFF);
-    std::ofstream out(ToUtf8(path_), std::ios::binary | std::ios::trunc);
-    out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+    {
+      std::ofstream out(ToUtf8(path_), std::ios::binary | std::ios::trunc);
+      out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+    }
+    fd_ = ::open(ToUtf8(path_).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd_, 0);
   }
-  void TearDown() override { RemoveFile(path_); }
+  void TearDown() override {
+    if (fd_ >= 0) ::close(fd_);
+    RemoveFile(path_);
+  }
 
+  int fd_ = -1;
   std::wstring path_;
   std::string bytes_;
 };
@@ -40,8 +49,7 @@ struct Span {
 const Span kSpans[] = {{0, 1}, {0, 16}, {16, 16}, {0, 32}, {5, 40}, {15, 2}, {31, 1}, {3, 80}, {0, 83}, {80, 3}};
 
 TEST_F(FileWindowReaderTest, ReadsGiveTheExactBytesInAnyOrder) {
-  FileWindowReader reader(kWindow);
-  ASSERT_TRUE(reader.Open(path_));
+  FileWindowReader reader(fd_, kWindow);
   // Forwards, then backwards, so that each read meets the window left by another.
   for (bool backwards : {false, true}) {
     for (std::size_t k = 0; k < std::size(kSpans); ++k) {
@@ -55,8 +63,7 @@ TEST_F(FileWindowReaderTest, ReadsGiveTheExactBytesInAnyOrder) {
 }
 
 TEST_F(FileWindowReaderTest, CopiesGiveTheExactBytes) {
-  FileWindowReader reader(kWindow);
-  ASSERT_TRUE(reader.Open(path_));
+  FileWindowReader reader(fd_, kWindow);
   for (const Span& s : kSpans) {
     std::ostringstream out;
     ASSERT_TRUE(reader.CopyTo(s.position, s.size, out)) << s.position << "+" << s.size;
@@ -66,8 +73,7 @@ TEST_F(FileWindowReaderTest, CopiesGiveTheExactBytes) {
 }
 
 TEST_F(FileWindowReaderTest, BytesBeyondTheFileOrBeforeItAreRefused) {
-  FileWindowReader reader(kWindow);
-  ASSERT_TRUE(reader.Open(path_));
+  FileWindowReader reader(fd_, kWindow);
   const std::int64_t size = static_cast<std::int64_t>(bytes_.size());
   char out[128];
   std::ostringstream sink;
@@ -76,7 +82,7 @@ TEST_F(FileWindowReaderTest, BytesBeyondTheFileOrBeforeItAreRefused) {
     EXPECT_FALSE(reader.CopyTo(s.position, s.size, sink)) << s.position << "+" << s.size;
   }
   EXPECT_TRUE(reader.Read(size, 0, out));
-  FileWindowReader closed(kWindow);
+  FileWindowReader closed(-1, kWindow);
   EXPECT_FALSE(closed.Read(0, 1, out));
 }
 

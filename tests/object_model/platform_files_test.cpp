@@ -1,84 +1,121 @@
+// Paths, shared files and files replaced in one step.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "object_model/platform_files.h"
+#include "object_model/replacement_file.h"
+#include "object_model/shared_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace vek::platform;
+using vek_test::TempFolder;
 
-bool Exists(const std::wstring& path) {
-  struct stat st;
-  return ::stat(ToUtf8(path).c_str(), &st) == 0;
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(PlatformFilesTest, TempFilesAreCreatedUniqueWithTheirPrefix) {
-  const std::wstring dir = TempDirectory();
-  ASSERT_EQ(dir.back(), L'/');
-  std::set<std::wstring> names;
-  for (int i = 0; i < 20; ++i) {
-    std::wstring name;
-    int error = -1;
-    ASSERT_TRUE(CreateTempFile(dir, L"~VEK", name, error));
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(name.compare(0, dir.size() + 4, dir + L"~VEK"), 0);
-    EXPECT_TRUE(Exists(name));
-    EXPECT_TRUE(names.insert(name).second);
-  }
-  for (const auto& name : names) EXPECT_TRUE(RemoveFile(name));
-  for (const auto& name : names) EXPECT_FALSE(Exists(name));
-}
-
-TEST(PlatformFilesTest, TempFileInAMissingFolderReportsTheSystemError) {
-  std::wstring name;
+bool Replace(const std::string& path, const std::string& content, bool allowUnnamed) {
+  ReplacementFile file;
   int error = 0;
-  EXPECT_FALSE(CreateTempFile(L"/nonexistent-folder-vek/", L"~VEK", name, error));
-  EXPECT_NE(error, 0);
+  if (!file.Begin(FromUtf8(path), allowUnnamed, error)) return false;
+  if (::write(file.Descriptor(), content.data(), content.size()) != static_cast<ssize_t>(content.size())) return false;
+  return file.Commit(error);
 }
 
-TEST(PlatformFilesTest, CopyCreateAndIdentity) {
-  std::wstring a;
-  std::wstring b;
-  int error = 0;
-  ASSERT_TRUE(CreateTempFile(TempDirectory(), L"~VEK", a, error));
-  ASSERT_TRUE(CreateTempFile(TempDirectory(), L"~VEK", b, error));
-  {
-    std::ofstream out(ToUtf8(a), std::ios::binary);
-    out << "content";
+TEST(PlatformFilesTest, ReplacementFilesTakeTheirPlaceWholeAndLeaveNothingElse) {
+  for (const bool allowUnnamed : {true, false}) {
+    TempFolder folder;
+    const std::string target = folder.Utf8File("model.vekdb");
+    ASSERT_TRUE(Replace(target, "first", allowUnnamed));
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(Replace(target, "second", allowUnnamed));
+    EXPECT_EQ(Read(target), "second");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // the replaced file's permissions
+    {
+      // Content that is never committed never shows.
+      ReplacementFile abandoned;
+      int error = 0;
+      ASSERT_TRUE(abandoned.Begin(FromUtf8(target), allowUnnamed, error));
+      ASSERT_EQ(::write(abandoned.Descriptor(), "x", 1), 1);
+    }
+    EXPECT_EQ(Read(target), "second");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
   }
-  ASSERT_TRUE(CopyFileOverwrite(a, b, error));
-  std::ifstream in(ToUtf8(b), std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "content");
+  int error = 0;
+  ReplacementFile missing;
+  EXPECT_FALSE(missing.Begin(L"/nonexistent-vek-folder/x.vekdb", error));
+  EXPECT_EQ(error, ENOENT);
+}
 
-  ASSERT_TRUE(CreateEmptyFile(b, error));
-  struct stat st;
-  ASSERT_EQ(::stat(ToUtf8(b).c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, 0);
+TEST(PlatformFilesTest, HiddenNamesOfGoneProcessesAreRemovedByTheNextReplacement) {
+  TempFolder folder;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string left = ".model.vekdb.~VEK" + std::to_string(gone) + "-0";
+  const std::string ours = ".model.vekdb.~VEK" + std::to_string(::getpid()) + "-999";
+  const std::string other = ".other.vekdb.~VEK" + std::to_string(gone) + "-0";
+  for (const std::string& name : {left, ours, other}) std::ofstream(folder.Utf8File(name)) << "x";
+  ASSERT_TRUE(Replace(folder.Utf8File("model.vekdb"), "content", true));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{ours, other, "model.vekdb"}));
+}
 
-  // One file, two spellings; two files, never the same.
-  const std::wstring dir = DirectoryOf(a);
-  const std::wstring other = dir + L"./" + a.substr(dir.size());
-  EXPECT_TRUE(IsSameFile(a, other));
-  EXPECT_FALSE(IsSameFile(a, b));
-  EXPECT_FALSE(IsSameFile(a, L"/nonexistent-vek-file"));
+TEST(PlatformFilesTest, SharedFilesOpenReadOnlyWhenAskedAndOnlyRegularFiles) {
+  TempFolder folder;
+  const std::string path = folder.Utf8File("data");
+  std::ofstream(path) << "bytes";
+  int error = 0;
+  const auto writable = SharedFile::Open(FromUtf8(path), false, error);
+  ASSERT_TRUE(writable);
+  EXPECT_TRUE(writable->IsWritable());
+  const auto readOnly = SharedFile::Open(FromUtf8(path), true, error);
+  ASSERT_TRUE(readOnly);
+  EXPECT_FALSE(readOnly->IsWritable());
+  std::string text;
+  readOnly->Stream() >> text;
+  EXPECT_EQ(text, "bytes");
+  readOnly->Stream().clear();
+  readOnly->Stream() << "more";
+  EXPECT_FALSE(readOnly->Stream().good());
 
-  EXPECT_FALSE(CopyFileOverwrite(L"/nonexistent-vek-file", b, error));
-  EXPECT_NE(error, 0);
-  RemoveFile(a);
-  RemoveFile(b);
+  EXPECT_FALSE(SharedFile::Open(L"/dev/zero", true, error));
+  EXPECT_EQ(error, EINVAL);
+  ASSERT_EQ(::mkfifo(folder.Utf8File("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(SharedFile::Open(FromUtf8(folder.Utf8File("pipe")), true, error));
+  EXPECT_EQ(error, EINVAL);
+  EXPECT_FALSE(SharedFile::Open(FromUtf8(folder.Utf8File("missing")), false, error));
+  EXPECT_EQ(error, ENOENT);
+
+  // A temporary file is there for its holders only.
+  const auto temporary = SharedFile::CreateTemporary(FromUtf8(folder.Utf8File("")), error);
+  ASSERT_TRUE(temporary);
+  temporary->Stream() << "kept";
+  temporary->Stream().seekg(0);
+  temporary->Stream() >> text;
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"data", "pipe"}));
 }
 
 TEST(PlatformFilesTest, WidePathsRoundTripThroughUtf8) {
   const std::wstring path = L"/tmp/mod\u00e8le-\u6a21\u578b-\U0001F600.vekdb";
   EXPECT_EQ(FromUtf8(ToUtf8(path)), path);
   EXPECT_EQ(ToUtf8(L"\u00e9"), "\xc3\xa9");
+  EXPECT_EQ(DirectoryOf(L"a/b.vekdb"), L"a/");
+  EXPECT_EQ(DirectoryOf(L"b.vekdb"), L"./");
 }
 
 }  // namespace

@@ -491,6 +491,34 @@ Co
 +1 0 )";
 
 // A file in the temporary directory, removed with the object.
+// A STEP file whose dangling references make the kernel's STEP reader crash.
+inline const char* const kCrashingStep = R"(ISO-10303-21;
+HEADER;
+FILE_DESCRIPTION((''),'2;1');
+FILE_NAME('crash.stp','',(''),(''),'','','');
+FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 3 1 1 1 }'));
+ENDSEC;
+DATA;
+#12=GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION('',(#27),#865);
+#14=SHAPE_REPRESENTATION_RELATIONSHIP('','',#26,#12);
+#16=SHAPE_DEFINITION_REPRESENTATION(#17,#26);
+#17=PRODUCT_DEFINITION_SHAPE('','',#18);
+#18=PRODUCT_DEFINITION('','',#20,#19);
+#26=SHAPE_REPRESENTATION('',(#557),#865);
+#27=GEOMETRIC_CURVE_SET('',(#397));
+#397=TRIMMED_CURVE('',#409,(PARAMETER_VALUE(0.)),(PARAMETER_VALUE(1.)),.T.,.PARAMETER.);
+#409=LINE('',#742,#467);
+ENDSEC;
+END-ISO-10303-21;
+)";
+
+// kBoxAndFace cut short inside its shapes: the kernel's BREP reader loops for ever on it.
+inline std::string EndlessBrep() { return std::string(kBoxAndFace).substr(0, 1000); }
+
+// A BREP file whose one curve claims 90 million poles: the reader asks for gigabytes.
+inline const char* const kGreedyBrep =
+    "\nCASCADE Topology V1, (c) Matra-Datavision\nLocations 0\nCurve2ds 0\nCurves 1\n7 0 0 3 90000000 2 0 0 0\n";
+
 class TempFile {
  public:
   TempFile(const std::string& name, const std::string& content)

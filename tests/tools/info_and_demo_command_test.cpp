@@ -38,9 +38,10 @@ TEST(InfoCommandTest, MissingOrMalformedFilesGiveOneLineWithTheResultCode) {
     std::string file;
     std::string code;
   };
-  const Case cases[] = {{"/nonexistent/x.vekdb", "result code 3"},
-                        {WriteFile("garbage.vekdb", "garbage"), "result code 11"},
-                        {WriteFile("empty.vekdb", ""), "result code 11"}};
+  const Case cases[] = {{"/nonexistent/x.vekdb", "missing, or cannot be opened (result 3)"},
+                        {WriteFile("garbage.vekdb", "garbage"), "not a database file, or a damaged one (result 11)"},
+                        {WriteFile("empty.vekdb", ""), "(result 11)"},
+                        {WriteFile("model.step", "ISO-10303-21;\nHEADER;\nENDSEC;\n"), "(result 11)"}};
   for (const Case& c : cases) {
     const Outcome outcome = RunVekgeom("info " + c.file);
     EXPECT_EQ(outcome.exitCode, 1) << c.file;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vek_test {
 
@@ -23,8 +24,29 @@ inline std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Files of this process only: the test runner may run several test processes at once.
-inline std::string TempPath(const std::string& name) { return testing::TempDir() + std::to_string(getpid()) + "_" + name; }
+// Files that tests made, removed when the test process ends.
+class MadeFiles {
+ public:
+  static void Add(const std::string& path) { Instance().paths_.push_back(path); }
+  ~MadeFiles() {
+    for (const std::string& path : paths_) std::remove(path.c_str());
+  }
+
+ private:
+  static MadeFiles& Instance() {
+    static MadeFiles files;
+    return files;
+  }
+  std::vector<std::string> paths_;
+};
+
+// Files of this process only: the test runner may run several test processes at once. The
+// file, if a test makes it, goes when the process ends.
+inline std::string TempPath(const std::string& name) {
+  const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
+  MadeFiles::Add(path);
+  return path;
+}
 
 // Runs `vekgeom ARGUMENTS` and collects its exit code and both outputs.
 inline Outcome RunVekgeom(const std::string& arguments) {

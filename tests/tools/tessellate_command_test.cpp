@@ -1,4 +1,5 @@
-// vekgeom tessellate as a user runs it: bad input ends in one line on stderr and exit code 1.
+// vekgeom tessellate as a user runs it: bad input ends in one line on stderr and exit code 1 (2 for
+// a bad option value).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,27 +19,30 @@ using namespace vek_test;
 
 Outcome Vekgeom(const std::string& arguments) { return RunVekgeom("tessellate " + arguments); }
 
-TEST(TessellateCommandTest, BadInputGivesOneLineAndExitCodeOne) {
-  const std::string cases[] = {
-      "/nonexistent/model.stp",
-      WriteFile("not_a_model.txt", "hello"),
-      WriteFile("garbage.stp", "ISO-10303-21;\nHEADER;\n\x01\x02 garbage"),
-      WriteFile("empty.step", ""),
-      WriteFile("garbage.brep", "DBRep_DrawableShape\n\n1 2 3 garbage"),
-      WriteFile("any.stp", "x") + " --size -1",
-      WriteFile("any.stp", "x") + " --size many",
-      WriteFile("any.stp", "x") + " --out mesh.3ds",
+TEST(TessellateCommandTest, BadInputGivesOneLineAndExitCodeOneOrTwoForBadOptions) {
+  struct Case {
+    std::string arguments;
+    int exitCode;
   };
-  for (const std::string& arguments : cases) {
+  const Case cases[] = {
+      {"/nonexistent/model.stp", 1},
+      {WriteFile("not_a_model.txt", "hello"), 1},
+      {WriteFile("garbage.stp", "ISO-10303-21;\nHEADER;\n\x01\x02 garbage"), 1},
+      {WriteFile("empty.step", ""), 1},
+      {WriteFile("garbage.brep", "DBRep_DrawableShape\n\n1 2 3 garbage"), 1},
+      {WriteFile("any.stp", "x") + " --size -1", 2},
+      {WriteFile("any.stp", "x") + " --size many", 2},
+      {WriteFile("any.stp", "x") + " --out mesh.3ds", 2},
+  };
+  for (const Case& c : cases) {
+    const std::string& arguments = c.arguments;
     const Outcome outcome = Vekgeom(arguments);
-    EXPECT_EQ(outcome.exitCode, 1) << arguments;
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << arguments;
     EXPECT_TRUE(outcome.out.empty()) << arguments;
     ASSERT_FALSE(outcome.err.empty()) << arguments;
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << arguments << ": " << outcome.err;
     EXPECT_EQ(outcome.err.rfind("vekgeom: ", 0), 0u) << outcome.err;
   }
-  for (const char* name : {"not_a_model.txt", "garbage.stp", "empty.step", "garbage.brep", "any.stp"})
-    std::remove(TempPath(name).c_str());
 }
 
 TEST(TessellateCommandTest, AModelGivesEveryBodyAndTheMesh) {

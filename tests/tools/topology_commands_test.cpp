@@ -32,8 +32,8 @@ class TopologyCommandsTest : public testing::Test {
   const std::string halves_[2] = {TempPath("half_a.brep"), TempPath("half_b.BRP")};
 };
 
-void ExpectOneLineError(const Outcome& outcome, const std::string& what) {
-  EXPECT_EQ(outcome.exitCode, 1) << what;
+void ExpectOneLineError(const Outcome& outcome, const std::string& what, int exitCode = 1) {
+  EXPECT_EQ(outcome.exitCode, exitCode) << what;
   EXPECT_TRUE(outcome.out.empty()) << what;
   EXPECT_EQ(outcome.err.rfind("vekgeom: ", 0), 0u) << what << ": " << outcome.err;
   EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << what << ": " << outcome.err;
@@ -103,11 +103,13 @@ TEST_F(TopologyCommandsTest, SplitFailuresGiveOneLineAndWriteNothing) {
       model_ + " --body 0 --direction 0,0,1 --out " + halves_[0] + " " + halves_[0],
   };
   for (const std::string& arguments : cases) {
-    ExpectOneLineError(RunVekgeom("split " + arguments), arguments);
+    // Output files that cannot take the halves are a wrong use of the command line.
+    const bool usage = arguments.find(".stl") != std::string::npos || &arguments == &cases[std::size(cases) - 1];
+    ExpectOneLineError(RunVekgeom("split " + arguments), arguments, usage ? 2 : 1);
     EXPECT_FALSE(std::ifstream(halves_[0]).good()) << arguments;
   }
   const Outcome across = RunVekgeom("split " + cases[3]);
-  EXPECT_NE(across.err.find("result code 3"), std::string::npos) << across.err;
+  EXPECT_NE(across.err.find("(result 3)"), std::string::npos) << across.err;
 }
 
 }  // namespace

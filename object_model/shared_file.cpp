@@ -1,0 +1,76 @@
+#include "object_model/shared_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "object_model/platform_files.h"
+
+namespace vek {
+namespace platform {
+
+namespace {
+
+bool Refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+}  // namespace
+
+SharedFile::SharedFile(int fd, bool writable)
+    : buffer_(fd, writable ? std::ios::in | std::ios::out | std::ios::binary : std::ios::in | std::ios::binary),
+      stream_(&buffer_),
+      writable_(writable) {}
+
+SharedFile::~SharedFile() {
+  stream_.flush();
+  buffer_.close();
+}
+
+boost::shared_ptr<SharedFile> SharedFile::Open(const std::wstring& path, bool readOnly, int& error) {
+  const std::string name = ToUtf8(path);
+  // Not blocking: a pipe's name opens at once, and is then refused as no regular file.
+  bool writable = !readOnly;
+  int fd = writable ? ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd < 0 && (readOnly || Refused(errno))) {
+    writable = false;
+    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    error = errno;
+    return boost::shared_ptr<SharedFile>();
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = EINVAL;
+    return boost::shared_ptr<SharedFile>();
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  error = 0;
+  return boost::shared_ptr<SharedFile>(new SharedFile(fd, writable));
+}
+
+boost::shared_ptr<SharedFile> SharedFile::CreateTemporary(const std::wstring& directory, int& error) {
+  const std::string folder = ToUtf8(directory);
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a named one that loses its name at once.
+    std::string pattern = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + "~VEKXXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(buffer.data());
+  }
+  if (fd < 0) {
+    error = errno;
+    return boost::shared_ptr<SharedFile>();
+  }
+  error = 0;
+  return boost::shared_ptr<SharedFile>(new SharedFile(fd, true));
+}
+
+}  // namespace platform
+}  // namespace vek

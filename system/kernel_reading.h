@@ -1,0 +1,28 @@
+// Reads by the kernel of input that may be damaged or crafted, run as the host chose
+// (SetKernelReading): in a child process, or guarded on the calling thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace VEK_System {
+
+// The automatic CPU budget of a kind of read: base seconds plus seconds per MiB of input.
+struct ReadBudget {
+  double baseSeconds;
+  double secondsPerMiB;
+};
+
+constexpr ReadBudget kModelFileBudget{60.0, 60.0};
+constexpr ReadBudget kBodyBytesBudget{10.0, 20.0};
+
+// Runs `read`. Isolated, it runs in a child with `output` set, and what it appends there
+// comes back in `output` once the child has finished well; in process, it runs here with
+// `output` null and keeps its results itself. True when `read` returned true; otherwise
+// false with `reason` saying what ended it ("the reader crashed (Segmentation fault)", ...).
+bool RunKernelRead(const std::function<bool(std::vector<char>* output)>& read, std::uint64_t inputBytes,
+                   const ReadBudget& budget, std::vector<char>& output, std::string& reason);
+
+}  // namespace VEK_System

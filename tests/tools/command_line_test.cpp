@@ -1,0 +1,76 @@
+// What every vekgeom command shares: exit statuses, one-line errors, a quiet library log,
+// file names as bytes.
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/tools/run_vekgeom.h"
+
+namespace {
+
+using namespace vek_test;
+
+bool OneLineOnStderr(const Outcome& outcome) {
+  return outcome.err.rfind("vekgeom: ", 0) == 0 && std::count(outcome.err.begin(), outcome.err.end(), '\n') == 1 &&
+         outcome.err.back() == '\n';
+}
+
+TEST(CommandLineTest, UsageErrorsExitWithTwoAndHelpWithZero) {
+  for (const std::string arguments : {"", "bogus", "--bogus", "info", "info a.vekdb b.vekdb", "demo --json=x"}) {
+    const Outcome outcome = RunVekgeom(arguments);
+    EXPECT_EQ(outcome.exitCode, 2) << arguments;
+    EXPECT_TRUE(OneLineOnStderr(outcome)) << arguments << ": " << outcome.err;
+    EXPECT_TRUE(outcome.out.empty()) << arguments;
+  }
+  EXPECT_NE(RunVekgeom("").err.find("no command given"), std::string::npos);
+  for (const std::string arguments : {"--help", "info --help", "--version"}) {
+    const Outcome outcome = RunVekgeom(arguments);
+    EXPECT_EQ(outcome.exitCode, 0) << arguments;
+    EXPECT_FALSE(outcome.out.empty()) << arguments;
+  }
+}
+
+TEST(CommandLineTest, TheLibraryLogSpeaksOnlyWithVerbose) {
+  const Outcome quiet = RunVekgeom("demo --out /nonexistent-vek/x.vekdb");
+  EXPECT_EQ(quiet.exitCode, 1);
+  EXPECT_TRUE(OneLineOnStderr(quiet)) << quiet.err;
+  EXPECT_NE(quiet.err.find("cannot save '/nonexistent-vek/x.vekdb'"), std::string::npos) << quiet.err;
+
+  const Outcome verbose = RunVekgeom("demo --out /nonexistent-vek/x.vekdb --verbose");
+  EXPECT_EQ(verbose.exitCode, 1);
+  EXPECT_NE(verbose.err.find("CreateFile failed"), std::string::npos) << verbose.err;
+}
+
+bool FolderHolds(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.c_str());
+  bool found = false;
+  while (const dirent* entry = dir != nullptr ? readdir(dir) : nullptr) found = found || name == entry->d_name;
+  if (dir != nullptr) closedir(dir);
+  return found;
+}
+
+TEST(CommandLineTest, FileNamesThatAreNotUtf8AreKeptAsTheirBytes) {
+  const std::string name = std::to_string(getpid()) + "_mod\xe8le\xff.vekdb";
+  const std::string path = testing::TempDir() + name;
+  MadeFiles::Add(path);
+  const Outcome demo = RunVekgeom("demo --json --out '" + path + "'");
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  EXPECT_TRUE(FolderHolds(testing::TempDir(), name));
+  // JSON stays valid: the bytes that are not UTF-8 show as U+FFFD.
+  const nlohmann::json summary = nlohmann::json::parse(demo.out);
+  EXPECT_NE(summary["file"].get<std::string>().find("mod\xef\xbf\xbdle\xef\xbf\xbd.vekdb"), std::string::npos);
+
+  const Outcome info = RunVekgeom("info --json '" + path + "'");
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_EQ(nlohmann::json::parse(info.out)["sections"]["faceTable"], summary["faceEntries"]);
+
+  const Outcome inspect = RunVekgeom("inspect --json '" + testing::TempDir() + "missing\xff.step'");
+  EXPECT_EQ(inspect.exitCode, 1);
+  EXPECT_TRUE(OneLineOnStderr(inspect)) << inspect.err;
+  EXPECT_NE(inspect.err.find("missing\xff.step"), std::string::npos);
+}
+
+}  // namespace

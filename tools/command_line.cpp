@@ -1,0 +1,98 @@
+#include "tools/command_line.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "tools/result_codes.h"
+#include "vek/utils.h"
+
+namespace vekgeom {
+
+namespace {
+
+// The exit status of the command that ran; set by the command's callback.
+int g_exitCode = kExitSuccess;
+
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int Fail(const std::string& message) {
+  std::cerr << "vekgeom: " << OneLine(message) << "\n";
+  return kExitFailure;
+}
+
+int FailUsage(const std::string& message) {
+  std::cerr << "vekgeom: " << OneLine(message) << " (see vekgeom --help)\n";
+  return kExitUsage;
+}
+
+std::string ResultError(const std::string& what, long code, const char* meaning) {
+  return what + ": " + (meaning != nullptr ? meaning : ResultName(static_cast<int>(code))) + " (result " +
+         std::to_string(code) + ")";
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::wstring WidePath(const std::string& path) { return VEKUtf8ToWide(path); }
+
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description,
+                     const std::function<int()>& run) {
+  CLI::App* command = app.add_subcommand(name, description);
+  command->callback([run] {
+    try {
+      g_exitCode = run();
+    } catch (const std::exception& e) {
+      g_exitCode = Fail(e.what());
+    } catch (...) {
+      g_exitCode = Fail("the command failed");
+    }
+  });
+  return command;
+}
+
+int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& version) {
+  app.set_version_flag("--version", version);
+  app.add_flag("--verbose", "Show the library's log lines on stderr");
+  app.require_subcommand(1);
+  std::string commands;
+  for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+    command->fallthrough();  // --verbose after the command's own arguments
+    commands += (commands.empty() ? "" : ", ") + command->get_name();
+  }
+  // Looked for before parsing, since the command runs within it; "--" ends the options.
+  char** const end = std::find_if(argv + 1, argv + argc, [](const char* arg) { return std::string(arg) == "--"; });
+  const bool wantsVerbose =
+      std::any_of(argv + 1, end, [](const char* arg) { return std::string(arg) == "--verbose"; });
+  if (wantsVerbose) {
+    VEKSetLogMinimumSeverity(eVEKLogDiagnostic);
+  } else {
+    VEKSetLogSink([](eVEKWrite2LogErrorCodes, const wchar_t*, const void*) {});
+  }
+
+  g_exitCode = kExitSuccess;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    if (!app.get_subcommands().empty()) return FailUsage(e.what());
+    // No command ran: the first word that is no option was meant as one.
+    char** const word = std::find_if(argv + 1, argv + argc, [](const char* arg) { return arg[0] != '-'; });
+    if (word == argv + argc && argc > 1) return FailUsage(e.what());
+    return FailUsage((word == argv + argc ? std::string("no command given") : "unknown command " + Quoted(*word)) +
+                     "; one of " + commands);
+  }
+  return g_exitCode;
+}
+
+}  // namespace vekgeom

@@ -1,0 +1,51 @@
+// What every vekgeom command shares, so that all of them behave alike:
+//  - exit status 0 on success, 1 for a failure, 2 for a usage error;
+//  - every error is one line on stderr, "vekgeom: <what went wrong>";
+//  - the library's log stays quiet unless --verbose;
+//  - file names are carried as the bytes the user typed, in messages and to the library,
+//    and JSON output takes any of them.
+// A command is added with AddCommand and its run function returns its exit status; the
+// program runs with RunCommandLine.
+#pragma once
+
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+namespace vekgeom {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Prints "vekgeom: MESSAGE" as one line on stderr and returns kExitFailure.
+int Fail(const std::string& message);
+// The same for a wrong use of the command line (a bad option value); returns kExitUsage.
+int FailUsage(const std::string& message);
+// "WHAT: MEANING (result N)" for a failed library call; MEANING defaults to the code's name.
+std::string ResultError(const std::string& what, long code, const char* meaning = nullptr);
+// A file name in quotes for messages, as the bytes it is.
+std::string Quoted(const std::string& path);
+// The wide path the library takes for a file name given as bytes; it turns back into the same bytes.
+std::wstring WidePath(const std::string& path);
+
+// JSON on stdout; text that is not UTF-8 (a file name) is shown with U+FFFD for its bad bytes.
+template <class Json>
+void PrintJson(const Json& value) {
+  std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+}
+
+// Adds a subcommand that calls `run` for its exit status. An exception that escapes `run`
+// becomes one line on stderr and exit status 1.
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description,
+                     const std::function<int()>& run);
+
+// Parses the command line and runs the chosen command. --help and --version print and exit 0;
+// a usage error, or no command at all, prints one line and exits 2; --verbose, anywhere on
+// the line, lets the library's log through to stderr.
+int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& version);
+
+}  // namespace vekgeom
