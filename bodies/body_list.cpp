@@ -8,17 +8,13 @@
 
 namespace {
 
+using vek::GuidOf;
+
 std::size_t CountBodies(const CBodyList& list) {
   std::size_t n = 0;
   for (const auto& body : list)
     if (body) ++n;
   return n;
-}
-
-GUID GuidOf(const shared_ptr<IVEKBody>& body) {
-  GUID id = guid_utils::null_guid();
-  body->GetGUID(id);
-  return id;
 }
 
 // Wraps every result kernel body as a body (the living one of that kernel body, or a new one

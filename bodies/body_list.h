@@ -10,7 +10,14 @@
 
 namespace vek {
 using BodyVisitor = boost::function<void(const shared_ptr<IVEKBody>&)>;
+
+// The body's GUID; the null GUID for a null handle.
+inline GUID GuidOf(const shared_ptr<IVEKBody>& body) {
+  GUID id = guid_utils::null_guid();
+  if (body) body->GetGUID(id);
+  return id;
 }
+}  // namespace vek
 
 // An ordered list of body handles; null handles are allowed and skipped where it matters.
 class CBodyList : public std::list<shared_ptr<IVEKBody>> {

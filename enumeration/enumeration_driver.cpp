@@ -14,12 +14,6 @@ namespace vek {
 
 namespace {
 
-GUID GuidOf(const shared_ptr<IVEKBody>& body) {
-  GUID id = guid_utils::null_guid();
-  if (body) body->GetGUID(id);
-  return id;
-}
-
 // Replaces `current` by `next` when they hold different bodies; true when it did.
 bool ReplaceIfChanged(const std::list<shared_ptr<IVEKBody>>& next, CBodyList& current) {
   const CBodyList candidate(next.begin(), next.end());

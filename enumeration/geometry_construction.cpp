@@ -8,16 +8,6 @@
 
 namespace vek {
 
-namespace {
-
-GUID GuidOf(const shared_ptr<IVEKBody>& body) {
-  GUID id = guid_utils::null_guid();
-  if (body) body->GetGUID(id);
-  return id;
-}
-
-}  // namespace
-
 void GeometryConstruction::BuildGeometry(vek_long index, CGeometryData& record, EnumerationStep& step,
                                          ToleranceSetting* setting, CBodyList& available) {
   if (step.kind == 0) BuildUnion(record, step);

@@ -5,6 +5,7 @@
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/string_generator.hpp>
 
+#include "bodies/body_list.h"
 #include "tools/command_line.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
@@ -12,12 +13,6 @@
 namespace vekgeom {
 
 namespace {
-
-GUID GuidOf(const shared_ptr<IVEKBody>& body) {
-  GUID id = guid_utils::null_guid();
-  body->GetGUID(id);
-  return id;
-}
 
 // A stable GUID for group `index`, so that a record keeps its GUID from run to run.
 GUID GroupGuid(std::size_t index, vek_long kind) {
@@ -60,12 +55,12 @@ bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<Group
   for (std::size_t i = 0; i < model.bodies.size(); ++i)
     (tertiary.count(i) ? tertiaryBodies : primaryBodies).push_back(model.bodies[i]);
   std::vector<GUID> flaggedIds;
-  for (std::size_t i : flagged) flaggedIds.push_back(GuidOf(model.bodies[i]));
+  for (std::size_t i : flagged) flaggedIds.push_back(vek::GuidOf(model.bodies[i]));
   std::vector<GroupInput> groupInputs;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     GroupInput input;
     std::vector<GUID> ids;
-    for (std::size_t i : groups[g].bodies) ids.push_back(GuidOf(model.bodies[i]));
+    for (std::size_t i : groups[g].bodies) ids.push_back(vek::GuidOf(model.bodies[i]));
     input.bodyIds = ToArray(ids);
     input.kind = groups[g].kind;
     input.id = GroupGuid(g, groups[g].kind);
