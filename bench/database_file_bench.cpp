@@ -168,11 +168,12 @@ int main() {
   std::printf("kernel bodies built while opening: %d\n", services->factory->restores);
   std::printf("open  %.4f s   read bytes %.4f s   ratio %.2f (goal <= 2)\n", Median(open), Median(read),
               Median(open) / Median(read));
-  std::printf("save  %.4f s   copy file  %.4f s   ratio %.2f (goal <= 2)\n", Median(save), Median(copy),
-              Median(save) / Median(copy));
-  // Saving flushes the new file to disk before it replaces the old one; so does this copy.
-  std::printf("save  %.4f s   copy file flushed to disk %.4f s   ratio %.2f (goal <= 2)\n", Median(save),
+  // Saving is durable by design: the new file is flushed to disk before it replaces the old one. So the
+  // measure of a save is a copy that is flushed as well; the plain copy is shown for reference.
+  std::printf("save  %.4f s   copy file flushed to disk %.4f s   ratio %.2f (goal <= 1.2)\n", Median(save),
               Median(copySynced), Median(save) / Median(copySynced));
+  std::printf("save  %.4f s   copy file, not flushed     %.4f s   ratio %.2f (for reference)\n", Median(save),
+              Median(copy), Median(save) / Median(copy));
   for (const auto& p : {path, copyPath, savePath}) vek::platform::RemoveFile(p);
   VEK_System::RestoreDefaultProductDependentFunctions();
   return 0;

@@ -1,7 +1,11 @@
 // Tessellating a model through the kernel interfaces against OCCT's own mesher
 // on the same shapes at the same deflection, measured side by side in one run.
 //
-//   kernel_tessellation_bench [repetitions]
+//   kernel_tessellation_bench [MODEL [REPETITIONS]]
+//
+// MODEL is any STEP or BREP file; without it the benchmark makes its default free-form model in
+// code (see bench_models.h). The deflection is 0.025 % of the diagonal of the kernel bodies' boxes,
+// computed once before the clocks start and given to both sides.
 //
 // Each repetition times both sides, interleaved so that machine noise hits
 // both alike; the medians and their ratio are printed. Both sides mesh every
@@ -12,25 +16,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
-#include <BRep_Tool.hxx>
-#include <GeomLib.hxx>
-#include <IFSelect_ReturnStatus.hxx>
 #include <IMeshTools_Parameters.hxx>
-#include <Poly_Triangulation.hxx>
-#include <Precision.hxx>
-#include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Face.hxx>
-#include <gp_Pnt2d.hxx>
 
+#include "bench/bench_models.h"
+#include "bench/occt_reading.h"
 #include "vek/system_helpers.h"
 
 namespace {
@@ -87,76 +83,38 @@ Tally TessellateThroughInterfaces(const std::vector<shared_ptr<IVEKTopolBody>>& 
 
 // OCCT alone: BRepMesh_IncrementalMesh on the shapes, then their triangulations
 // read directly, nodes placed and normals taken from the surfaces.
-Tally MeshWithOcct(const std::vector<TopoDS_Shape>& shapes, double deflection) {
-  Tally tally;
+vek_bench::MeshTally MeshWithOcct(const std::vector<TopoDS_Shape>& shapes, double deflection) {
+  vek_bench::MeshTally tally;
   IMeshTools_Parameters parameters;
   parameters.Deflection = deflection;
   parameters.DeflectionInterior = deflection;
   parameters.InParallel = Standard_False;
   for (const TopoDS_Shape& shape : shapes) {
     BRepMesh_IncrementalMesh mesher(shape, parameters);
-    for (TopExp_Explorer explorer(shape, TopAbs_FACE); explorer.More(); explorer.Next()) {
-      const TopoDS_Face& face = TopoDS::Face(explorer.Current());
-      TopLoc_Location location;
-      const Handle(Poly_Triangulation)& mesh = BRep_Tool::Triangulation(face, location);
-      if (mesh.IsNull()) continue;
-      TopLoc_Location surfaceLocation;
-      const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, surfaceLocation);
-      const bool reversed = face.Orientation() == TopAbs_REVERSED;
-      std::vector<gp_Pnt> nodes(mesh->NbNodes());
-      std::vector<gp_Dir> normals(mesh->NbNodes());
-      for (int k = 1; k <= mesh->NbNodes(); ++k) {
-        nodes[k - 1] = mesh->Node(k).Transformed(location.Transformation());
-        gp_Dir normal(0, 0, 1);
-        if (mesh->HasUVNodes()) GeomLib::NormEstim(surface, mesh->UVNode(k), Precision::Confusion(), normal);
-        if (reversed) normal.Reverse();
-        normals[k - 1] = normal.Transformed(surfaceLocation.Transformation());
-      }
-      for (int t = 1; t <= mesh->NbTriangles(); ++t) {
-        int corners[3];
-        mesh->Triangle(t).Get(corners[0], corners[1], corners[2]);
-        if (reversed) std::swap(corners[1], corners[2]);
-        for (const int corner : corners) {
-          const gp_Pnt& p = nodes[corner - 1];
-          const gp_Dir& n = normals[corner - 1];
-          tally.sum += p.X() + p.Y() + p.Z() + n.X() + n.Y() + n.Z();
-        }
-        ++tally.triangles;
-      }
-    }
+    vek_bench::ReadMeshes(shape, tally);
   }
   return tally;
 }
 
-std::vector<TopoDS_Shape> ReadShapes(const std::string& path) {
-  std::vector<TopoDS_Shape> shapes;
-  STEPControl_Reader reader;
-  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || reader.TransferRoots() == 0) return shapes;
-  for (TopExp_Explorer solid(reader.OneShape(), TopAbs_SOLID); solid.More(); solid.Next())
-    shapes.push_back(solid.Current());
-  return shapes;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string path = std::string(VEK_MODELS_DIR) + "/as1-oc-214.stp";
-  if (!std::filesystem::exists(path)) {
-    std::printf("kernel_tessellation_bench: skipped, no model at %s\n", path.c_str());
-    return 0;
-  }
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-
+int Run(const std::string& path, int repetitions) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
   if (VEK_System::LoadModel(path, bodies, error) != VEK_OK) {
     std::fprintf(stderr, "kernel_tessellation_bench: %s\n", error.c_str());
     return 1;
   }
-  const std::vector<TopoDS_Shape> shapes = ReadShapes(path);
-  if (shapes.size() != bodies.size()) {
-    std::fprintf(stderr, "kernel_tessellation_bench: %zu kernel bodies but %zu OCCT solids\n", bodies.size(),
-                 shapes.size());
+  const std::vector<TopoDS_Shape> shapes = vek_bench::BodyShapes(vek_bench::ReadWithOcct(path));
+  std::size_t kernelFaces = 0;
+  std::size_t occtFaces = 0;
+  for (const shared_ptr<IVEKTopolBody>& body : bodies) {
+    vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
+    body->GetFaces(faces);
+    kernelFaces += faces.size();
+  }
+  for (const TopoDS_Shape& shape : shapes)
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) ++occtFaces;
+  if (kernelFaces != occtFaces || kernelFaces == 0) {
+    std::fprintf(stderr, "kernel_tessellation_bench: %zu kernel faces but %zu OCCT faces\n", kernelFaces, occtFaces);
     return 1;
   }
 
@@ -178,7 +136,7 @@ int main(int argc, char** argv) {
               bodies.size(), diagonal, deflection, repetitions);
 
   Tally kernel;
-  Tally occt;
+  vek_bench::MeshTally occt;
   std::vector<double> kernelTimes;
   std::vector<double> occtTimes;
   // One untimed round of each side first: loads libraries and warms the allocator.
@@ -202,6 +160,14 @@ int main(int argc, char** argv) {
   std::printf("%-44s %10s %12s\n", "", "median ms", "triangles");
   std::printf("%-44s %10.1f %12lld\n", "OCCT mesher + reading triangulations", occtMedian, occt.triangles);
   std::printf("%-44s %10.1f %12lld\n", "kernel interfaces (tessellator per body)", kernelMedian, kernel.triangles);
-  std::printf("ratio kernel / OCCT: %.3f (limit 1.2)\n", kernelMedian / occtMedian);
+  std::printf("ratio kernel / OCCT: %.3f (limit 1.1)\n", kernelMedian / occtMedian);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  return vek_bench::RunOnModel(argc, argv, "kernel_tessellation_bench",
+                               [&](const std::string& path) { return Run(path, repetitions); });
 }

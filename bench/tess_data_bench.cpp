@@ -7,6 +7,13 @@
 // time, which other work on the machine disturbs least. Reloading keeps a repeat from finding the
 // meshes of the run before (the kernel keeps its bodies' meshes, OCCT keeps them in the shapes).
 // The sides alternate child by child; the medians are compared.
+//
+//   tess_data_bench [MODEL [RUNS]]
+//
+// MODEL is any STEP or BREP file; without it the benchmark makes its default free-form model in
+// code (see bench_models.h). Both sides get the same chord tolerance, computed once before any
+// clock starts: 0.025 % of the diagonal of the kernel bodies' boxes, as the body tessellator
+// derives it from the model size it is given.
 #include <sys/types.h>
 #include <time.h>
 #include <sys/wait.h>
@@ -28,11 +35,12 @@
 #include <Geom_Surface.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Poly_Triangulation.hxx>
-#include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
+#include "bench/bench_models.h"
+#include "bench/occt_reading.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -68,6 +76,8 @@ bool ResetPeak() {
 Measure InChild(const std::function<Measure()>& body) {
   int fds[2];
   Measure result;
+  // The child must not inherit unwritten output, or it would write it a second time.
+  std::fflush(stdout);
   if (pipe(fds) != 0) return result;
   const pid_t pid = fork();
   if (pid == 0) {
@@ -127,22 +137,16 @@ std::vector<shared_ptr<IVEKTopolBody>> LoadBodies(const std::string& path) {
   return bodies;
 }
 
-// The solids of the file, and the shells that bound no solid, as the model loader splits them.
 std::vector<TopoDS_Shape> LoadShapes(const std::string& path) {
-  std::vector<TopoDS_Shape> shapes;
-  STEPControl_Reader reader;
-  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return shapes;
-  reader.TransferRoots();
-  const TopoDS_Shape all = reader.OneShape();
-  for (TopExp_Explorer e(all, TopAbs_SOLID); e.More(); e.Next()) shapes.push_back(e.Current());
-  for (TopExp_Explorer e(all, TopAbs_SHELL, TopAbs_SOLID); e.More(); e.Next()) shapes.push_back(e.Current());
-  return shapes;
+  return vek_bench::BodyShapes(vek_bench::ReadWithOcct(path));
 }
 
-// The library: one body tessellator over all bodies into body-level buffers with per-vertex normals.
-long long TessellateWithLibrary(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
+// The library: one body tessellator over all bodies into body-level buffers with per-vertex normals,
+// its chord tolerance derived from `modelSize`.
+long long TessellateWithLibrary(const std::vector<shared_ptr<IVEKTopolBody>>& bodies, double modelSize) {
   shared_ptr<IVEKBodyTesselator> tessellator;
   VEKTesselatorUtils::GetBodyTesselator(tessellator);
+  tessellator->SetTolerance(modelSize);
   for (const shared_ptr<IVEKTopolBody>& body : bodies) tessellator->AddBody(body);
   const shared_ptr<IVEKTessData> data = VEKTesselatorUtils::CreateTessData();
   data->SetTessellationMode(2);
@@ -212,15 +216,7 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : std::string(VEK_MODELS_DIR) + "/as1-oc-214.stp";
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  if (!std::ifstream(path).good()) {
-    std::printf("tess_data_bench: skipped, %s is absent\n", path.c_str());
-    return 0;
-  }
+int Run(const std::string& path, int runs) {
 
   // The default chord tolerance: 0.025 % of the diagonal of the bodies' box.
   const Measure sizing = InChild([&] {
@@ -243,10 +239,11 @@ int main(int argc, char** argv) {
     return m;
   });
   if (!sizing.ok) {
-    std::printf("tess_data_bench: %s gives no bodies\n", path.c_str());
+    std::fprintf(stderr, "tess_data_bench: %s gives no bodies\n", path.c_str());
     return 1;
   }
-  const double deflection = 0.025 * sizing.seconds / 100.0;
+  const double modelSize = sizing.seconds;
+  const double deflection = 0.025 * modelSize / 100.0;
   std::printf("model %s: %lld bodies, model size %.6g, deflection %.6g, %d runs per side\n", path.c_str(),
               sizing.triangles, sizing.seconds, deflection, runs);
 
@@ -256,7 +253,7 @@ int main(int argc, char** argv) {
   long long occtTriangles = 0;
   for (int run = 0; run < runs; ++run) {
     const Measure library = InChild([&] {
-      return Timed([&] { return LoadBodies(path); }, [](auto& bodies) { return TessellateWithLibrary(bodies); });
+      return Timed([&] { return LoadBodies(path); }, [&](auto& bodies) { return TessellateWithLibrary(bodies, modelSize); });
     });
     const Measure occt = InChild([&] {
       return Timed([&] { return LoadShapes(path); },
@@ -267,8 +264,8 @@ int main(int argc, char** argv) {
                    [&](auto& shapes) { return TessellateWithOcct(shapes, deflection, false); });
     });
     if (!library.ok || !occt.ok || !plain.ok) {
-      std::printf("tess_data_bench: a run failed (library %d, occt %d, occt without normals %d)\n", library.ok,
-                  occt.ok, plain.ok);
+      std::fprintf(stderr, "tess_data_bench: a run failed (library %d, occt %d, occt without normals %d)\n", library.ok,
+                   occt.ok, plain.ok);
       return 1;
     }
     libraryTime.push_back(library.seconds);
@@ -292,10 +289,17 @@ int main(int argc, char** argv) {
               Median(occtWall));
   std::printf("peak resident (median KiB): library %.0f, occt %.0f; growth during the run: library %.0f, occt %.0f\n",
               Median(libraryPeak), Median(occtPeak), Median(libraryGrowth), Median(occtGrowth));
-  std::printf("ratio time library/occt: %.3f (limit 1.25); against occt without normals: %.3f; first-run wall: %.3f\n",
+  std::printf("ratio time library/occt: %.3f (limit 1.1); against occt without normals: %.3f; first-run wall: %.3f\n",
               Median(libraryTime) / Median(occtTime), Median(libraryTime) / Median(occtPlainTime),
               Median(libraryWall) / Median(occtWall));
   std::printf("ratio peak memory library/occt: %.3f (limit 1.5); growth during the run: %.3f\n",
               Median(libraryPeak) / Median(occtPeak), Median(libraryGrowth) / Median(occtGrowth));
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  return vek_bench::RunOnModel(argc, argv, "tess_data_bench", [&](const std::string& path) { return Run(path, runs); });
 }

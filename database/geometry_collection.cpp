@@ -1,6 +1,6 @@
 #include "database/geometry_collection.h"
-#include "bodies/body_list.h"
 
+#include "bodies/body_list.h"
 #include "database/geometry_db.h"
 #include "tessellation/box_helpers.h"
 

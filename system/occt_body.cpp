@@ -24,6 +24,7 @@
 #include "system/occt_face.h"
 #include "system/occt_tessellator.h"
 #include "system/occt_util.h"
+#include "system/shape_box.h"
 
 namespace VEK_System {
 
@@ -80,9 +81,14 @@ vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
   });
 }
 
-bool COcctBody::TightBox(double box[6]) {
+bool COcctBody::Box(double box[6]) {
   if (!boxKnown_) {
-    hasBox_ = occt::TightBox(shape_, box_);
+    bool empty = true;
+    double part[6];
+    for (const shared_ptr<COcctFace>& face : FaceObjects())
+      if (face->Box(part)) occt::Widen(box_, part, empty);
+    if (occt::FreeEdgesAndVerticesBox(shape_, part)) occt::Widen(box_, part, empty);
+    hasBox_ = !empty;
     boxKnown_ = true;
   }
   if (hasBox_) std::memcpy(box, box_, sizeof box_);
@@ -91,13 +97,13 @@ bool COcctBody::TightBox(double box[6]) {
 
 double COcctBody::Diagonal() {
   double box[6];
-  if (!TightBox(box)) return 0.0;
+  if (!Box(box)) return 0.0;
   return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
                    (box[5] - box[2]) * (box[5] - box[2]));
 }
 
 vek_long COcctBody::GetBox(double box[6]) {
-  return occt::Guarded([&] { return TightBox(box) ? vek_long(VEK_OK) : vek_long(VEK_NOT_AVAILABLE); });
+  return occt::Guarded([&] { return Box(box) ? vek_long(VEK_OK) : vek_long(VEK_NOT_AVAILABLE); });
 }
 
 vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools,

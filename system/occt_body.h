@@ -32,9 +32,10 @@ class COcctBody : public IVEKTopolBody, public CVEKAPIBaseClass<COcctBody> {
   vek_long IsSolid(bool& solid) override;
 
   const TopoDS_Shape& Shape() const { return shape_; }
-  // The tight box, computed once; false for a shape without geometry.
-  bool TightBox(double box[6]);
-  // The length of the tight box's diagonal (0 without geometry).
+  // The box around the faces' boxes and the free edges and vertices, computed once; it contains the
+  // body but may be larger than it around free-form faces (see FaceBox). False without geometry.
+  bool Box(double box[6]);
+  // The length of the box's diagonal (0 without geometry).
   double Diagonal();
 
   // The face objects, built once from the shape's indexed map of faces, so

@@ -1,5 +1,7 @@
 #include "system/occt_face.h"
 
+#include <algorithm>
+
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
@@ -11,6 +13,7 @@
 #include "system/occt_edge.h"
 #include "system/occt_surface.h"
 #include "system/occt_util.h"
+#include "system/shape_box.h"
 
 namespace VEK_System {
 
@@ -46,13 +49,17 @@ vek_long COcctFace::GetArea(double& area) {
   });
 }
 
+bool COcctFace::Box(double box[6]) {
+  if (!boxKnown_) {
+    hasBox_ = occt::FaceBox(face_, box_);
+    boxKnown_ = true;
+  }
+  if (hasBox_) std::copy(box_, box_ + 6, box);
+  return hasBox_;
+}
+
 vek_long COcctFace::GetBox(double box[6]) {
-  return occt::Guarded([&] {
-    double bounds[6];
-    if (!occt::TightBox(face_, bounds)) return vek_long(VEK_NOT_AVAILABLE);
-    for (int i = 0; i < 6; ++i) box[i] = bounds[i];
-    return vek_long(VEK_OK);
-  });
+  return occt::Guarded([&] { return Box(box) ? vek_long(VEK_OK) : vek_long(VEK_NOT_AVAILABLE); });
 }
 
 vek_long COcctFace::GetSurface(shared_ptr<IVEKTopolSurface>& surface) {

@@ -30,6 +30,8 @@ class COcctFace : public IVEKTopolFace, public CVEKAPIBaseClass<COcctFace> {
   vek_long GetFaceTessellatorOption(int& option) override;
 
   const TopoDS_Face& Face() const { return face_; }
+  // The face's box (see FaceBox), computed once; false for a face without geometry.
+  bool Box(double box[6]);
   int Index() const { return index_; }
   // Whether this face belongs to `body` (compared by identity, without keeping the body alive).
   bool BelongsTo(const COcctBody* body) const { return owner_ == body; }
@@ -43,6 +45,9 @@ class COcctFace : public IVEKTopolFace, public CVEKAPIBaseClass<COcctFace> {
   int index_;
   TopoDS_Face face_;
   shared_ptr<COcctSurface> surface_;
+  bool boxKnown_ = false;
+  bool hasBox_ = false;
+  double box_[6] = {0, 0, 0, 0, 0, 0};
   bool areaKnown_ = false;
   double area_ = 0.0;
   bool edgesBuilt_ = false;

@@ -72,6 +72,19 @@ bool COcctTessellator::Mesh() {
   std::vector<TopoDS_Face> faces;
   if (!MeshFaces(settings, meshes, faces)) return false;
 
+  // The arrays get their whole size at once: growing them step by step costs a copy and fresh
+  // memory at every step, which shows on large meshes.
+  std::size_t nodes = 0;
+  std::size_t triangles = 0;
+  for (const Handle(Poly_Triangulation)& mesh : meshes)
+    if (!mesh.IsNull()) {
+      nodes += static_cast<std::size_t>(mesh->NbNodes());
+      triangles += static_cast<std::size_t>(mesh->NbTriangles());
+    }
+  if (nodes > static_cast<std::size_t>(INT_MAX) || triangles > static_cast<std::size_t>(INT_MAX) / 3) return false;
+  coordinates_.reserve(3 * nodes);
+  if (computeNormals_) normals_.reserve(3 * nodes);
+  corners_.reserve(3 * triangles);
   firstFacet_.reserve(faces.size() + 1);
   std::vector<int> pointsWithoutNormal;
   for (std::size_t i = 0; i < faces.size(); ++i) {

@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include <BOPTools_AlgoTools.hxx>
-#include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
-#include <Bnd_Box.hxx>
 #include <GeomLib.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
@@ -19,16 +17,6 @@ namespace occt {
 bool AllFinite(const double* values, int n) {
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(values[i])) return false;
-  return true;
-}
-
-bool TightBox(const TopoDS_Shape& shape, double box[6]) {
-  if (shape.IsNull()) return false;
-  Bnd_Box bounds;
-  BRepBndLib::AddOptimal(shape, bounds, /*useTriangulation=*/false, /*useShapeTolerance=*/false);
-  if (bounds.IsVoid()) return false;
-  bounds.SetGap(0.0);
-  bounds.Get(box[0], box[1], box[2], box[3], box[4], box[5]);
   return true;
 }
 

@@ -1,4 +1,4 @@
-// Helpers shared by the kernel objects built on OCCT: conversions, boxes,
+// Helpers shared by the kernel objects built on OCCT: conversions,
 // classification of shapes, surface normals and exception guards.
 #pragma once
 
@@ -29,10 +29,6 @@ inline gp_XYZ ToXYZ(const double v[3]) { return gp_XYZ(v[0], v[1], v[2]); }
 
 // Whether all n values are finite numbers.
 bool AllFinite(const double* values, int n);
-
-// The tight box of a shape from its geometry alone (no tolerances, no
-// triangulation). False when the shape has no geometry.
-bool TightBox(const TopoDS_Shape& shape, double box[6]);
 
 // One of eVEKBodyKind: solids only, faces only, edges only, or anything else
 // (empty or mixed).

@@ -1,11 +1,15 @@
 // Kernel bodies from primitives, for hosts, tests and tools.
 #include <cmath>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <GeomAPI_PointsToBSplineSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Precision.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <gp_Ax2.hxx>
 
 #include "system/occt_body.h"
@@ -16,7 +20,7 @@ namespace VEK_System {
 
 namespace {
 
-// Runs a maker of a solid; null when the arguments are not finite or OCCT refuses them.
+// Runs a maker of a shape; null when OCCT refuses the arguments.
 template <class Make>
 shared_ptr<IVEKTopolBody> Build(Make&& make) {
   shared_ptr<IVEKTopolBody> body;
@@ -61,6 +65,26 @@ shared_ptr<IVEKTopolBody> MakeCone(const double base[3], const double axis[3], d
 shared_ptr<IVEKTopolBody> MakeSphere(const double centre[3], double radius) {
   if (centre == nullptr || !occt::AllFinite(centre, 3) || !Positive(radius)) return shared_ptr<IVEKTopolBody>();
   return Build([&] { return BRepPrimAPI_MakeSphere(gp_Pnt(occt::ToXYZ(centre)), radius).Solid(); });
+}
+
+shared_ptr<IVEKTopolBody> MakeSplineSheet(const std::vector<std::vector<std::array<double, 3>>>& rows) {
+  if (rows.size() < 2 || rows.front().size() < 2) return shared_ptr<IVEKTopolBody>();
+  for (const std::vector<std::array<double, 3>>& row : rows) {
+    if (row.size() != rows.front().size()) return shared_ptr<IVEKTopolBody>();
+    for (const std::array<double, 3>& point : row)
+      if (!occt::AllFinite(point.data(), 3)) return shared_ptr<IVEKTopolBody>();
+  }
+  return Build([&] {
+    TColgp_Array2OfPnt points(1, static_cast<int>(rows.size()), 1, static_cast<int>(rows.front().size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (std::size_t j = 0; j < rows[i].size(); ++j)
+        points.SetValue(static_cast<int>(i) + 1, static_cast<int>(j) + 1, gp_Pnt(occt::ToXYZ(rows[i][j].data())));
+    GeomAPI_PointsToBSplineSurface fit;
+    fit.Interpolate(points);
+    if (!fit.IsDone()) return TopoDS_Shape();
+    BRepBuilderAPI_MakeFace face(fit.Surface(), Precision::Confusion());
+    return face.IsDone() ? TopoDS_Shape(face.Face()) : TopoDS_Shape();
+  });
 }
 
 }  // namespace VEK_System

@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <assimp/Exporter.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <nlohmann/json.hpp>
 
 #include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/mesh_writer.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -71,20 +69,6 @@ class CountingBody : public IVEKTopolBody {
   int tessellators_ = 0;
 };
 
-// Mesh formats by file extension: assimp's exporter id.
-const char* ExportFormat(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && slash > dot)) return nullptr;
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == "stl") return "stlb";
-  if (extension == "obj") return "obj";
-  if (extension == "ply") return "plyb";
-  return nullptr;
-}
-
 // The diagonal of the box around all bodies, as the body tessellator sizes a model.
 double ModelSize(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
   double box[6];
@@ -114,43 +98,6 @@ class ProgressBar {
   bool shown_;
 };
 
-// One mesh of unindexed triangles with per-vertex normals, written by assimp.
-bool WriteMesh(const std::string& path, const char* format, const std::vector<float>& vertices,
-               const std::vector<float>& normals, std::string& error) {
-  const unsigned int vertexCount = static_cast<unsigned int>(vertices.size() / 3);
-  aiScene scene;
-  scene.mRootNode = new aiNode();
-  scene.mRootNode->mMeshes = new unsigned int[1]{0};
-  scene.mRootNode->mNumMeshes = 1;
-  scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
-  scene.mNumMaterials = 1;
-  aiMesh* mesh = new aiMesh();
-  scene.mMeshes = new aiMesh*[1]{mesh};
-  scene.mNumMeshes = 1;
-  mesh->mMaterialIndex = 0;
-  mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-  mesh->mNumVertices = vertexCount;
-  mesh->mVertices = new aiVector3D[vertexCount];
-  mesh->mNormals = new aiVector3D[vertexCount];
-  for (unsigned int i = 0; i < vertexCount; ++i) {
-    mesh->mVertices[i] = aiVector3D(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
-    mesh->mNormals[i] = aiVector3D(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]);
-  }
-  mesh->mNumFaces = vertexCount / 3;
-  mesh->mFaces = new aiFace[mesh->mNumFaces];
-  for (unsigned int t = 0; t < mesh->mNumFaces; ++t) {
-    aiFace& face = mesh->mFaces[t];
-    face.mNumIndices = 3;
-    face.mIndices = new unsigned int[3]{3 * t, 3 * t + 1, 3 * t + 2};
-  }
-  Assimp::Exporter exporter;
-  if (exporter.Export(&scene, format, path, aiProcess_JoinIdenticalVertices) != AI_SUCCESS) {
-    error = exporter.GetErrorString();
-    return false;
-  }
-  return true;
-}
-
 // A positive finite number, or 0 for text that is none.
 double PositiveNumber(const std::string& text) {
   char* end = nullptr;
@@ -169,11 +116,13 @@ int Run(const Options& options) {
   }
   const char* format = nullptr;
   if (!options.out.empty()) {
-    format = ExportFormat(options.out);
+    format = MeshFormat(options.out);
     if (format == nullptr) {
       return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in .stl, .obj or .ply");
     }
   }
+  // The clock covers all the work: reading the model, sizing it, tessellating, writing the mesh.
+  const auto started = std::chrono::steady_clock::now();
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
   if (VEK_System::LoadModel(options.model, bodies, error) != 0) {
@@ -188,7 +137,6 @@ int Run(const Options& options) {
   std::vector<BodyResult> results;
   std::vector<float> vertices;
   std::vector<float> normals;
-  const auto started = std::chrono::steady_clock::now();
   {
     ProgressBar progress(static_cast<int>(bodies.size()));
     for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -216,11 +164,10 @@ int Run(const Options& options) {
     }
     progress.Show(static_cast<int>(bodies.size()));
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-  if (format != nullptr && !WriteMesh(options.out, format, vertices, normals, error)) {
+  if (format != nullptr && !WriteMeshFile(options.out, format, vertices, normals, error)) {
     return Fail("cannot write " + Quoted(options.out) + ": " + error);
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   long long total = 0;
   for (const BodyResult& r : results) total += r.triangles;

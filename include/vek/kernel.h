@@ -59,7 +59,8 @@ class VEK_INTERFACE IVEKTopolBody {
  public:
   // An independent copy (own geometry and topology).
   virtual vek_long Copy(shared_ptr<IVEKTopolBody>& copy) = 0;
-  // The tight (optimal) box of the body.
+  // A box that contains the body: exact around planes and other analytic faces, around the control
+  // points of free-form faces (so it may be larger there). Computed once per body.
   virtual vek_long GetBox(double box[6]) = 0;
   // Combines this body with the tools (eVEKBooleanOperation); `error` is non-zero when the kernel
   // failed; `results` gets one body per connected solid (or sheet), empty when nothing is left.
@@ -87,7 +88,7 @@ class VEK_INTERFACE IVEKTopolFace {
   // The unit normal pointing out of the material when the face is planar; left as it is otherwise.
   virtual vek_long GetPlaneNormal(double normal[3]) = 0;
   virtual vek_long GetArea(double& area) = 0;
-  // The tight box of the face.
+  // A box that contains the face, in the same way as the body's box. Computed once per face.
   virtual vek_long GetBox(double box[6]) = 0;
   virtual vek_long GetSurface(shared_ptr<IVEKTopolSurface>& surface) = 0;
   // A new sheet body of this face alone.

@@ -1,6 +1,7 @@
 // Host helpers of the system module: kernel bodies from primitives and model files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeCylinder(const double base[3], cons
 VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeCone(const double base[3], const double axis[3], double r1, double r2,
                                                   double height);
 VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSphere(const double centre[3], double radius);
+// A free-form sheet: one B-spline face through a grid of points, given as rows of equal length (at
+// least two rows of two points). Null when a point is not finite or no surface passes through them.
+VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSplineSheet(const std::vector<std::vector<std::array<double, 3>>>& rows);
 
 // Untrusted input and the kernel. The kernel's own readers (STEP, BREP and its binary body
 // data) can crash or loop for ever on a damaged or crafted file. What they read for a host

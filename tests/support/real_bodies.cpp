@@ -1,5 +1,7 @@
 #include "tests/support/real_bodies.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "vek/system_helpers.h"
@@ -33,6 +35,19 @@ shared_ptr<IVEKTopolBody> RealCone(const Point3& base, const Point3& axis, doubl
 
 shared_ptr<IVEKTopolBody> RealSphere(const Point3& centre, double radius) {
   return Checked(VEK_System::MakeSphere(centre.data(), radius), "sphere");
+}
+
+shared_ptr<IVEKTopolBody> RealWavySheet(double size, double wave) {
+  const int n = 9;
+  std::vector<std::vector<std::array<double, 3>>> rows(n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double x = size * i / (n - 1);
+      const double y = size * j / (n - 1);
+      const double z = wave * std::sin(0.9 * i + 0.4) * std::cos(0.7 * j - 0.2);
+      rows[static_cast<std::size_t>(i)].push_back({x, y, z});
+    }
+  return Checked(VEK_System::MakeSplineSheet(rows), "spline sheet");
 }
 
 shared_ptr<IVEKTopolBodyFactory> RealFactory() {

@@ -19,6 +19,9 @@ shared_ptr<IVEKTopolBody> RealCylinder(const Point3& base, const Point3& axis, d
 // A cone or frustum standing on `base` along `axis`: radius r1 at the base, r2 at the top.
 shared_ptr<IVEKTopolBody> RealCone(const Point3& base, const Point3& axis, double r1, double r2, double height);
 shared_ptr<IVEKTopolBody> RealSphere(const Point3& centre, double radius);
+// A free-form sheet: one B-spline face over the square from (0, 0) to (size, size) whose height
+// swings in waves of up to `wave` either side of z = 0.
+shared_ptr<IVEKTopolBody> RealWavySheet(double size, double wave);
 
 // The kernel's body factory.
 shared_ptr<IVEKTopolBodyFactory> RealFactory();

@@ -1,5 +1,6 @@
 // Kernel bodies and faces on real shapes with known answers.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -19,7 +20,7 @@ double AreaOf(const shared_ptr<IVEKTopolFace>& face) {
   return area;
 }
 
-TEST(KernelBody, BoxHasItsVolumeCentreTightBoxAndFaceAreas) {
+TEST(KernelBody, BoxHasItsVolumeCentreExactBoxAndFaceAreas) {
   const shared_ptr<IVEKTopolBody> box = RealBox({0, 0, 0}, {1, 2, 3});
   boost::array<double, 4> properties;
   ASSERT_EQ(box->GetMassProperties(1.0, properties), VEK_OK);
@@ -155,12 +156,86 @@ TEST(KernelBody, FaceBodyIsASheetOfThatFaceAlone) {
   }
 }
 
-TEST(KernelBody, FaceBoxesAreTight) {
+TEST(KernelBody, FaceBoxesAreExactOnAnalyticSurfaces) {
   const shared_ptr<IVEKTopolBody> sphere = RealSphere({1, 1, 1}, 2.0);
   double box[6];
   ASSERT_EQ(FacesOf(sphere).front()->GetBox(box), VEK_OK);
   const double expected[6] = {-1, -1, -1, 3, 3, 3};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], expected[i], 1e-9) << i;
+}
+
+// The points of a fine mesh of each face of the body, in the body's face order: points on the surfaces.
+std::vector<std::vector<std::array<double, 3>>> MeshPointsByFace(const shared_ptr<IVEKTopolBody>& body) {
+  shared_ptr<IVEKTopolTessellator> tessellator;
+  EXPECT_EQ(body->CreateTessellator(tessellator), VEK_OK);
+  EXPECT_EQ(tessellator->SetSurfaceTolerance(0.01), VEK_OK);
+  EXPECT_EQ(tessellator->SetCurveTolerance(0.01), VEK_OK);
+  bool ok = false;
+  EXPECT_EQ(tessellator->Tessellate(ok), VEK_OK);
+  EXPECT_TRUE(ok);
+  std::vector<std::vector<std::array<double, 3>>> points;
+  for (const shared_ptr<IVEKTopolFace>& face : FacesOf(body)) {
+    int count = 0;
+    EXPECT_EQ(tessellator->GetFaceFacets(face, count, nullptr), VEK_OK);
+    std::vector<int> facets(static_cast<std::size_t>(count));
+    EXPECT_EQ(tessellator->GetFaceFacets(face, count, facets.data()), VEK_OK);
+    points.emplace_back();
+    for (const int facet : facets) {
+      int corners = 0;
+      int vertices[3];
+      EXPECT_EQ(tessellator->GetFacetVertices(facet, corners, vertices), VEK_OK);
+      for (const int vertex : vertices) {
+        int point = 0;
+        std::array<double, 3> xyz{};
+        EXPECT_EQ(tessellator->GetVertexPoint(vertex, point), VEK_OK);
+        EXPECT_EQ(tessellator->GetPointCoordinates(point, xyz.data()), VEK_OK);
+        points.back().push_back(xyz);
+      }
+    }
+  }
+  return points;
+}
+
+// Every point lies in the box, and the box reaches no further than `slack` past the points.
+void ExpectBoxHolds(const double box[6], const std::vector<std::array<double, 3>>& points, double slack) {
+  ASSERT_FALSE(points.empty());
+  for (int axis = 0; axis < 3; ++axis) {
+    double low = points.front()[axis];
+    double high = low;
+    for (const std::array<double, 3>& p : points) {
+      low = std::min(low, p[axis]);
+      high = std::max(high, p[axis]);
+    }
+    EXPECT_LE(box[axis], low + 1e-9) << axis;
+    EXPECT_GE(box[axis + 3], high - 1e-9) << axis;
+    EXPECT_GE(box[axis], low - slack) << axis;
+    EXPECT_LE(box[axis + 3], high + slack) << axis;
+  }
+}
+
+TEST(KernelBody, BoxesContainFreeFormBodiesAndTheirFacesAndStayNearThem) {
+  // A B-spline sheet, and a piece of it cut out by a box: a face on part of the same surface.
+  vek_long error = 0;
+  const std::vector<shared_ptr<IVEKTopolBody>> pieces =
+      Combine(RealWavySheet(10.0, 1.5), eVEKBooleanCommon, {RealBox({2, 3, -5}, {7, 6, 5})}, error);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(pieces.size(), 1u);
+  // Near: within a fiftieth of the sheet's size; the control points of a surface stand off it a little.
+  const double kNear = 0.2;
+  for (const shared_ptr<IVEKTopolBody>& body : {RealWavySheet(10.0, 1.5), pieces.front()}) {
+    const std::vector<std::vector<std::array<double, 3>>> byFace = MeshPointsByFace(body);
+    const std::vector<shared_ptr<IVEKTopolFace>> faces = FacesOf(body);
+    ASSERT_EQ(byFace.size(), faces.size());
+    std::vector<std::array<double, 3>> all;
+    double box[6];
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      ASSERT_EQ(faces[i]->GetBox(box), VEK_OK);
+      ExpectBoxHolds(box, byFace[i], kNear);
+      all.insert(all.end(), byFace[i].begin(), byFace[i].end());
+    }
+    ASSERT_EQ(body->GetBox(box), VEK_OK);
+    ExpectBoxHolds(box, all, kNear);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The system module's services: the test hook, the factory and the primitives.
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,34 @@ TEST(SystemHelpers, PrimitivesWithoutExtentAreNull) {
   EXPECT_FALSE(VEK_System::MakeCone(origin, up, 1.0, 1.0, 1.0));
   EXPECT_FALSE(VEK_System::MakeCone(origin, up, -1.0, 1.0, 1.0));
   EXPECT_FALSE(VEK_System::MakeSphere(origin, -1.0));
+}
+
+TEST(SystemHelpers, SplineSheetPassesThroughItsPointsAndRefusesBadGrids) {
+  const shared_ptr<IVEKTopolBody> sheet = vek_test::RealWavySheet(4.0, 0.5);
+  ASSERT_TRUE(sheet);
+  int kind = 0;
+  ASSERT_EQ(sheet->GetBodyKind(kind), VEK_OK);
+  EXPECT_EQ(kind, eVEKBodySheet);
+  const std::vector<shared_ptr<IVEKTopolFace>> faces = vek_test::FacesOf(sheet);
+  ASSERT_EQ(faces.size(), 1u);
+  shared_ptr<IVEKTopolSurface> surface;
+  ASSERT_EQ(faces[0]->GetSurface(surface), VEK_OK);
+  vek_long type = 0;
+  ASSERT_EQ(surface->GetSurfaceType(type), VEK_OK);
+  EXPECT_EQ(type, eVEKSurfaceFreeForm);
+  // A flat grid gives the flat square.
+  const std::vector<std::vector<std::array<double, 3>>> flat = {{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}},
+                                                                {{1, 0, 0}, {1, 1, 0}, {1, 2, 0}}};
+  EXPECT_NEAR(MeasureOf(VEK_System::MakeSplineSheet(flat)), 2.0, 1e-9);
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<std::vector<std::array<double, 3>>>> bad = {
+      {},                                                   // no rows
+      {{{0, 0, 0}, {0, 1, 0}}},                             // one row
+      {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}}},                // rows of different lengths
+      {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, nan}, {1, 1, 0}}},  // a point that is not a number
+  };
+  for (const auto& rows : bad) EXPECT_FALSE(VEK_System::MakeSplineSheet(rows));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/system/model_fixtures.h"
 #include "tests/tools/run_vekgeom.h"
 
 namespace {
@@ -60,6 +62,36 @@ TEST(TessellateCommandTest, AModelGivesEveryBodyAndTheMesh) {
   // A binary STL: an 80-byte header, the count, then 50 bytes per triangle.
   EXPECT_EQ(ReadAll(mesh).size(), 84u + 50u * body["triangles"].get<std::size_t>());
   std::remove(mesh.c_str());
+}
+
+TEST(TessellateCommandTest, MeshIsWrittenOnlyWithItsWriterModule) {
+  const std::string model = WriteFile("box_and_face.brep", kBoxAndFace);
+  const std::string mesh = TempPath("box_and_face.stl");
+  std::remove(mesh.c_str());
+  const Outcome written = Vekgeom(model + " --json --out " + mesh);
+  ASSERT_EQ(written.exitCode, 0) << written.err;
+  const long long triangles = nlohmann::json::parse(written.out)["triangles"].get<long long>();
+  EXPECT_EQ(12 + 2, triangles);
+  EXPECT_EQ(ReadAll(mesh).size(), 84u + 50u * static_cast<std::size_t>(triangles));
+  std::remove(mesh.c_str());
+
+  // A copy of the program without the module beside it tessellates, but cannot write a mesh.
+  const std::filesystem::path alone = std::filesystem::path(TempPath("alone")) / "vekgeom";
+  std::filesystem::create_directories(alone.parent_path());
+  std::filesystem::copy_file(VEKGEOM_PATH, alone, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
+  const std::string base = TempPath("alone_run");
+  const std::string command = alone.string() + " tessellate " + model + " --out " + mesh + " >" + base + ".out 2>" +
+                              base + ".err";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = ReadAll(base + ".err");
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_NE(err.find("mesh writer"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(mesh));
+  for (const std::string& path : {base + ".out", base + ".err", model}) std::remove(path.c_str());
+  std::filesystem::remove_all(alone.parent_path());
 }
 
 }  // namespace

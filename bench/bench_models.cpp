@@ -1,0 +1,227 @@
+#include "bench/bench_models.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <STEPControl_Writer.hxx>
+#include <Standard_Failure.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Ax2.hxx>
+
+namespace vek_bench {
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+
+// A solid lofted smoothly (cubic across the sections) through closed sections, each the closed
+// curve through its points cut into `edges` edges: that many B-spline side faces and two caps.
+TopoDS_Shape Loft(const std::vector<std::vector<gp_Pnt>>& sections, int edges) {
+  BRepOffsetAPI_ThruSections loft(/*isSolid=*/Standard_True, /*ruled=*/Standard_False);
+  loft.SetMaxDegree(3);
+  loft.CheckCompatibility(Standard_False);
+  for (const std::vector<gp_Pnt>& section : sections) {
+    Handle(TColgp_HArray1OfPnt) points = new TColgp_HArray1OfPnt(1, static_cast<int>(section.size()));
+    for (std::size_t i = 0; i < section.size(); ++i) points->SetValue(static_cast<int>(i) + 1, section[i]);
+    GeomAPI_Interpolate interpolation(points, /*periodic=*/Standard_True, 1e-7);
+    interpolation.Perform();
+    if (!interpolation.IsDone()) return TopoDS_Shape();
+    const Handle(Geom_BSplineCurve) curve = interpolation.Curve();
+    const double first = curve->FirstParameter();
+    const double length = curve->LastParameter() - first;
+    BRepBuilderAPI_MakeWire wire;
+    for (int e = 0; e < edges; ++e)
+      wire.Add(BRepBuilderAPI_MakeEdge(curve, first + length * e / edges, first + length * (e + 1) / edges).Edge());
+    loft.AddWire(wire.Wire());
+  }
+  loft.Build();
+  if (!loft.IsDone() || !BRepCheck_Analyzer(loft.Shape()).IsValid()) return TopoDS_Shape();
+  return loft.Shape();
+}
+
+TopoDS_Compound Compound(const std::vector<TopoDS_Shape>& shapes) {
+  BRep_Builder builder;
+  TopoDS_Compound all;
+  builder.MakeCompound(all);
+  for (const TopoDS_Shape& shape : shapes) builder.Add(all, shape);
+  return all;
+}
+
+// One solid of 402 faces: 400 B-spline side faces lofted through six wavy rings, two planar caps.
+TopoDS_Shape FreeFormPart() {
+  const int sections = 6;
+  const int edges = 400;
+  const int points = 2 * edges;
+  std::vector<std::vector<gp_Pnt>> rings(sections);
+  for (int s = 0; s < sections; ++s) {
+    const double z = 70.0 * s / (sections - 1);
+    for (int i = 0; i < points; ++i) {
+      const double a = 2 * kPi * i / points;
+      const double r = 40.0 + 6.0 * std::sin(5 * a + 0.7 * s) + 3.0 * std::cos(11 * a - 0.3 * s) +
+                       4.0 * std::sin(0.5 * s) + 0.8 * std::sin(37 * a + s);
+      rings[s].push_back(gp_Pnt(r * std::cos(a), r * std::sin(a), z));
+    }
+  }
+  return Loft(rings, edges);
+}
+
+// A rotor of 24 twisted blades (each a solid of 8 B-spline faces and two caps) around a hub.
+TopoDS_Shape Blades() {
+  const int blades = 24;
+  const int sections = 5;
+  const int points = 40;
+  std::vector<TopoDS_Shape> parts = {BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -20), gp::DZ()), 12.0, 40.0).Solid()};
+  for (int b = 0; b < blades; ++b) {
+    const double phi = 2 * kPi * b / blades;
+    const gp_XYZ d(std::cos(phi), std::sin(phi), 0);
+    const gp_XYZ t(-std::sin(phi), std::cos(phi), 0);
+    std::vector<std::vector<gp_Pnt>> airfoils(sections);
+    for (int s = 0; s < sections; ++s) {
+      const double rho = 11.0 + 12.0 * s;
+      const double chord = 14.0 - 1.5 * s;
+      const double thickness = 2.2 - 0.3 * s;
+      const double twist = 0.9 - 0.15 * s;
+      for (int i = 0; i < points; ++i) {
+        const double theta = 2 * kPi * i / points;
+        const double u = 0.5 * chord * std::cos(theta);
+        const double v =
+            thickness * std::sin(theta) * (1.0 + 0.35 * std::cos(theta)) + 0.8 * std::cos(theta) * std::cos(theta);
+        const double across = u * std::cos(twist) - v * std::sin(twist);
+        const double up = u * std::sin(twist) + v * std::cos(twist);
+        airfoils[s].push_back(gp_Pnt(rho * d + across * t + gp_XYZ(0, 0, up)));
+      }
+    }
+    const TopoDS_Shape blade = Loft(airfoils, 8);
+    if (blade.IsNull()) return TopoDS_Shape();
+    parts.push_back(blade);
+  }
+  return Compound(parts);
+}
+
+// A plate with a grid of 32 holes, and pins on it: 12 cylinders, 12 cones and 6 spheres.
+TopoDS_Shape Simple() {
+  TopTools_ListOfShape plate;
+  plate.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(200, 120, 10)).Solid());
+  TopTools_ListOfShape holes;
+  for (int i = 0; i < 32; ++i)
+    holes.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20.0 + 22.0 * (i % 8), 20.0 + 27.0 * (i / 8), -2), gp::DZ()),
+                                          4.0 + 0.1 * i, 14)
+                     .Solid());
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(plate);
+  cut.SetTools(holes);
+  cut.Build();
+  if (!cut.IsDone() || cut.HasErrors()) return TopoDS_Shape();
+  std::vector<TopoDS_Shape> parts = {cut.Shape()};
+  for (int i = 0; i < 12; ++i) {
+    parts.push_back(
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(31.0 + 15.0 * i, 8, 10), gp::DZ()), 3.0, 20.0 + i).Solid());
+    parts.push_back(
+        BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(31.0 + 15.0 * i, 112, 10), gp::DZ()), 4.0, 1.0 + 0.1 * i, 15.0).Solid());
+  }
+  for (int i = 0; i < 6; ++i) parts.push_back(BRepPrimAPI_MakeSphere(gp_Pnt(30.0 + 28.0 * i, 60, 25), 6.0 + i).Solid());
+  return Compound(parts);
+}
+
+bool EndsWith(std::string text, const std::string& tail) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+const std::vector<BenchModel>& BuiltInModels() {
+  static const std::vector<BenchModel> models = {
+      {"freeform-part", "one solid of 400 B-spline faces lofted through wavy rings, and two planar caps",
+       FreeFormPart},
+      {"blades", "24 lofted blades of 10 faces each (8 B-spline) around a cylinder hub", Blades},
+      {"simple", "a plate with 32 holes, 12 cylinders, 12 cones and 6 spheres", Simple},
+  };
+  return models;
+}
+
+bool WriteModel(const TopoDS_Shape& shape, const std::string& path, std::string& error) {
+  Message::DefaultMessenger()->ChangePrinters().Clear();
+  bool written = false;
+  try {
+    if (EndsWith(path, ".brep") || EndsWith(path, ".brp")) {
+      written = BRepTools::Write(shape, path.c_str());
+    } else if (EndsWith(path, ".step") || EndsWith(path, ".stp")) {
+      STEPControl_Writer writer;
+      written = writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone &&
+                writer.Write(path.c_str()) == IFSelect_RetDone;
+    }
+  } catch (const Standard_Failure&) {
+    written = false;
+  }
+  if (!written) error = "cannot write the model file " + path;
+  return written;
+}
+
+bool ChooseModelFile(const std::string& argument, std::string& path, bool& made, std::string& error) {
+  made = false;
+  if (!argument.empty()) {
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(argument, status)) {
+      error = "no model file at " + argument;
+      return false;
+    }
+    path = argument;
+    return true;
+  }
+  const BenchModel& model = BuiltInModels().front();
+  const TopoDS_Shape shape = model.make();
+  if (shape.IsNull()) {
+    error = std::string("OCCT could not make the model ") + model.name;
+    return false;
+  }
+  path = (std::filesystem::temp_directory_path() /
+          (std::string("vek-bench-") + model.name + "-" + std::to_string(::getpid()) + ".brep"))
+             .string();
+  if (!WriteModel(shape, path, error)) return false;
+  made = true;
+  return true;
+}
+
+void RemoveMadeModel(const std::string& path, bool made) {
+  std::error_code ignored;
+  if (made) std::filesystem::remove(path, ignored);
+}
+
+int RunOnModel(int argc, char** argv, const char* program, const std::function<int(const std::string& path)>& run) {
+  std::string path;
+  bool made = false;
+  std::string error;
+  if (!ChooseModelFile(argc > 1 ? argv[1] : "", path, made, error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 1;
+  }
+  const int status = run(path);
+  RemoveMadeModel(path, made);
+  return status;
+}
+
+}  // namespace vek_bench
