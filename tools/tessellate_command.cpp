@@ -9,15 +9,15 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <assimp/Exporter.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <nlohmann/json.hpp>
 
 #include "tessellation/box_helpers.h"
 #include "tools/commands.h"
+#include "tools/mesh_file.h"
+#include "tools/part_colours.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -70,20 +70,6 @@ class CountingBody : public IVEKTopolBody {
   int tessellators_ = 0;
 };
 
-// Mesh formats by file extension: assimp's exporter id.
-const char* ExportFormat(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && slash > dot)) return nullptr;
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == "stl") return "stlb";
-  if (extension == "obj") return "obj";
-  if (extension == "ply") return "plyb";
-  return nullptr;
-}
-
 // The diagonal of the box around all bodies, as the body tessellator sizes a model.
 double ModelSize(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
   double box[6];
@@ -113,43 +99,6 @@ class ProgressBar {
   bool shown_;
 };
 
-// One mesh of unindexed triangles with per-vertex normals, written by assimp.
-bool WriteMesh(const std::string& path, const char* format, const std::vector<float>& vertices,
-               const std::vector<float>& normals, std::string& error) {
-  const unsigned int vertexCount = static_cast<unsigned int>(vertices.size() / 3);
-  aiScene scene;
-  scene.mRootNode = new aiNode();
-  scene.mRootNode->mMeshes = new unsigned int[1]{0};
-  scene.mRootNode->mNumMeshes = 1;
-  scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
-  scene.mNumMaterials = 1;
-  aiMesh* mesh = new aiMesh();
-  scene.mMeshes = new aiMesh*[1]{mesh};
-  scene.mNumMeshes = 1;
-  mesh->mMaterialIndex = 0;
-  mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-  mesh->mNumVertices = vertexCount;
-  mesh->mVertices = new aiVector3D[vertexCount];
-  mesh->mNormals = new aiVector3D[vertexCount];
-  for (unsigned int i = 0; i < vertexCount; ++i) {
-    mesh->mVertices[i] = aiVector3D(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
-    mesh->mNormals[i] = aiVector3D(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]);
-  }
-  mesh->mNumFaces = vertexCount / 3;
-  mesh->mFaces = new aiFace[mesh->mNumFaces];
-  for (unsigned int t = 0; t < mesh->mNumFaces; ++t) {
-    aiFace& face = mesh->mFaces[t];
-    face.mNumIndices = 3;
-    face.mIndices = new unsigned int[3]{3 * t, 3 * t + 1, 3 * t + 2};
-  }
-  Assimp::Exporter exporter;
-  if (exporter.Export(&scene, format, path, aiProcess_JoinIdenticalVertices) != AI_SUCCESS) {
-    error = exporter.GetErrorString();
-    return false;
-  }
-  return true;
-}
-
 // A positive finite number, or 0 for text that is none.
 double PositiveNumber(const std::string& text) {
   char* end = nullptr;
@@ -169,9 +118,10 @@ int Run(const Options& options) {
   }
   const char* format = nullptr;
   if (!options.out.empty()) {
-    format = ExportFormat(options.out);
+    format = MeshFormatOfPath(options.out);
     if (format == nullptr) {
-      std::cerr << "vekgeom: cannot write '" << options.out << "': the output must end in .stl, .obj or .ply\n";
+      std::cerr << "vekgeom: cannot write '" << options.out << "': the output must end in " << MeshExtensionsText()
+                << "\n";
       return 1;
     }
   }
@@ -189,8 +139,7 @@ int Run(const Options& options) {
   if (size == 0.0) size = ModelSize(bodies);
 
   std::vector<BodyResult> results;
-  std::vector<float> vertices;
-  std::vector<float> normals;
+  std::vector<NamedMesh> meshes;
   const auto started = std::chrono::steady_clock::now();
   {
     ProgressBar progress(static_cast<int>(bodies.size()));
@@ -209,19 +158,22 @@ int Run(const Options& options) {
       result.faces = static_cast<int>(collector.faces.size());
       result.chordTolerance = collector.chordTolerance;
       result.tries = counted->Tessellators();
+      NamedMesh mesh;
+      mesh.name = "body " + std::to_string(i);
+      mesh.colour = PartColour(i);
       for (const FaceTriangles* face : collector.faces) {
         result.triangles += face->vertexCount / 3;
-        if (format == nullptr || face->vertexCount == 0) continue;
-        vertices.insert(vertices.end(), face->vertices, face->vertices + 3 * face->vertexCount);
-        normals.insert(normals.end(), face->normals, face->normals + 3 * face->vertexCount);
+        if (format == nullptr || face->vertexCount < 3) continue;
+        mesh.AppendTriangles(face->vertices, face->normals, static_cast<std::size_t>(face->vertexCount / 3));
       }
+      if (format != nullptr) meshes.push_back(std::move(mesh));
       results.push_back(result);
     }
     progress.Show(static_cast<int>(bodies.size()));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  if (format != nullptr && !WriteMesh(options.out, format, vertices, normals, error)) {
+  if (format != nullptr && !WriteMeshFile(options.out, format, meshes, error)) {
     std::cerr << "vekgeom: cannot write '" << options.out << "': " << error << "\n";
     return 1;
   }
@@ -263,7 +215,7 @@ void AddTessellateCommand(CLI::App& app, int& exitCode) {
   command->add_flag("--fine", options->fine, "Start from a finer chord tolerance");
   command->add_option("--size", options->size,
                       "The model size S that the chord tolerance derives from (default: the diagonal of the model's box)");
-  command->add_option("--out", options->out, "Write the triangles to FILE.stl, FILE.obj or FILE.ply");
+  command->add_option("--out", options->out, "Write the triangles, a mesh per body, to FILE.glb, FILE.gltf, FILE.ply, FILE.stl or FILE.obj");
   command->add_flag("--json", options->json, "Print JSON");
   command->callback([options, &exitCode] {
     try {
