@@ -12,5 +12,6 @@ void AddTessellateCommand(CLI::App& app, int& exitCode);
 void AddDemoCommand(CLI::App& app, int& exitCode);
 void AddEnumerateCommand(CLI::App& app, int& exitCode);
 void AddSplitCommand(CLI::App& app, int& exitCode);
+void AddExportCommand(CLI::App& app, int& exitCode);
 
 }  // namespace vekgeom

@@ -16,7 +16,8 @@ const char* const kDescription =
     "Boolean operations, every resolved face tessellated into a backing file,\n"
     "stable face keys, a database file that can be reopened), tessellates\n"
     "bodies, faces and edges for display with an adaptive chord tolerance, and\n"
-    "measures rectangular faces and splits bodies with its topology utilities.\n";
+    "measures rectangular faces and splits bodies with its topology utilities.\n"
+    "A database's stored triangles export to mesh files (glTF, PLY, STL, OBJ).\n";
 
 }  // namespace
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   vekgeom::AddEnumerateCommand(app, exitCode);
   vekgeom::AddDemoCommand(app, exitCode);
   vekgeom::AddSplitCommand(app, exitCode);
+  vekgeom::AddExportCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +39,32 @@ inline Outcome RunVekgeom(const std::string& arguments) {
   std::remove((base + ".out").c_str());
   std::remove((base + ".err").c_str());
   return outcome;
+}
+
+// A failure as users see it: exit code 1, nothing on stdout, one "vekgeom: " line on stderr.
+inline void ExpectOneLineError(const Outcome& outcome, const std::string& what) {
+  EXPECT_EQ(outcome.exitCode, 1) << what;
+  EXPECT_TRUE(outcome.out.empty()) << what;
+  EXPECT_EQ(outcome.err.rfind("vekgeom: ", 0), 0u) << what << ": " << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << what << ": " << outcome.err;
+}
+
+// The database file of `vekgeom demo`, made once per test process and removed at its end; empty
+// when the demo fails.
+inline std::string DemoDatabase() {
+  struct File {
+    std::string path;
+    ~File() {
+      if (!path.empty()) std::remove(path.c_str());
+    }
+  };
+  static const File file{[] {
+    const std::string path = TempPath("demo_records.vekdb");
+    const Outcome demo = RunVekgeom("demo --out " + path);
+    EXPECT_EQ(demo.exitCode, 0) << demo.err;
+    return demo.exitCode == 0 ? path : std::string();
+  }()};
+  return file.path;
 }
 
 inline std::string WriteFile(const std::string& name, const std::string& content) {
