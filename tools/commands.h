@@ -13,5 +13,6 @@ void AddDemoCommand(CLI::App& app, int& exitCode);
 void AddEnumerateCommand(CLI::App& app, int& exitCode);
 void AddSplitCommand(CLI::App& app, int& exitCode);
 void AddExportCommand(CLI::App& app, int& exitCode);
+void AddRenderCommand(CLI::App& app, int& exitCode);
 
 }  // namespace vekgeom

@@ -17,7 +17,8 @@ const char* const kDescription =
     "stable face keys, a database file that can be reopened), tessellates\n"
     "bodies, faces and edges for display with an adaptive chord tolerance, and\n"
     "measures rectangular faces and splits bodies with its topology utilities.\n"
-    "A database's stored triangles export to mesh files (glTF, PLY, STL, OBJ).\n";
+    "A database's stored triangles export to mesh files (glTF, PLY, STL, OBJ),\n"
+    "and models and databases render to pictures without a display.\n";
 
 }  // namespace
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   vekgeom::AddDemoCommand(app, exitCode);
   vekgeom::AddSplitCommand(app, exitCode);
   vekgeom::AddExportCommand(app, exitCode);
+  vekgeom::AddRenderCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
