@@ -1,7 +1,6 @@
 #include "tools/mesh_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,19 +11,11 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include "tools/file_extension.h"
+
 namespace vekgeom {
 
 namespace {
-
-std::string LowerExtension(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && slash > dot)) return std::string();
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 // glTF's base colour is linear; the palette, like pictures and OBJ's diffuse colour, is sRGB.
 float LinearFromSrgb(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }

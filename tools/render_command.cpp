@@ -13,6 +13,7 @@
 
 #include "tessellation/box_helpers.h"
 #include "tools/commands.h"
+#include "tools/file_extension.h"
 #include "tools/offscreen_view.h"
 #include "tools/part_colours.h"
 #include "tools/png_file.h"
@@ -33,16 +34,6 @@ struct RenderOptions {
   bool recordsGiven = false;  // also when given empty, which is an error
   bool json = false;
 };
-
-std::string LowerExtension(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && slash > dot)) return std::string();
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 bool IsModelFile(const std::string& path) {
   const std::string extension = LowerExtension(path);

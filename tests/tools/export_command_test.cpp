@@ -175,19 +175,14 @@ TEST(ExportCommandTest, BadInputGivesOneLineAndWritesNothing) {
   ASSERT_FALSE(database.empty());
   const std::string out = TempPath("export_bad.glb");
   const std::string garbage = WriteFile("export_garbage.vekdb", "garbage");
-  const std::string cases[] = {
-      "/nonexistent/x.vekdb --out " + out,
-      garbage + " --out " + out,
-      database + " --out " + TempPath("export_bad.3ds"),
-      database + " --out " + out + " --records 2",
-      database + " --out " + out + " --records 0,x",
-      database + " --out " + out + " --records ''",
-  };
-  for (const std::string& arguments : cases) {
-    ExpectOneLineError(RunVekgeom("export " + arguments), arguments);
-    EXPECT_FALSE(std::ifstream(out).good()) << arguments;
-  }
-  ExpectOneLineError(RunVekgeom("export " + database + " --out /nonexistent/dir/x.glb"), "unwritable");
+  ExpectFailuresWriteNothing("export",
+                             {"/nonexistent/x.vekdb --out " + out, garbage + " --out " + out,
+                              database + " --out " + TempPath("export_bad.3ds"),
+                              database + " --out " + out + " --records 2",
+                              database + " --out " + out + " --records 0,x",
+                              database + " --out " + out + " --records ''",
+                              database + " --out /nonexistent/dir/x.glb"},
+                             out);
   std::remove(garbage.c_str());
 }
 

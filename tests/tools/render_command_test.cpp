@@ -132,23 +132,18 @@ TEST_F(RenderModelTest, ABoxFillsTheMiddleWithItsColourInsideDarkEdges) {
 
 TEST_F(RenderModelTest, BadInputGivesOneLineAndWritesNothing) {
   const std::string garbage = WriteFile("render_garbage.vekdb", "garbage");
-  const std::string cases[] = {
-      "/nonexistent/model.stp --out " + out_,
-      garbage + " --out " + out_,
-      model_ + " --out " + TempPath("render.jpg"),
-      model_ + " --out " + out_ + " --size 0x10",
-      model_ + " --out " + out_ + " --size 640",
-      model_ + " --out " + out_ + " --size 9000x100",
-      model_ + " --out " + out_ + " --size wide",
-      model_ + " --out " + out_ + " --view under",
-      model_ + " --out " + out_ + " --records 1",
-      "/nonexistent/x.vekdb --out " + out_ + " --records 0",
-  };
-  for (const std::string& arguments : cases) {
-    ExpectOneLineError(RunVekgeom("render " + arguments), arguments);
-    EXPECT_FALSE(std::ifstream(out_).good()) << arguments;
-  }
-  ExpectOneLineError(RunVekgeom("render " + model_ + " --out /nonexistent/dir/x.png"), "unwritable");
+  ExpectFailuresWriteNothing("render",
+                             {"/nonexistent/model.stp --out " + out_, garbage + " --out " + out_,
+                              model_ + " --out " + TempPath("render.jpg"),
+                              model_ + " --out " + out_ + " --size 0x10",
+                              model_ + " --out " + out_ + " --size 640",
+                              model_ + " --out " + out_ + " --size 9000x100",
+                              model_ + " --out " + out_ + " --size wide",
+                              model_ + " --out " + out_ + " --view under",
+                              model_ + " --out " + out_ + " --records 1",
+                              "/nonexistent/x.vekdb --out " + out_ + " --records 0",
+                              model_ + " --out /nonexistent/dir/x.png"},
+                             out_);
   std::remove(garbage.c_str());
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vek_test {
 
@@ -47,6 +48,15 @@ inline void ExpectOneLineError(const Outcome& outcome, const std::string& what) 
   EXPECT_TRUE(outcome.out.empty()) << what;
   EXPECT_EQ(outcome.err.rfind("vekgeom: ", 0), 0u) << what << ": " << outcome.err;
   EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << what << ": " << outcome.err;
+}
+
+// Each `vekgeom COMMAND ARGUMENTS` fails with one line and leaves no file at `out`.
+inline void ExpectFailuresWriteNothing(const std::string& command, const std::vector<std::string>& cases,
+                                       const std::string& out) {
+  for (const std::string& arguments : cases) {
+    ExpectOneLineError(RunVekgeom(command + " " + arguments), arguments);
+    EXPECT_FALSE(std::ifstream(out).good()) << arguments;
+  }
 }
 
 // The database file of `vekgeom demo`, made once per test process and removed at its end; empty
