@@ -1,5 +1,5 @@
 # What `cmake --install` puts under the prefix: the three shared libraries, the public headers,
-# vekgeom and its mesh writer, the CMake package VEKGeometry (targets VEK::geometry, VEK::system, VEK::utils) and a
+# vekgeom and its output modules, the CMake package VEKGeometry (targets VEK::geometry, VEK::system, VEK::utils) and a
 # pkg-config file. The version is the project's.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -20,8 +20,8 @@ install(TARGETS vek_geometry vek_system vek_utils EXPORT VEKGeometryTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS vekgeom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# vekgeom's mesh writer, which it loads from here when it writes a mesh.
-install(TARGETS vekgeom_mesh_writer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vekgeom)
+# vekgeom's output modules, which it loads from here when it writes a mesh or a picture.
+install(TARGETS vekgeom_mesh_writer vekgeom_renderer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vekgeom)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/vek ${PROJECT_BINARY_DIR}/include/vek
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 

@@ -6,12 +6,18 @@
 // such a block ends in OCCT's allocator: leaks of blocks that OCCT allocated
 // for itself are left out. Objects of this project are allocated with `new`
 // and are still checked, together with the OCCT data they own.
+//
+// Mesa's OSMesa (vekgeom render) keeps the framebuffer it makes for a picture in a list of
+// its own for the rest of the process; it too is built without frame pointers.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:Standard_MMgrRaw::Allocate\n"
          "leak:Standard_MMgrRaw::Reallocate\n"
          "leak:IFSelect_Editor::IFSelect_Editor\n"
          // The STEP writer drops the coordinates of every direction it converts.
-         "leak:GeomToStep_MakeDirection\n";
+         "leak:GeomToStep_MakeDirection
+"
+         "leak:libOSMesa.so
+";
 }
 
 // The list of suppressions used would otherwise end every run's error output.

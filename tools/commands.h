@@ -13,5 +13,7 @@ void AddDemoCommand(CLI::App& app);
 void AddEnumerateCommand(CLI::App& app);
 void AddSplitCommand(CLI::App& app);
 void AddPiecesCommand(CLI::App& app);
+void AddExportCommand(CLI::App& app);
+void AddRenderCommand(CLI::App& app);
 
 }  // namespace vekgeom

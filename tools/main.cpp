@@ -15,7 +15,9 @@ const char* const kDescription =
     "Boolean operations, every resolved face tessellated into a backing file,\n"
     "stable face keys, a database file that can be reopened), tessellates\n"
     "bodies, faces and edges for display with an adaptive chord tolerance, and\n"
-    "measures rectangular faces and splits bodies with its topology utilities.\n";
+    "measures rectangular faces and splits bodies with its topology utilities.\n"
+    "A database's stored triangles export to mesh files (glTF, PLY, STL, OBJ),\n"
+    "and models and databases render to pictures without a display.\n";
 
 }  // namespace
 
@@ -28,5 +30,7 @@ int main(int argc, char** argv) {
   vekgeom::AddDemoCommand(app);
   vekgeom::AddSplitCommand(app);
   vekgeom::AddPiecesCommand(app);
+  vekgeom::AddExportCommand(app);
+  vekgeom::AddRenderCommand(app);
   return vekgeom::RunCommandLine(app, argc, argv, kVersion);
 }

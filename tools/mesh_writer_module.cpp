@@ -1,70 +1,136 @@
-// vekgeom's mesh writer module: one mesh written by assimp.
+// vekgeom's mesh writer module: named, coloured meshes written by assimp.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <assimp/Exporter.hpp>
+#include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
-#include "tools/mesh_writer_module.h"
+#include "tools/output_modules.h"
 #include "vek/platform.h"
+
+namespace vekgeom {
 
 namespace {
 
-void Report(const std::string& message, char* error, std::size_t errorSize) {
-  if (error == nullptr || errorSize == 0) return;
-  const std::size_t length = std::min(message.size(), errorSize - 1);
-  std::memcpy(error, message.data(), length);
-  error[length] = '\0';
+// glTF's base colour is linear; the palette, like pictures and OBJ's diffuse colour, is sRGB.
+float LinearFromSrgb(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
+aiMaterial* MakeMaterial(const NamedMesh& mesh, const std::string& name) {
+  aiMaterial* material = new aiMaterial();
+  const aiString materialName(name);
+  material->AddProperty(&materialName, AI_MATKEY_NAME);
+  const aiColor4D colour(mesh.colour[0], mesh.colour[1], mesh.colour[2], 1.0f);
+  material->AddProperty(&colour, 1, AI_MATKEY_COLOR_DIFFUSE);
+  const aiColor4D base(LinearFromSrgb(mesh.colour[0]), LinearFromSrgb(mesh.colour[1]), LinearFromSrgb(mesh.colour[2]),
+                       1.0f);
+  material->AddProperty(&base, 1, AI_MATKEY_BASE_COLOR);
+  // A matte, non-metallic surface seen from both sides: the triangles of a sheet face either way.
+  const float metallic = 0.0f;
+  const float roughness = 0.7f;
+  const int twoSided = 1;
+  material->AddProperty(&metallic, 1, AI_MATKEY_METALLIC_FACTOR);
+  material->AddProperty(&roughness, 1, AI_MATKEY_ROUGHNESS_FACTOR);
+  material->AddProperty(&twoSided, 1, AI_MATKEY_TWOSIDED);
+  return material;
+}
+
+aiMesh* MakeMesh(const NamedMesh& source, const std::string& name, unsigned int materialIndex, bool vertexColours) {
+  const unsigned int vertexCount = static_cast<unsigned int>(source.positions.size() / 3);
+  aiMesh* mesh = new aiMesh();
+  mesh->mName = aiString(name);
+  mesh->mMaterialIndex = materialIndex;
+  mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+  mesh->mNumVertices = vertexCount;
+  mesh->mVertices = new aiVector3D[vertexCount];
+  mesh->mNormals = new aiVector3D[vertexCount];
+  std::memcpy(static_cast<void*>(mesh->mVertices), source.positions.data(), sizeof(float) * 3 * vertexCount);
+  std::memcpy(static_cast<void*>(mesh->mNormals), source.normals.data(), sizeof(float) * 3 * vertexCount);
+  if (vertexColours) {
+    mesh->mColors[0] = new aiColor4D[vertexCount];
+    std::fill(mesh->mColors[0], mesh->mColors[0] + vertexCount,
+              aiColor4D(source.colour[0], source.colour[1], source.colour[2], 1.0f));
+  }
+  mesh->mNumFaces = vertexCount / 3;
+  mesh->mFaces = new aiFace[mesh->mNumFaces];
+  for (unsigned int t = 0; t < mesh->mNumFaces; ++t) {
+    aiFace& face = mesh->mFaces[t];
+    face.mNumIndices = 3;
+    face.mIndices = new unsigned int[3]{3 * t, 3 * t + 1, 3 * t + 2};
+  }
+  return mesh;
+}
+
+bool WriteMeshes(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
+                 std::string& error) {
+  std::vector<const NamedMesh*> written;
+  for (const NamedMesh& mesh : meshes) {
+    if (mesh.TriangleCount() == 0 || mesh.normals.size() != mesh.positions.size()) continue;
+    // assimp counts a mesh's vertices in 32 bits.
+    if (mesh.positions.size() / 3 > std::numeric_limits<unsigned int>::max() / 2) {
+      error = mesh.name + " has too many triangles for one mesh";
+      return false;
+    }
+    written.push_back(&mesh);
+  }
+  if (written.empty()) {
+    error = "there are no triangles to write";
+    return false;
+  }
+  // glTF viewers multiply vertex colours into the material's; PLY has no materials.
+  const bool vertexColours = std::strcmp(format, "ply") == 0;
+  // OBJ reads a space in a group or material name as the start of another name.
+  const bool spacelessNames = std::strcmp(format, "obj") == 0;
+  const unsigned int count = static_cast<unsigned int>(written.size());
+  aiScene scene;  // frees everything below
+  scene.mRootNode = new aiNode("vekgeom");
+  scene.mMaterials = new aiMaterial*[count];
+  scene.mMeshes = new aiMesh*[count];
+  scene.mRootNode->mChildren = new aiNode*[count];
+  for (unsigned int i = 0; i < count; ++i) {
+    std::string name = written[i]->name;
+    if (spacelessNames) std::replace(name.begin(), name.end(), ' ', '_');
+    scene.mMaterials[i] = MakeMaterial(*written[i], name);
+    scene.mNumMaterials = i + 1;
+    scene.mMeshes[i] = MakeMesh(*written[i], name, i, vertexColours);
+    scene.mNumMeshes = i + 1;
+    aiNode* node = new aiNode(name);
+    node->mParent = scene.mRootNode;
+    node->mMeshes = new unsigned int[1]{i};
+    node->mNumMeshes = 1;
+    scene.mRootNode->mChildren[i] = node;
+    scene.mRootNode->mNumChildren = i + 1;
+  }
+  Assimp::Exporter exporter;
+  if (exporter.Export(&scene, format, path, aiProcess_JoinIdenticalVertices) != AI_SUCCESS) {
+    const std::string reason = exporter.GetErrorString();
+    error = reason.substr(0, reason.find('\n'));
+    if (error.empty()) error = "the mesh library could not write it";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-extern "C" VEK_EXPORT int vekgeom_write_mesh(const char* path, const char* format, const float* vertices,
-                                             const float* normals, std::size_t vertexCount, char* error,
-                                             std::size_t errorSize) {
-  if (vertexCount > std::numeric_limits<unsigned int>::max() / 3) {
-    Report("too many triangles for one mesh", error, errorSize);
-    return 0;
-  }
-  const unsigned int count = static_cast<unsigned int>(vertexCount);
+}  // namespace vekgeom
+
+extern "C" VEK_EXPORT bool vekgeom_write_meshes(const std::string& path, const char* format,
+                                                const std::vector<vekgeom::NamedMesh>& meshes, std::string& error) {
   try {
-    aiScene scene;
-    scene.mRootNode = new aiNode();
-    scene.mRootNode->mMeshes = new unsigned int[1]{0};
-    scene.mRootNode->mNumMeshes = 1;
-    scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
-    scene.mNumMaterials = 1;
-    aiMesh* mesh = new aiMesh();
-    scene.mMeshes = new aiMesh*[1]{mesh};
-    scene.mNumMeshes = 1;
-    mesh->mMaterialIndex = 0;
-    mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-    mesh->mNumVertices = count;
-    mesh->mVertices = new aiVector3D[count];
-    mesh->mNormals = new aiVector3D[count];
-    for (unsigned int i = 0; i < count; ++i) {
-      mesh->mVertices[i] = aiVector3D(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
-      mesh->mNormals[i] = aiVector3D(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]);
-    }
-    mesh->mNumFaces = count / 3;
-    mesh->mFaces = new aiFace[mesh->mNumFaces];
-    for (unsigned int t = 0; t < mesh->mNumFaces; ++t) {
-      aiFace& face = mesh->mFaces[t];
-      face.mNumIndices = 3;
-      face.mIndices = new unsigned int[3]{3 * t, 3 * t + 1, 3 * t + 2};
-    }
-    Assimp::Exporter exporter;
-    if (exporter.Export(&scene, format, path, aiProcess_JoinIdenticalVertices) != AI_SUCCESS) {
-      Report(exporter.GetErrorString(), error, errorSize);
-      return 0;
-    }
+    return vekgeom::WriteMeshes(path, format, meshes, error);
   } catch (const std::exception& e) {
-    Report(e.what(), error, errorSize);
-    return 0;
+    error = e.what();
+    return false;
   }
-  return 1;
 }
+
+static_assert(std::is_same<decltype(&vekgeom_write_meshes), vekgeom::WriteMeshesEntry>::value,
+              "the mesh writer's entry point and vekgeom's call of it differ");

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,8 @@
 #include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/mesh_writer.h"
+#include "tools/mesh_file.h"
+#include "tools/part_colours.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -116,9 +118,9 @@ int Run(const Options& options) {
   }
   const char* format = nullptr;
   if (!options.out.empty()) {
-    format = MeshFormat(options.out);
+    format = MeshFormatOfPath(options.out);
     if (format == nullptr) {
-      return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in .stl, .obj or .ply");
+      return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in " + MeshExtensionsText());
     }
   }
   // The clock covers all the work: reading the model, sizing it, tessellating, writing the mesh.
@@ -135,8 +137,7 @@ int Run(const Options& options) {
   if (size == 0.0) size = ModelSize(bodies);
 
   std::vector<BodyResult> results;
-  std::vector<float> vertices;
-  std::vector<float> normals;
+  std::vector<NamedMesh> meshes;
   {
     ProgressBar progress(static_cast<int>(bodies.size()));
     for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -154,17 +155,20 @@ int Run(const Options& options) {
       result.faces = static_cast<int>(collector.faces.size());
       result.chordTolerance = collector.chordTolerance;
       result.tries = counted->Tessellators();
+      NamedMesh mesh;
+      mesh.name = "body " + std::to_string(i);
+      mesh.colour = PartColour(i);
       for (const FaceTriangles* face : collector.faces) {
         result.triangles += face->vertexCount / 3;
-        if (format == nullptr || face->vertexCount == 0) continue;
-        vertices.insert(vertices.end(), face->vertices, face->vertices + 3 * face->vertexCount);
-        normals.insert(normals.end(), face->normals, face->normals + 3 * face->vertexCount);
+        if (format == nullptr || face->vertexCount < 3) continue;
+        mesh.AppendTriangles(face->vertices, face->normals, static_cast<std::size_t>(face->vertexCount / 3));
       }
+      if (format != nullptr) meshes.push_back(std::move(mesh));
       results.push_back(result);
     }
     progress.Show(static_cast<int>(bodies.size()));
   }
-  if (format != nullptr && !WriteMeshFile(options.out, format, vertices, normals, error)) {
+  if (format != nullptr && !WriteMeshFile(options.out, format, meshes, error)) {
     return Fail("cannot write " + Quoted(options.out) + ": " + error);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -207,7 +211,8 @@ void AddTessellateCommand(CLI::App& app) {
   command->add_flag("--fine", options->fine, "Start from a finer chord tolerance");
   command->add_option("--size", options->size,
                       "The model size S that the chord tolerance derives from (default: the diagonal of the model's box)");
-  command->add_option("--out", options->out, "Write the triangles to FILE.stl, FILE.obj or FILE.ply");
+  command->add_option("--out", options->out,
+                      "Write the triangles, a mesh per body, to FILE.glb, FILE.gltf, FILE.ply, FILE.stl or FILE.obj");
   command->add_flag("--json", options->json, "Print JSON");
 }
 

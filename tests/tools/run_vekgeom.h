@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +61,42 @@ inline Outcome RunVekgeom(const std::string& arguments) {
   std::remove((base + ".out").c_str());
   std::remove((base + ".err").c_str());
   return outcome;
+}
+
+// A failure as users see it: exit code 1 (2 for a wrong use of the command line), nothing on stdout,
+// one "vekgeom: " line on stderr.
+inline void ExpectOneLineError(const Outcome& outcome, const std::string& what, int exitCode = 1) {
+  EXPECT_EQ(outcome.exitCode, exitCode) << what;
+  EXPECT_TRUE(outcome.out.empty()) << what;
+  EXPECT_EQ(outcome.err.rfind("vekgeom: ", 0), 0u) << what << ": " << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << what << ": " << outcome.err;
+}
+
+// Each `vekgeom COMMAND ARGUMENTS` fails with one line and `exitCode`, and leaves no file at `out`.
+inline void ExpectFailuresWriteNothing(const std::string& command, const std::vector<std::string>& cases,
+                                       const std::string& out, int exitCode = 1) {
+  for (const std::string& arguments : cases) {
+    ExpectOneLineError(RunVekgeom(command + " " + arguments), arguments, exitCode);
+    EXPECT_FALSE(std::ifstream(out).good()) << arguments;
+  }
+}
+
+// The database file of `vekgeom demo`, made once per test process and removed at its end; empty
+// when the demo fails.
+inline std::string DemoDatabase() {
+  struct File {
+    std::string path;
+    ~File() {
+      if (!path.empty()) std::remove(path.c_str());
+    }
+  };
+  static const File file{[] {
+    const std::string path = TempPath("demo_records.vekdb");
+    const Outcome demo = RunVekgeom("demo --out " + path);
+    EXPECT_EQ(demo.exitCode, 0) << demo.err;
+    return demo.exitCode == 0 ? path : std::string();
+  }()};
+  return file.path;
 }
 
 inline std::string WriteFile(const std::string& name, const std::string& content) {

@@ -1,5 +1,7 @@
 // vekgeom tessellate as a user runs it: bad input ends in one line on stderr and exit code 1 (2 for
 // a bad option value).
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/system/model_fixtures.h"
+#include "tests/support/real_bodies.h"
 #include "tests/tools/run_vekgeom.h"
+#include "vek/system_helpers.h"
 
 namespace {
 
@@ -92,6 +96,33 @@ TEST(TessellateCommandTest, MeshIsWrittenOnlyWithItsWriterModule) {
   EXPECT_FALSE(std::filesystem::exists(mesh));
   for (const std::string& path : {base + ".out", base + ".err", model}) std::remove(path.c_str());
   std::filesystem::remove_all(alone.parent_path());
+}
+
+TEST(TessellateCommandTest, GltfFilesHoldAMeshPerBody) {
+  const std::string model = TempPath("tessellate_two_bodies.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4}), RealCylinder({5, 0, 0}, {0, 0, 1}, 1, 2)},
+                                  error),
+            VEK_OK)
+      << error;
+  for (const char* extension : {"glb", "gltf"}) {
+    const std::string base = TempPath("tessellate_two_bodies");
+    const std::string mesh = base + "." + extension;
+    const Outcome outcome = Vekgeom(model + " --json --out " + mesh);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const nlohmann::json result = nlohmann::json::parse(outcome.out);
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(mesh, 0);
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    ASSERT_EQ(scene->mNumMeshes, 2u) << mesh;
+    for (unsigned int b = 0; b < 2; ++b) {
+      EXPECT_EQ(scene->mMeshes[b]->mName.C_Str(), "body " + std::to_string(b)) << mesh;
+      EXPECT_EQ(scene->mMeshes[b]->mNumFaces, result["bodies"][b]["triangles"].get<unsigned int>()) << mesh;
+    }
+    std::remove(mesh.c_str());
+    std::remove((base + ".bin").c_str());
+  }
+  std::remove(model.c_str());
 }
 
 }  // namespace

@@ -32,13 +32,6 @@ class TopologyCommandsTest : public testing::Test {
   const std::string halves_[2] = {TempPath("half_a.brep"), TempPath("half_b.BRP")};
 };
 
-void ExpectOneLineError(const Outcome& outcome, const std::string& what, int exitCode = 1) {
-  EXPECT_EQ(outcome.exitCode, exitCode) << what;
-  EXPECT_TRUE(outcome.out.empty()) << what;
-  EXPECT_EQ(outcome.err.rfind("vekgeom: ", 0), 0u) << what << ": " << outcome.err;
-  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << what << ": " << outcome.err;
-}
-
 TEST_F(TopologyCommandsTest, InspectFacesGivesTheRectangleOfEveryRectangularFace) {
   const Outcome json = RunVekgeom("inspect --faces --json " + model_);
   ASSERT_EQ(json.exitCode, 0) << json.err;

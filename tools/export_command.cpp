@@ -1,0 +1,89 @@
+// vekgeom export DB --out FILE: a database's stored triangles as a mesh file, one mesh per record.
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/command_line.h"
+#include "tools/commands.h"
+#include "tools/mesh_file.h"
+#include "tools/record_meshes.h"
+
+namespace vekgeom {
+
+namespace {
+
+struct ExportOptions {
+  std::string database;
+  std::string out;
+  std::string records;
+  CLI::Option* recordsOption = nullptr;  // given, even empty (an error), or not
+  bool links = false;
+  bool json = false;
+};
+
+int RunExport(const ExportOptions& options) {
+  const char* format = MeshFormatOfPath(options.out);
+  if (format == nullptr) {
+    return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in " + MeshExtensionsText());
+  }
+  shared_ptr<IVEKGeometryDatabase> db;
+  std::string error;
+  if (!OpenDatabase(options.database, db, error)) return Fail(error);
+  vek_long count = 0;
+  db->GetGeometryCount(count);
+  std::vector<std::size_t> chosen;
+  if (options.recordsOption->count() > 0 &&
+      !ParseIndexList(options.records, static_cast<std::size_t>(count), "record", chosen, error)) {
+    return Fail("--records: " + error);
+  }
+  std::vector<NamedMesh> meshes;
+  {
+    std::unique_ptr<ProgressDisplay> progress;
+    if (isatty(STDERR_FILENO) == 1) progress.reset(new ProgressDisplay());
+    if (!ReadRecordMeshes(*db, chosen, options.links, progress.get(), meshes, error)) {
+      return Fail(Quoted(options.database) + ": " + error);
+    }
+  }
+  if (!WriteMeshFile(options.out, format, meshes, error)) return Fail("cannot write " + Quoted(options.out) + ": " + error);
+
+  std::size_t total = 0;
+  for (const NamedMesh& mesh : meshes) total += mesh.TriangleCount();
+  if (options.json) {
+    nlohmann::ordered_json out;
+    out["database"] = options.database;
+    out["output"] = options.out;
+    out["meshes"] = nlohmann::ordered_json::array();
+    for (const NamedMesh& mesh : meshes) out["meshes"].push_back({{"name", mesh.name}, {"triangles", mesh.TriangleCount()}});
+    out["triangles"] = total;
+    PrintJson(out);
+    return 0;
+  }
+  std::cout << options.database << " -> " << options.out << "\n";
+  for (const NamedMesh& mesh : meshes)
+    std::cout << "  " << mesh.name << ": " << mesh.TriangleCount() << " triangles"
+              << (mesh.TriangleCount() == 0 ? " (left out)" : "") << "\n";
+  std::cout << "written: " << total << " triangles\n";
+  return 0;
+}
+
+}  // namespace
+
+void AddExportCommand(CLI::App& app) {
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* command =
+      AddCommand(app, "export", "Write a database's stored triangles to a mesh file, one named, coloured mesh per record",
+                 [options] { return RunExport(*options); });
+  command->add_option("DATABASE", options->database, "Database file")->required();
+  command->add_option("--out", options->out, "FILE.glb, FILE.gltf, FILE.ply, FILE.stl or FILE.obj")->required();
+  options->recordsOption =
+      command->add_option("--records", options->records, "Only these records, e.g. 0,2 (default: every record)");
+  command->add_flag("--links", options->links, "Add the overlap pieces linked with the records' faces, a mesh each");
+  command->add_flag("--json", options->json, "Print JSON");
+}
+
+}  // namespace vekgeom

@@ -1,0 +1,33 @@
+// Mesh files (STL, OBJ, PLY, glTF 2) written through assimp: one named, coloured mesh per part.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace vekgeom {
+
+// Unindexed triangles: 9 floats of positions per triangle and as many of per-vertex normals.
+struct NamedMesh {
+  std::string name;
+  std::array<float, 3> colour = {{0.7f, 0.7f, 0.7f}};  // RGB in 0..1
+  std::vector<float> positions;
+  std::vector<float> normals;
+
+  std::size_t TriangleCount() const { return positions.size() / 9; }
+  // Appends `count` triangles; without normals of the same length each gets its plane's normal.
+  void AppendTriangles(const float* xyz, const float* normalsOrNull, std::size_t count);
+};
+
+// assimp's exporter for the file's extension (.stl, .obj, .ply, .glb, .gltf); null for another.
+const char* MeshFormatOfPath(const std::string& path);
+// The extensions MeshFormatOfPath takes, for messages.
+const char* MeshExtensionsText();
+
+// Writes the meshes that hold triangles, each with its name and colour where the format keeps them
+// (glTF and OBJ: names and material colours, OBJ with '_' for spaces; PLY: vertex colours; STL:
+// neither). False with a one-line `error` when there are no triangles or assimp cannot write the file.
+bool WriteMeshFile(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
+                   std::string& error);
+
+}  // namespace vekgeom

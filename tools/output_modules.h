@@ -1,0 +1,30 @@
+// vekgeom's output modules. The mesh writer (assimp) and the renderer (Mesa's OSMesa with LLVM,
+// libpng) are large libraries: linked into vekgeom they would cost every run tens of milliseconds
+// to load, so they live in modules that only the commands writing a mesh or a picture load.
+// The modules are built with vekgeom in one build, so their entry points take its C++ types.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/mesh_file.h"
+
+#define VEKGEOM_WRITE_MESHES_SYMBOL "vekgeom_write_meshes"
+#define VEKGEOM_RENDER_PNG_SYMBOL "vekgeom_render_png"
+
+namespace vekgeom {
+
+// Writes the meshes in assimp's exporter `format` (see WriteMeshFile).
+using WriteMeshesEntry = bool (*)(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
+                                  std::string& error);
+// Draws the meshes and outline segments (see RenderOffscreen, `view` a ViewDirection) and writes
+// the picture as a PNG file.
+using RenderPngEntry = bool (*)(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, int view,
+                                int width, int height, const std::string& path, std::string& error);
+
+// Loads `moduleFile` (`what` names it in messages) from beside the vekgeom program (the build tree) or from its installed library
+// folder, and returns its entry point `symbol`; null with a one-line `error` when either is missing.
+// A loaded module stays loaded until the program ends.
+void* LoadModuleEntry(const char* what, const char* moduleFile, const char* symbol, std::string& error);
+
+}  // namespace vekgeom
