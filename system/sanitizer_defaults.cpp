@@ -14,10 +14,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
          "leak:Standard_MMgrRaw::Reallocate\n"
          "leak:IFSelect_Editor::IFSelect_Editor\n"
          // The STEP writer drops the coordinates of every direction it converts.
-         "leak:GeomToStep_MakeDirection
-"
-         "leak:libOSMesa.so
-";
+         "leak:GeomToStep_MakeDirection\n"
+         "leak:libOSMesa.so\n";
 }
 
 // The list of suppressions used would otherwise end every run's error output.
