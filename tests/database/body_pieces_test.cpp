@@ -1,6 +1,9 @@
 // GetBodyPieces: the pieces of a body, or of the domain block, in each geometry record.
 #include <memory>
+#include <sstream>
 #include <stdexcept>
+
+#include <boost/make_shared.hpp>
 
 #include "database/body_pieces.h"
 #include "tests/database/pieces_fixtures.h"
@@ -289,6 +292,29 @@ TEST(BodyPiecesTest, WhatNeededAMissingDomainBlockIsComputedByALaterCall) {
     EXPECT_EQ(VEK_OK, db.GetBodyPieces(item.body, g, pieces)) << item.name;
     EXPECT_NEAR(item.measure, Measure(pieces), 1e-6) << item.name;
   }
+}
+
+// A deferred body whose bytes are gone has no kernel body: its pieces are unknown, not none. The
+// call gives the code, leaves the array alone and caches nothing that later records would trust.
+TEST(BodyPiecesTest, ABodyWhoseKernelBodyCannotBeReadGivesItsCodeAndCachesNothing) {
+  std::ostringstream record;
+  ASSERT_EQ(VEK_OK, boost::static_pointer_cast<CBody>(Wrap(RealBox({1, 1, 1}, {2, 2, 2})))->Save(record));
+  const boost::shared_ptr<std::stringstream> source = boost::make_shared<std::stringstream>(record.str());
+  const shared_ptr<IVEKBody> body = CBody::Restore(source, true);
+  ASSERT_TRUE(IsDeferred(body));
+  source->str(std::string());  // the bytes it would load are gone
+
+  ConvertedDatabase converted(kDomain);
+  const shared_ptr<IVEKTopolBody> r = RealBox({0, 0, 0}, {4, 4, 4});
+  converted.AddRecord(0, {}, DomainWithout(r), {Wrap(r)});
+  converted.AddRecord(6, {}, {Wrap(RealBox({5, 5, 5}, {8, 8, 8}))}, {});
+  CGeometryDB& db = *converted.db;
+  for (vek_long g : {0, 1}) {
+    vek_shared_array<shared_ptr<IVEKBody>> pieces = Array(std::vector<shared_ptr<IVEKBody>>{body});
+    EXPECT_EQ(VEK_NOT_AVAILABLE, db.GetBodyPieces(body, g, pieces)) << "geometry " << g;
+    EXPECT_EQ(1u, pieces.size()) << "geometry " << g;
+  }
+  for (const shared_ptr<CBodyList>& element : db.BodyPieces().at(GuidOf(body))) EXPECT_FALSE(element);
 }
 
 // A kernel Boolean that throws, or that crashed and reports so, is a failed Boolean: the body's part
