@@ -317,6 +317,39 @@ TEST(BodyPiecesTest, ABodyWhoseKernelBodyCannotBeReadGivesItsCodeAndCachesNothin
   for (const shared_ptr<CBodyList>& element : db.BodyPieces().at(GuidOf(body))) EXPECT_FALSE(element);
 }
 
+// A group that the kernel cannot clip to the domain box stays the record's region unclipped: the
+// bodies that overlap it get their pieces there, instead of none for good.
+TEST(BodyPiecesTest, AGroupTheKernelCannotClipIsTheRegionUnclipped) {
+  const shared_ptr<FakeBody> member = MakeFakeBody(1);
+  member->boolean = [](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long&,
+                       vek_shared_array<shared_ptr<IVEKTopolBody>>&) { throw std::runtime_error("kernel failure"); };
+  const shared_ptr<FakeBody> target = MakeFakeBody(1);
+  target->boolean = [](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long& error,
+                       vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+    const shared_ptr<FakeBody> piece = MakeFakeBody(1);
+    piece->volume = 0.5;
+    results.resize(1);
+    results[0] = piece;
+    error = 0;
+  };
+  const shared_ptr<IVEKBody> group = Wrap(member);
+  const shared_ptr<IVEKBody> body = Wrap(target);
+  ConvertedDatabase converted(kDomain);
+  CGeometryDB& db = *converted.db;
+  db.SetPrimaryBodies(Array(std::vector<shared_ptr<IVEKBody>>{group}));
+  vek_shared_array<vek_shared_array<GUID>> groups;
+  groups.resize(2);
+  groups[1] = Array(std::vector<GUID>{GuidOf(group)});
+  db.SetBodyGroups(groups);
+  converted.AddRecord(0, {}, {}, {});
+  converted.AddRecord(1, {GuidOf(group)}, {}, {});
+
+  const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(db, body, 1);
+  ASSERT_EQ(1u, db.Geometries()[1]->collection.size());
+  EXPECT_EQ(GuidOf(group), GuidOf(db.Geometries()[1]->collection.front()));
+  EXPECT_NEAR(0.5, Measure(pieces), 1e-12);
+}
+
 // A kernel Boolean that throws, or that crashed and reports so, is a failed Boolean: the body's part
 // inside the domain box stands for its pieces, and the host goes on.
 TEST(BodyPiecesTest, AFailedBooleanFallsBackToTheBodyInsideTheDomain) {
