@@ -350,37 +350,42 @@ TEST(BodyPiecesTest, AGroupTheKernelCannotClipIsTheRegionUnclipped) {
   EXPECT_NEAR(0.5, Measure(pieces), 1e-12);
 }
 
-// A kernel Boolean that throws, or that crashed and reports so, is a failed Boolean: the body's part
-// inside the domain box stands for its pieces, and the host goes on.
+// A kernel Boolean that throws, or that crashed and reports so, is a failed Boolean and the host
+// goes on. A solid's failed common part falls back to its part inside the domain box; a sheet's
+// failed subtraction at the first record to its common part with the record's collection.
 TEST(BodyPiecesTest, AFailedBooleanFallsBackToTheBodyInsideTheDomain) {
-  for (const bool throws : {true, false}) {
-    ScopedFakeKernel kernel;
-    const shared_ptr<FakeBody> target = MakeFakeBody(1);
-    target->volume = 5.0;
-    auto calls = std::make_shared<int>(0);
-    target->boolean = [calls, throws](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&,
-                                      vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
-      if (++*calls == 1) {
-        if (throws) throw std::runtime_error("kernel failure");
-        error = 3;  // what the kernel reports for a crash inside its algorithm
-        return;
-      }
-      const shared_ptr<FakeBody> piece = MakeFakeBody(1);
-      piece->volume = 5.0;
-      results.resize(1);
-      results[0] = piece;
-      error = 0;
-    };
-    ConvertedDatabase converted(kDomain);
-    converted.AddRecord(0, {}, {Wrap(MakeFakeBody(1))}, {});
-    const shared_ptr<IVEKBody> body = Wrap(target);
+  for (const int kind : {int(eVEKBodySolid), int(eVEKBodySheet)})
+    for (const bool throws : {true, false}) {
+      ScopedFakeKernel kernel;
+      const shared_ptr<FakeBody> target = MakeFakeBody(1);
+      target->volume = 5.0;
+      target->kind = kind;
+      auto calls = std::make_shared<int>(0);
+      target->boolean = [calls, throws](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&,
+                                        vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+        if (++*calls == 1) {
+          if (throws) throw std::runtime_error("kernel failure");
+          error = 3;  // what the kernel reports for a crash inside its algorithm
+          return;
+        }
+        const shared_ptr<FakeBody> piece = MakeFakeBody(1);
+        piece->volume = 5.0;
+        results.resize(1);
+        results[0] = piece;
+        error = 0;
+      };
+      ConvertedDatabase converted(kDomain);
+      converted.AddRecord(0, {}, {Wrap(MakeFakeBody(1))}, {});
+      const shared_ptr<IVEKBody> body = Wrap(target);
+      const bool solid = kind == eVEKBodySolid;
 
-    const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(*converted.db, body, 0);
-    EXPECT_EQ(2, *calls) << "the common part, then the body with the domain block";
-    ASSERT_EQ(1u, pieces.size());
-    EXPECT_NEAR(5.0, Measure(pieces), 1e-12);
-    EXPECT_EQ(1, kernel.services->factory->blocksCreated);
-  }
+      const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(*converted.db, body, 0);
+      EXPECT_EQ(2, *calls) << (solid ? "the common part, then the body with the domain block"
+                                     : "the subtraction, then the common part with the collection");
+      ASSERT_EQ(1u, pieces.size());
+      EXPECT_NEAR(5.0, Measure(pieces), 1e-12);
+      EXPECT_EQ(solid ? 1 : 0, kernel.services->factory->blocksCreated);
+    }
 }
 
 }  // namespace
