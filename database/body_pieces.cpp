@@ -74,6 +74,13 @@ vek_long BodyPieceQuery::Compute(const shared_ptr<IVEKBody>& body, vek_long g, v
   if (!b) {
     const vek_long made = BlockOf(db_.Box(), DomainBodyId(), b);
     if (made != VEK_OK) return made;
+  } else {
+    // Without its kernel body (a deferred body whose bytes cannot be read) the body has no box or
+    // measure to work from: its pieces are unknown, not none, so nothing is cached.
+    shared_ptr<IVEKTopolBody> kernelBody;
+    const vek_long loaded = b->GetTopolBody(kernelBody);
+    if (loaded != VEK_OK) return loaded;
+    if (!kernelBody) return VEK_NOT_AVAILABLE;
   }
   const double measure = GetBodyVolume(b);
   const bool solid = IsBodyKindOne(b);

@@ -22,7 +22,8 @@ class BodyPieceQuery {
   // The pieces of `body` (the domain block when null) at record `geometryIndex`: 11 for an index
   // outside 0 to the record count; the count itself gives no pieces. `pieces` is replaced on
   // success (emptied when there are none) and untouched otherwise. A domain block that cannot be
-  // made gives its code and leaves the cache element to be computed by a later call.
+  // made, or a body whose kernel body cannot be had, gives its code and leaves the cache element to
+  // be computed by a later call.
   vek_long Run(const shared_ptr<IVEKBody>& body, vek_long geometryIndex,
                vek_shared_array<shared_ptr<IVEKBody>>& pieces);
 

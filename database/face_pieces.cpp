@@ -69,16 +69,8 @@ vek_long FacePieceQuery::Split(const shared_ptr<IVEKTopolFace>& face, vek_long g
   CBodyList queries;
   db_.enumerationInput.queryBodies.CopyTo(queries);
   if (!queries.empty()) {
-    shared_ptr<IVEKBody> copy;
-    if (faceBody->Copy(copy) == VEK_OK && copy) inside.push_back(copy);
-    const auto registerBody = [this](const shared_ptr<IVEKBody>& body) { db_.RegisterBody(body); };
-    bool failed = false;
-    outside.Combine(eVEKBooleanSubtract, queries, failed, registerBody);
-    // Inside is the face less its outside part; with no outside part it is the whole face.
-    if (!outside.empty()) {
-      outside.CopyTo(queries);
-      inside.Combine(eVEKBooleanSubtract, queries, failed, registerBody);
-    }
+    const vek_long split = SplitByQueries(faceBody, queries, outside, inside);
+    if (split != VEK_OK) return split;
   }
 
   vek_long result = FillPieces(outside, outsideIds);
@@ -148,6 +140,24 @@ vek_long FacePieceQuery::MakeFaceBody(const shared_ptr<IVEKTopolFace>& face, sha
   if (result != VEK_OK) return result;
   if (sheet) body = VEK_Geometry::Instance(sheet, guid_utils::null_guid());
   return VEK_OK;
+}
+
+vek_long FacePieceQuery::SplitByQueries(const shared_ptr<IVEKBody>& faceBody, CBodyList& queries, CBodyList& outside,
+                                        CBodyList& inside) {
+  shared_ptr<IVEKBody> copy;
+  if (faceBody->Copy(copy) != VEK_OK || !copy) return VEK_NOT_AVAILABLE;
+  inside.push_back(copy);
+  const auto registerBody = [this](const shared_ptr<IVEKBody>& body) { db_.RegisterBody(body); };
+  bool failed = false;
+  outside.Combine(eVEKBooleanSubtract, queries, failed, registerBody);
+  // A failed subtraction leaves no outside part, which would pass the whole face off as inside.
+  if (failed) return VEK_NOT_AVAILABLE;
+  // Inside is the face less its outside part; with no outside part it is the whole face.
+  if (outside.empty()) return VEK_OK;
+  outside.CopyTo(queries);
+  if (queries.size() != outside.size()) return VEK_NOT_AVAILABLE;
+  inside.Combine(eVEKBooleanSubtract, queries, failed, registerBody);
+  return failed ? vek_long(VEK_NOT_AVAILABLE) : vek_long(VEK_OK);
 }
 
 vek_long FacePieceQuery::FillPieces(const CBodyList& parts, set_guid& ids) {

@@ -17,7 +17,8 @@ class FacePieceQuery {
  public:
   explicit FacePieceQuery(CGeometryDB& db) : db_(db) {}
 
-  // The pieces at record g of the face's parts outside and inside the query bodies.
+  // The pieces at record g of the face's parts outside and inside the query bodies. A split that
+  // the kernel could not make gives 3: outputs unchanged, nothing cached.
   vek_long Split(const shared_ptr<IVEKTopolFace>& face, vek_long g,
                  vek_shared_array<shared_ptr<IVEKBody>>& outsidePieces,
                  vek_shared_array<shared_ptr<IVEKBody>>& insidePieces);
@@ -30,6 +31,10 @@ class FacePieceQuery {
   vek_long FaceKey(const shared_ptr<IVEKTopolFace>& face);
   // The face's own sheet body with a new GUID: 0 and a null body when the kernel makes none.
   vek_long MakeFaceBody(const shared_ptr<IVEKTopolFace>& face, shared_ptr<IVEKBody>& body);
+  // Splits the face body into its parts outside and inside `queries` (copies of the query bodies,
+  // used up): 0, or 3 when a copy or a Boolean failed and the parts are unknown.
+  vek_long SplitByQueries(const shared_ptr<IVEKBody>& faceBody, CBodyList& queries, CBodyList& outside,
+                          CBodyList& inside);
   // Computes the pieces of every part at every record and adds the parts' GUIDs to `ids`; the
   // first failure code, or 0.
   vek_long FillPieces(const CBodyList& parts, set_guid& ids);

@@ -8,20 +8,22 @@ namespace vek {
 
 namespace {
 
-void Combine(CGeometryDB& db, CBodyList& target, vek_long operation, CBodyList& tools) {
+// Whether the kernel reported a failure.
+bool Combine(CGeometryDB& db, CBodyList& target, vek_long operation, CBodyList& tools) {
   bool failed = false;
   target.Combine(operation, tools, failed, [&db](const shared_ptr<IVEKBody>& body) { db.RegisterBody(body); });
+  return failed;
 }
 
-// Replaces `list` by itself less `others` (copies of both take part); an empty difference leaves it.
+// Replaces `list` by itself less `others` (copies of both take part); an empty difference, or one
+// the kernel could not make, leaves it.
 void SubtractIfAnythingRemains(CGeometryDB& db, CBodyList& list, const CBodyList& others) {
   if (others.empty()) return;
   CBodyList rest;
   list.CopyTo(rest);
   CBodyList tools;
   others.CopyTo(tools);
-  Combine(db, rest, eVEKBooleanSubtract, tools);
-  if (!rest.empty()) list = rest;
+  if (!Combine(db, rest, eVEKBooleanSubtract, tools) && !rest.empty()) list = rest;
 }
 
 vek_long PrepareOne(CGeometryDB& db, std::size_t index) {
@@ -52,8 +54,12 @@ vek_long PrepareOne(CGeometryDB& db, std::size_t index) {
     collection.clear();
     return made != VEK_OK ? made : vek_long(VEK_NOT_AVAILABLE);
   }
+  // The kernel leaves its operands untouched, so the group's bodies outlive a clip that failed: the
+  // region is then the unclipped group rather than nothing, which would be asked for again and
+  // again and give every body no pieces here.
+  CBodyList clipped(collection);
   CBodyList tools(1, block);
-  Combine(db, collection, eVEKBooleanCommon, tools);
+  if (!Combine(db, clipped, eVEKBooleanCommon, tools)) collection.assign(clipped.begin(), clipped.end());
   if (collection.empty()) return VEK_OK;
   SubtractIfAnythingRemains(db, collection, previous.collection);
   SubtractIfAnythingRemains(db, collection, record.bodies);

@@ -10,7 +10,8 @@ namespace vek {
 // Fills the empty collection of record `index` (and first those of the records before it, so that
 // the answer does not depend on which record was asked for first): with copies of the previous
 // record's bodies when this record has none, else with the bodies of its group clipped to the
-// domain box, less the previous record's collection and less its own bodies. Record 0, records of
+// domain box, less the previous record's collection and less its own bodies; a step that the
+// kernel cannot make is skipped rather than leaving the region empty. Record 0, records of
 // kind 2 and collections that already hold bodies are left alone. Returns 0, or the code of the
 // domain block that could not be made; that collection is then left empty, so a later call tries
 // again.

@@ -1,6 +1,9 @@
 // GetBodyPieces: the pieces of a body, or of the domain block, in each geometry record.
 #include <memory>
+#include <sstream>
 #include <stdexcept>
+
+#include <boost/make_shared.hpp>
 
 #include "database/body_pieces.h"
 #include "tests/database/pieces_fixtures.h"
@@ -291,37 +294,98 @@ TEST(BodyPiecesTest, WhatNeededAMissingDomainBlockIsComputedByALaterCall) {
   }
 }
 
-// A kernel Boolean that throws, or that crashed and reports so, is a failed Boolean: the body's part
-// inside the domain box stands for its pieces, and the host goes on.
-TEST(BodyPiecesTest, AFailedBooleanFallsBackToTheBodyInsideTheDomain) {
-  for (const bool throws : {true, false}) {
-    ScopedFakeKernel kernel;
-    const shared_ptr<FakeBody> target = MakeFakeBody(1);
-    target->volume = 5.0;
-    auto calls = std::make_shared<int>(0);
-    target->boolean = [calls, throws](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&,
-                                      vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
-      if (++*calls == 1) {
-        if (throws) throw std::runtime_error("kernel failure");
-        error = 3;  // what the kernel reports for a crash inside its algorithm
-        return;
-      }
-      const shared_ptr<FakeBody> piece = MakeFakeBody(1);
-      piece->volume = 5.0;
-      results.resize(1);
-      results[0] = piece;
-      error = 0;
-    };
-    ConvertedDatabase converted(kDomain);
-    converted.AddRecord(0, {}, {Wrap(MakeFakeBody(1))}, {});
-    const shared_ptr<IVEKBody> body = Wrap(target);
+// A deferred body whose bytes are gone has no kernel body: its pieces are unknown, not none. The
+// call gives the code, leaves the array alone and caches nothing that later records would trust.
+TEST(BodyPiecesTest, ABodyWhoseKernelBodyCannotBeReadGivesItsCodeAndCachesNothing) {
+  std::ostringstream record;
+  ASSERT_EQ(VEK_OK, boost::static_pointer_cast<CBody>(Wrap(RealBox({1, 1, 1}, {2, 2, 2})))->Save(record));
+  const boost::shared_ptr<std::stringstream> source = boost::make_shared<std::stringstream>(record.str());
+  const shared_ptr<IVEKBody> body = CBody::Restore(source, true);
+  ASSERT_TRUE(IsDeferred(body));
+  source->str(std::string());  // the bytes it would load are gone
 
-    const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(*converted.db, body, 0);
-    EXPECT_EQ(2, *calls) << "the common part, then the body with the domain block";
-    ASSERT_EQ(1u, pieces.size());
-    EXPECT_NEAR(5.0, Measure(pieces), 1e-12);
-    EXPECT_EQ(1, kernel.services->factory->blocksCreated);
+  ConvertedDatabase converted(kDomain);
+  const shared_ptr<IVEKTopolBody> r = RealBox({0, 0, 0}, {4, 4, 4});
+  converted.AddRecord(0, {}, DomainWithout(r), {Wrap(r)});
+  converted.AddRecord(6, {}, {Wrap(RealBox({5, 5, 5}, {8, 8, 8}))}, {});
+  CGeometryDB& db = *converted.db;
+  for (vek_long g : {0, 1}) {
+    vek_shared_array<shared_ptr<IVEKBody>> pieces = Array(std::vector<shared_ptr<IVEKBody>>{body});
+    EXPECT_EQ(VEK_NOT_AVAILABLE, db.GetBodyPieces(body, g, pieces)) << "geometry " << g;
+    EXPECT_EQ(1u, pieces.size()) << "geometry " << g;
   }
+  for (const shared_ptr<CBodyList>& element : db.BodyPieces().at(GuidOf(body))) EXPECT_FALSE(element);
+}
+
+// A group that the kernel cannot clip to the domain box stays the record's region unclipped: the
+// bodies that overlap it get their pieces there, instead of none for good.
+TEST(BodyPiecesTest, AGroupTheKernelCannotClipIsTheRegionUnclipped) {
+  const shared_ptr<FakeBody> member = MakeFakeBody(1);
+  member->boolean = [](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long&,
+                       vek_shared_array<shared_ptr<IVEKTopolBody>>&) { throw std::runtime_error("kernel failure"); };
+  const shared_ptr<FakeBody> target = MakeFakeBody(1);
+  target->boolean = [](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long& error,
+                       vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+    const shared_ptr<FakeBody> piece = MakeFakeBody(1);
+    piece->volume = 0.5;
+    results.resize(1);
+    results[0] = piece;
+    error = 0;
+  };
+  const shared_ptr<IVEKBody> group = Wrap(member);
+  const shared_ptr<IVEKBody> body = Wrap(target);
+  ConvertedDatabase converted(kDomain);
+  CGeometryDB& db = *converted.db;
+  db.SetPrimaryBodies(Array(std::vector<shared_ptr<IVEKBody>>{group}));
+  vek_shared_array<vek_shared_array<GUID>> groups;
+  groups.resize(2);
+  groups[1] = Array(std::vector<GUID>{GuidOf(group)});
+  db.SetBodyGroups(groups);
+  converted.AddRecord(0, {}, {}, {});
+  converted.AddRecord(1, {GuidOf(group)}, {}, {});
+
+  const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(db, body, 1);
+  ASSERT_EQ(1u, db.Geometries()[1]->collection.size());
+  EXPECT_EQ(GuidOf(group), GuidOf(db.Geometries()[1]->collection.front()));
+  EXPECT_NEAR(0.5, Measure(pieces), 1e-12);
+}
+
+// A kernel Boolean that throws, or that crashed and reports so, is a failed Boolean and the host
+// goes on. A solid's failed common part falls back to its part inside the domain box; a sheet's
+// failed subtraction at the first record to its common part with the record's collection.
+TEST(BodyPiecesTest, AFailedBooleanFallsBackToTheBodyInsideTheDomain) {
+  for (const int kind : {int(eVEKBodySolid), int(eVEKBodySheet)})
+    for (const bool throws : {true, false}) {
+      ScopedFakeKernel kernel;
+      const shared_ptr<FakeBody> target = MakeFakeBody(1);
+      target->volume = 5.0;
+      target->kind = kind;
+      auto calls = std::make_shared<int>(0);
+      target->boolean = [calls, throws](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&,
+                                        vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+        if (++*calls == 1) {
+          if (throws) throw std::runtime_error("kernel failure");
+          error = 3;  // what the kernel reports for a crash inside its algorithm
+          return;
+        }
+        const shared_ptr<FakeBody> piece = MakeFakeBody(1);
+        piece->volume = 5.0;
+        results.resize(1);
+        results[0] = piece;
+        error = 0;
+      };
+      ConvertedDatabase converted(kDomain);
+      converted.AddRecord(0, {}, {Wrap(MakeFakeBody(1))}, {});
+      const shared_ptr<IVEKBody> body = Wrap(target);
+      const bool solid = kind == eVEKBodySolid;
+
+      const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(*converted.db, body, 0);
+      EXPECT_EQ(2, *calls) << (solid ? "the common part, then the body with the domain block"
+                                     : "the subtraction, then the common part with the collection");
+      ASSERT_EQ(1u, pieces.size());
+      EXPECT_NEAR(5.0, Measure(pieces), 1e-12);
+      EXPECT_EQ(solid ? 1 : 0, kernel.services->factory->blocksCreated);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // GetFaceBodyPiecesSplit and GetFaceBodyPieces: the pieces of a face, whole or split by the query
 // bodies, in each geometry record.
+#include <memory>
+#include <stdexcept>
+
 #include "tests/database/pieces_fixtures.h"
 
 namespace vek_test {
@@ -234,6 +237,37 @@ TEST(FacePiecesTest, AFaceBodyTheKernelCannotMakeGivesItsCodeOrNothing) {
     EXPECT_EQ(code, db.GetFaceBodyPiecesSplit(face, 0, outside, inside));
     EXPECT_EQ(1u, pieces.size());
     EXPECT_EQ(2u, outside.size() + inside.size());
+  }
+}
+
+// A split that the kernel cannot make (its Boolean throws) has unknown parts: the face is not passed
+// off as lying inside the query bodies. Either subtraction failing gives 3 and keeps the outputs.
+TEST(FacePiecesSplitTest, ASplitTheKernelCannotMakeGivesACodeAndKeepsTheOutputs) {
+  FaceModel model({});
+  CGeometryDB& db = *model.run.db;
+  SetQueryBodies(db, {model.q});
+  for (const int failing : {1, 2}) {
+    const shared_ptr<FakeBody> sheet = MakeFakeBody(1);
+    sheet->kind = eVEKBodySheet;
+    auto calls = std::make_shared<int>(0);
+    sheet->boolean = [calls, failing](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long& error,
+                                      vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+      if (++*calls == failing) throw std::runtime_error("kernel failure");
+      const shared_ptr<FakeBody> part = MakeFakeBody(1);
+      part->kind = eVEKBodySheet;
+      part->volume = 0.5;
+      results.resize(1);
+      results[0] = part;
+      error = 0;
+    };
+    const shared_ptr<FakeFace> face(new FakeFace);
+    face->faceBody = sheet;
+    const BodyArray stale = Array(std::vector<shared_ptr<IVEKBody>>{model.a});
+    BodyArray outside = stale, inside = stale;
+    EXPECT_EQ(VEK_NOT_AVAILABLE, db.GetFaceBodyPiecesSplit(face, 0, outside, inside)) << "failing call " << failing;
+    EXPECT_EQ(failing, *calls);
+    EXPECT_EQ(Vector(stale), Vector(outside)) << "failing call " << failing;
+    EXPECT_EQ(Vector(stale), Vector(inside)) << "failing call " << failing;
   }
 }
 
