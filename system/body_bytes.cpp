@@ -1,5 +1,6 @@
 #include "system/body_bytes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -9,10 +10,12 @@
 #include <sstream>
 #include <string>
 
-#include <boost/crc.hpp>
+#include <boost/iostreams/device/array.hpp>
+#include <boost/iostreams/stream.hpp>
 #include <boost/uuid/detail/sha1.hpp>
 
 #include <BinTools.hxx>
+#include <zlib.h>
 #include <Standard_Failure.hxx>
 
 namespace VEK_System {
@@ -23,10 +26,16 @@ constexpr char kMagic[4] = {'V', 'K', 'B', 'R'};
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 16;
 
+// CRC-32 (the polynomial of zlib, PNG and Ethernet), through zlib's fast implementation.
 std::uint32_t Checksum(const char* data, std::size_t size) {
-  boost::crc_32_type crc;
-  crc.process_bytes(data, size);
-  return crc.checksum();
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (size > 0) {
+    const uInt chunk = static_cast<uInt>(std::min<std::size_t>(size, std::numeric_limits<uInt>::max()));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), chunk);
+    data += chunk;
+    size -= chunk;
+  }
+  return static_cast<std::uint32_t>(crc);
 }
 
 void PutUint32(std::vector<char>& bytes, std::uint32_t value) {
@@ -117,7 +126,8 @@ TopoDS_Shape DecodeShape(const char* data, std::size_t size) {
   if (GetUint32(data + 12) != Checksum(payload, length)) return TopoDS_Shape();
   TopoDS_Shape shape;
   try {
-    std::istringstream in(std::string(payload, length), std::ios::in | std::ios::binary);
+    // Read in place: the payload can be large.
+    boost::iostreams::stream<boost::iostreams::array_source> in(payload, length);
     BinTools::Read(shape, in);
     if (in.bad()) return TopoDS_Shape();
   } catch (const Standard_Failure&) {

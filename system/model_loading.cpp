@@ -67,7 +67,6 @@ bool DecodeBodies(const std::vector<char>& record, std::vector<TopoDS_Shape>& sh
   if (RecordSize(record.data(), record.size()) != record.size()) return false;
   const TopoDS_Shape all = DecodeShape(record.data(), record.size());
   if (all.IsNull()) return false;
-  RememberRecord(record.data(), record.size());
   for (TopoDS_Iterator piece(all); piece.More(); piece.Next()) shapes.push_back(piece.Value());
   return !shapes.empty();
 }
