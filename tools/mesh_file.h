@@ -1,4 +1,5 @@
-// Mesh files (STL, OBJ, PLY, glTF 2) written through assimp: one named, coloured mesh per part.
+// Mesh files (STL, OBJ, PLY, glTF 2) written through assimp in the mesh writer module
+// (tools/output_modules.h): one named, coloured mesh per part.
 #pragma once
 
 #include <array>
@@ -26,7 +27,8 @@ const char* MeshExtensionsText();
 
 // Writes the meshes that hold triangles, each with its name and colour where the format keeps them
 // (glTF and OBJ: names and material colours, OBJ with '_' for spaces; PLY: vertex colours; STL:
-// neither). False with a one-line `error` when there are no triangles or assimp cannot write the file.
+// neither). False with a one-line `error` when there are no triangles, the mesh writer module cannot
+// be loaded or assimp cannot write the file.
 bool WriteMeshFile(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
                    std::string& error);
 
