@@ -53,13 +53,14 @@ vek_long CGeometryDB::AddFaceEntry(const shared_ptr<IVEKBody>& body, const share
   return inserted.first->faceNumber;
 }
 
-void CGeometryDB::AppendFaceTessellation(FaceRecord* record, vek_long triangleCount, const float* positions,
+bool CGeometryDB::AppendFaceTessellation(FaceRecord* record, vek_long triangleCount, const float* positions,
                                          const float* normals) {
   std::iostream& stream = GetBackingStream();
-  if (record == nullptr || triangleCount <= 0 || positions == nullptr || normals == nullptr || !stream.good()) return;
+  if (record == nullptr || triangleCount <= 0 || positions == nullptr || normals == nullptr || !stream.good())
+    return false;
   stream.seekp(0, std::ios::end);
   const std::streampos at = stream.tellp();
-  if (at == std::streampos(-1)) return;
+  if (at == std::streampos(-1)) return false;
 
   const std::size_t n = static_cast<std::size_t>(triangleCount);
   std::vector<float> axes(6 * n);
@@ -69,9 +70,10 @@ void CGeometryDB::AppendFaceTessellation(FaceRecord* record, vek_long triangleCo
   vek::binary::FloatsToBytes(normals, 9 * n, block.data() + 36 * n);
   vek::binary::FloatsToBytes(axes.data(), 6 * n, block.data() + 72 * n);
   stream.write(block.data(), static_cast<std::streamsize>(block.size()));
-  if (!stream.good()) return;
+  if (!stream.good()) return false;
   record->triangleCount = triangleCount;
   record->position = static_cast<std::int64_t>(at);
+  return true;
 }
 
 void CGeometryDB::CollectLinkedFaceNumbers(vek_long faceNumber, bool skipFlagged,

@@ -201,8 +201,9 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   const FaceEntry& FindFaceEntry(vek_long faceNumber) const;
   vek_long AddFaceEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face, vek_long faceKey,
                         const shared_ptr<FaceRecord>& record);
-  // Appends a triangle block (positions and normals, 9 floats per triangle each) and records it.
-  void AppendFaceTessellation(FaceRecord* record, vek_long triangleCount, const float* positions,
+  // Appends a triangle block (positions and normals, 9 floats per triangle each) and records it;
+  // false, the record left without triangles, when the backing file cannot take the block.
+  bool AppendFaceTessellation(FaceRecord* record, vek_long triangleCount, const float* positions,
                               const float* normals);
   void CollectLinkedFaceNumbers(vek_long faceNumber, bool skipFlagged, std::vector<vek_long>& numbers) const;
   vek_long FindBodyOfFaceKey(vek_long faceKey, shared_ptr<IVEKBody>& body, vek_long& firstKey) const;

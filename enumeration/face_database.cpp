@@ -70,7 +70,8 @@ std::vector<FaceCandidate> FaceDatabase::EnterRecordFaces(CGeometryData& record,
       const vek_long triangles = static_cast<vek_long>(vertices.size() / 9);
       if (triangles == 0 || !face) continue;
       const shared_ptr<FaceRecord> faceRecord(new FaceRecord);
-      db_.AppendFaceTessellation(faceRecord.get(), triangles, vertices.data(), normals.data());
+      if (!db_.AppendFaceTessellation(faceRecord.get(), triangles, vertices.data(), normals.data()))
+        throw eVEKStreamNotGood;
       record.faceNumbers.push_back(db_.AddFaceEntry(body, face, 0, faceRecord));
       faces.emplace_back(body, face, guid_utils::null_guid(), -1);
     }
@@ -139,7 +140,9 @@ void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceC
   const vek_long recordFaceNumber = record.firstFaceNumber + faceIndex;
   const shared_ptr<FaceRecord> pieceRecord(new FaceRecord);
   pieceRecord->attribute = input.geometryIndex;
-  db_.AppendFaceTessellation(pieceRecord.get(), triangles, vertices.data(), normals.data());
+  // Triangles the backing file did not take would be lost from the database: the enumeration stops.
+  if (!db_.AppendFaceTessellation(pieceRecord.get(), triangles, vertices.data(), normals.data()))
+    throw eVEKStreamNotGood;
   pieceRecord->linkedFaceNumbers.push_back(recordFaceNumber);
 
   vek_shared_array<shared_ptr<IVEKTopolFace>> faces;

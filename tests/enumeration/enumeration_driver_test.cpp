@@ -142,6 +142,14 @@ TEST_F(EnumerationDriverTest, AnExceptionEndsTheEnumerationWithOneMessageAndEmpt
   EXPECT_EQ(run.db->Faces().size(), reopened->Faces().size());
 }
 
+// Triangles that the backing file cannot take would leave faces without their triangles: the
+// enumeration stops with the stream's code instead of reporting success.
+TEST_F(EnumerationDriverTest, ABackingFileThatTakesNoTrianglesStopsTheEnumeration) {
+  run.db->GetBackingStream().setstate(std::ios::badbit);
+  EXPECT_EQ(static_cast<vek_long>(eVEKStreamNotGood), run.Enumerate());
+  EXPECT_EQ(1, std::count(run.messages.begin(), run.messages.end(), std::wstring(kUnknownError)));
+}
+
 // A kernel whose Boolean throws while the input faces are matched: a failed Boolean, reported
 // with the record and again whenever the record is reused.
 TEST(EnumerationDriverFakeKernel, ABooleanThatThrowsIsAFailedBoolean) {
