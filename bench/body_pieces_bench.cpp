@@ -17,11 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bodies/kernel_boolean.h"
 #include "database/geometry_db.h"
 #include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
+
+using vek_bench::Median;
+using vek_bench::Seconds;
 
 namespace {
 
@@ -39,18 +43,6 @@ struct RecordedBoolean {
   vek_long operation;
   vek_shared_array<shared_ptr<IVEKTopolBody>> tools;
 };
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 shared_ptr<IVEKBody> Wrap(const shared_ptr<IVEKTopolBody>& kernelBody) {
   return VEK_Geometry::Instance(kernelBody, guid_utils::CreateUUID());

@@ -12,9 +12,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench/bench_timing.h"
 #include "database/geometry_db.h"
 #include "object_model/platform_files.h"
 #include "vek/exports.h"
+
+using vek_bench::Median;
+using vek_bench::Seconds;
 
 namespace {
 
@@ -73,12 +77,6 @@ struct Services : IVEKProductDependentFunctions {
   }
 };
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The plain copy that a save is measured against; `synced` flushes it to disk as a save does.
 void CopyFile(const std::wstring& from, const std::wstring& to, bool synced) {
   const std::string target = vek::platform::ToUtf8(to);
@@ -90,11 +88,6 @@ void CopyFile(const std::wstring& from, const std::wstring& to, bool synced) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

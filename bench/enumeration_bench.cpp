@@ -33,24 +33,16 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "bench/bench_timing.h"
 #include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 #include "vek/utils.h"
 
+using vek_bench::Median;
+using vek_bench::Seconds;
+
 namespace {
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Plates, bolts, nuts and washers: solids that overlap and touch as in a real assembly.
 std::vector<shared_ptr<IVEKTopolBody>> MakeAssembly() {

@@ -26,8 +26,11 @@
 #include <TopExp_Explorer.hxx>
 
 #include "bench/bench_models.h"
+#include "bench/bench_timing.h"
 #include "bench/occt_reading.h"
 #include "vek/system_helpers.h"
+
+using vek_bench::Median;
 
 namespace {
 
@@ -41,12 +44,6 @@ double Milliseconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The kernel side: a tessellator per body, every facet's three points and normals.

@@ -40,9 +40,12 @@
 #include <TopoDS_Face.hxx>
 
 #include "bench/bench_models.h"
+#include "bench/bench_timing.h"
 #include "bench/occt_reading.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
+
+using vek_bench::Median;
 
 namespace {
 
@@ -209,11 +212,6 @@ long long TessellateWithOcct(const std::vector<TopoDS_Shape>& shapes, double def
     }
   }
   return static_cast<long long>(vertices.size() / 9);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 int Run(const std::string& path, int runs) {
