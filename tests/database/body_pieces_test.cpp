@@ -190,22 +190,29 @@ TEST(BodyPiecesTest, ABodyUsedUpByEarlierRecordsHasNoPiecesLater) {
   EXPECT_NEAR(2.0, Measure(Pieces(db, across, 1)), 1e-9) << "half of it was left for record 1";
 }
 
+// `x` as the only primary body, in group 1. Record 0 is the domain less the box (0, 0, 0)-(4, 4, 4),
+// record 1 of `kind` names group 1 and holds that box.
+void AddRecordsOfOneGroup(ConvertedDatabase& converted, const shared_ptr<IVEKBody>& x, vek_long kind) {
+  CGeometryDB& db = *converted.db;
+  const shared_ptr<IVEKTopolBody> r = RealBox({0, 0, 0}, {4, 4, 4});
+  db.SetPrimaryBodies(Array(std::vector<shared_ptr<IVEKBody>>{x}));
+  vek_shared_array<vek_shared_array<GUID>> groups;
+  groups.resize(2);
+  groups[1] = Array(std::vector<GUID>{GuidOf(x)});
+  db.SetBodyGroups(groups);
+  converted.AddRecord(0, {}, DomainWithout(r), {Wrap(r)});
+  converted.AddRecord(kind, {GuidOf(x)}, {}, {Wrap(r)});
+}
+
 // A kind-2 record keeps an empty collection: only a body it introduced has pieces there, by the
 // fallback (the body inside the domain box). Another kind prepares the collection from the group.
 TEST(BodyPiecesTest, AKindTwoRecordGivesPiecesOnlyToTheBodiesItIntroduced) {
   for (vek_long kind : {2, 1}) {
     ConvertedDatabase converted(kDomain);
     CGeometryDB& db = *converted.db;
-    const shared_ptr<IVEKTopolBody> r = RealBox({0, 0, 0}, {4, 4, 4});
     const shared_ptr<IVEKBody> x = Wrap(RealBox({5, 5, 5}, {7, 7, 7}));
     const shared_ptr<IVEKBody> stranger = Wrap(RealBox({4, 4, 4}, {9, 9, 9}));
-    db.SetPrimaryBodies(Array(std::vector<shared_ptr<IVEKBody>>{x}));
-    vek_shared_array<vek_shared_array<GUID>> groups;
-    groups.resize(2);
-    groups[1] = Array(std::vector<GUID>{GuidOf(x)});
-    db.SetBodyGroups(groups);
-    converted.AddRecord(0, {}, DomainWithout(r), {Wrap(r)});
-    converted.AddRecord(kind, {GuidOf(x)}, {}, {Wrap(r)});
+    AddRecordsOfOneGroup(converted, x, kind);
 
     EXPECT_NEAR(8.0, Measure(Pieces(db, x, 1)), 1e-9) << "kind " << kind;
     EXPECT_EQ(kind == 2, db.Geometries()[1]->collection.empty()) << "kind " << kind;
@@ -271,14 +278,7 @@ TEST(BodyPiecesTest, WhatNeededAMissingDomainBlockIsComputedByALaterCall) {
   for (const auto& item : cases) {
     ConvertedDatabase converted({0, 0, 0, 0, 0, 0});
     CGeometryDB& db = *converted.db;
-    const shared_ptr<IVEKTopolBody> r = RealBox({0, 0, 0}, {4, 4, 4});
-    db.SetPrimaryBodies(Array(std::vector<shared_ptr<IVEKBody>>{x}));
-    vek_shared_array<vek_shared_array<GUID>> groups;
-    groups.resize(2);
-    groups[1] = Array(std::vector<GUID>{GuidOf(x)});
-    db.SetBodyGroups(groups);
-    converted.AddRecord(0, {}, DomainWithout(r), {Wrap(r)});
-    converted.AddRecord(item.kind, {GuidOf(x)}, {}, {Wrap(r)});
+    AddRecordsOfOneGroup(converted, x, item.kind);
     const vek_long g = item.body ? 1 : 0;
 
     vek_shared_array<shared_ptr<IVEKBody>> pieces;
