@@ -1,5 +1,4 @@
 // vekgeom export DB --out FILE: a database's stored triangles as a mesh file, one mesh per record.
-#include <unistd.h>
 
 #include <iostream>
 #include <memory>
@@ -43,8 +42,7 @@ int RunExport(const ExportOptions& options) {
   }
   std::vector<NamedMesh> meshes;
   {
-    std::unique_ptr<ProgressDisplay> progress;
-    if (isatty(STDERR_FILENO) == 1) progress.reset(new ProgressDisplay());
+    const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
     if (!ReadRecordMeshes(*db, chosen, options.links, progress.get(), meshes, error)) {
       return Fail(Quoted(options.database) + ": " + error);
     }

@@ -39,4 +39,8 @@ void ProgressDisplay::Finish() {
   drawn_ = false;
 }
 
+std::unique_ptr<ProgressDisplay> TerminalProgress() {
+  return std::unique_ptr<ProgressDisplay>(isatty(STDERR_FILENO) == 1 ? new ProgressDisplay() : nullptr);
+}
+
 }  // namespace vekgeom

@@ -2,6 +2,7 @@
 // tenth otherwise.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace vekgeom {
@@ -25,5 +26,8 @@ class ProgressDisplay {
   std::string label_;
   long shown_ = -1;
 };
+
+// A display only when stderr is a terminal; null otherwise, for work that needs no plain lines.
+std::unique_ptr<ProgressDisplay> TerminalProgress();
 
 }  // namespace vekgeom

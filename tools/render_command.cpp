@@ -1,6 +1,5 @@
 // vekgeom render MODEL|DB --out VIEW.png: a shaded picture of a model's bodies (with their edges)
 // or of a database's records, drawn off screen.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -53,10 +52,6 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   width = std::stoi(w);
   height = std::stoi(h);
   return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide;
-}
-
-std::unique_ptr<ProgressDisplay> TerminalProgress() {
-  return std::unique_ptr<ProgressDisplay>(isatty(STDERR_FILENO) == 1 ? new ProgressDisplay() : nullptr);
 }
 
 // The chosen bodies of a model, tessellated: a mesh and the edge outlines of each.

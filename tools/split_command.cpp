@@ -1,7 +1,5 @@
 // vekgeom split MODEL --body N --direction x,y,z --out A.brep B.brep [--json]: cuts one body of a
 // model at the mid-plane between its extreme planar faces across the direction and writes the halves.
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -13,6 +11,7 @@
 
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_extension.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -29,10 +28,8 @@ struct SplitOptions {
 };
 
 bool IsBrepPath(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".brep" || extension == ".brp";
+  const std::string extension = LowerExtension(path);
+  return extension == "brep" || extension == "brp";
 }
 
 std::string DirectionText(const std::vector<double>& d) {
