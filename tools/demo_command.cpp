@@ -1,7 +1,10 @@
 // vekgeom demo: a sample model made in code, with overlapping solids in two groups of different
 // kinds, enumerated into a geometry database that is saved, reopened, checked face by face and
 // enumerated again without rebuilding anything.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -28,6 +31,29 @@ namespace {
 struct DemoOptions {
   std::string out;
   bool json = false;
+};
+
+// The database file: the one given with --out, or one of this run in the temporary folder that
+// goes when the demo ends.
+class DemoFile {
+ public:
+  explicit DemoFile(const std::string& given)
+      : temporary_(given.empty()),
+        path_(temporary_ ? VEKWideToUtf8(vek::platform::TempDirectory()) + "vekgeom-demo-" +
+                               std::to_string(::getpid()) + ".vekdb"
+                         : given) {}
+  ~DemoFile() {
+    if (temporary_) std::remove(path_.c_str());
+  }
+  DemoFile(const DemoFile&) = delete;
+  DemoFile& operator=(const DemoFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  bool Temporary() const { return temporary_; }
+
+ private:
+  bool temporary_;
+  std::string path_;
 };
 
 const char* const kBodyNames[] = {"plate with hole", "boss", "sphere", "cone"};
@@ -115,8 +141,8 @@ int RunDemo(const DemoOptions& options) {
 
   std::string error;
   if (!run.Enumerate(model, groups, domain, error)) return Fail(error);
-  const std::string shownPath =
-      options.out.empty() ? VEKWideToUtf8(vek::platform::TempDirectory()) + "vekgeom-demo.vekdb" : options.out;
+  const DemoFile file(options.out);
+  const std::string& shownPath = file.Path();
   if (!run.Save(shownPath, error)) return Fail(error);
   const std::vector<RecordSummary> records = SummariseRecords(*run.db);
   const std::size_t faceEntries = FaceEntryCount(records);
@@ -158,7 +184,8 @@ int RunDemo(const DemoOptions& options) {
                "  group 1, kind 1: body 0 (what is left of the model without it)\n\n";
   PrintRecords(std::cout, records);
   std::cout << "\n  " << faceEntries << " face entries, " << triangles << " triangles\n";
-  std::cout << "  database file " << shownPath << " (" << fileSize << " bytes)\n";
+  std::cout << "  database file " << shownPath << " (" << fileSize << " bytes"
+            << (file.Temporary() ? "; removed at the end, --out keeps it" : "") << ")\n";
   std::cout << "  reopened: "
             << (differing == 0 ? "every face's triangles, key and links read back unchanged"
                                : std::to_string(differing) + " faces differ")
@@ -178,7 +205,7 @@ void AddDemoCommand(CLI::App& app) {
   CLI::App* command = AddCommand(
       app, "demo", "Enumerate a sample model into a geometry database, save, reopen and check it (the main job)",
       [options] { return RunDemo(*options); });
-  command->add_option("--out", options->out, "Where to write the database file (default: the temporary folder)");
+  command->add_option("--out", options->out, "Where to write the database file (default: a file in the temporary folder, removed at the end)");
   command->add_flag("--json", options->json, "Print JSON");
 }
 
