@@ -205,7 +205,8 @@ void AddDemoCommand(CLI::App& app) {
   CLI::App* command = AddCommand(
       app, "demo", "Enumerate a sample model into a geometry database, save, reopen and check it (the main job)",
       [options] { return RunDemo(*options); });
-  command->add_option("--out", options->out, "Where to write the database file (default: a file in the temporary folder, removed at the end)");
+  command->add_option("--out", options->out,
+                      "Where to write the database file (default: a file in the temporary folder, removed at the end)");
   command->add_flag("--json", options->json, "Print JSON");
 }
 
