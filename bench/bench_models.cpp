@@ -137,8 +137,7 @@ TopoDS_Shape Simple() {
   if (!cut.IsDone() || cut.HasErrors()) return TopoDS_Shape();
   std::vector<TopoDS_Shape> parts = {cut.Shape()};
   for (int i = 0; i < 12; ++i) {
-    parts.push_back(
-        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(31.0 + 15.0 * i, 8, 10), gp::DZ()), 3.0, 20.0 + i).Solid());
+    parts.push_back(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(31.0 + 15.0 * i, 8, 10), gp::DZ()), 3.0, 20.0 + i).Solid());
     parts.push_back(
         BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(31.0 + 15.0 * i, 112, 10), gp::DZ()), 4.0, 1.0 + 0.1 * i, 15.0).Solid());
   }
@@ -155,8 +154,7 @@ bool EndsWith(std::string text, const std::string& tail) {
 
 const std::vector<BenchModel>& BuiltInModels() {
   static const std::vector<BenchModel> models = {
-      {"freeform-part", "one solid of 400 B-spline faces lofted through wavy rings, and two planar caps",
-       FreeFormPart},
+      {"freeform-part", "one solid of 400 B-spline faces lofted through wavy rings, and two planar caps", FreeFormPart},
       {"blades", "24 lofted blades of 10 faces each (8 B-spline) around a cylinder hub", Blades},
       {"simple", "a plate with 32 holes, 12 cylinders, 12 cones and 6 spheres", Simple},
   };

@@ -143,7 +143,8 @@ std::size_t Pass(CGeometryDB& db) {
 // Empty caches and collections filled only by the piece queries, as after the enumeration.
 void Forget(CGeometryDB& db) {
   db.DiscardGeometriesFrom(static_cast<vek_long>(db.Geometries().size()));
-  for (std::size_t g = 1; g < db.Geometries().size(); ++g) static_cast<CBodyList&>(db.Geometries()[g]->collection).clear();
+  for (std::size_t g = 1; g < db.Geometries().size(); ++g)
+    static_cast<CBodyList&>(db.Geometries()[g]->collection).clear();
 }
 
 }  // namespace
@@ -163,8 +164,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::size_t records = db->Geometries().size();
-  std::printf("model %s: %zu bodies, geometry records: %zu, %zu calls per pass, %d repetitions\n",
-              model.name.c_str(), model.bodies.size(), records, db->PrimaryBodies().size() * records, repetitions);
+  std::printf("model %s: %zu bodies, geometry records: %zu, %zu calls per pass, %d repetitions\n", model.name.c_str(),
+              model.bodies.size(), records, db->PrimaryBodies().size() * records, repetitions);
 
   std::vector<double> firstTimes, secondTimes, directTimes;
   std::size_t booleans = 0, secondBooleans = 0, pieces = 0;
@@ -172,20 +173,17 @@ int main(int argc, char** argv) {
     Forget(*db);
     std::vector<RecordedBoolean> recorded;
     firstTimes.push_back(Seconds([&] {
-      vek::ScopedBooleanObserver observer(
-          [&](const shared_ptr<IVEKTopolBody>& target, vek_long operation,
-              const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools) {
-            recorded.push_back(RecordedBoolean{target, operation, tools});
-          });
+      vek::ScopedBooleanObserver observer([&](const shared_ptr<IVEKTopolBody>& target, vek_long operation,
+                                              const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools) {
+        recorded.push_back(RecordedBoolean{target, operation, tools});
+      });
       pieces = Pass(*db);
     }));
     booleans = recorded.size();
     std::size_t repeated = 0;
     secondTimes.push_back(Seconds([&] {
-      vek::ScopedBooleanObserver observer(
-          [&](const shared_ptr<IVEKTopolBody>&, vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&) {
-            ++repeated;
-          });
+      vek::ScopedBooleanObserver observer([&](const shared_ptr<IVEKTopolBody>&, vek_long,
+                                              const vek_shared_array<shared_ptr<IVEKTopolBody>>&) { ++repeated; });
       Pass(*db);
     }));
     secondBooleans = std::max(secondBooleans, repeated);

@@ -2,10 +2,10 @@
 // reading and copying the same file's bytes, measured side by side.
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -86,8 +86,8 @@ TopoDS_Shape ReadShape(const std::string& path) {
 void FuseAndMesh(const TopoDS_Shape& model, const double domain[6], double deflection) {
   TopTools_ListOfShape arguments;
   for (TopExp_Explorer solid(model, TopAbs_SOLID); solid.More(); solid.Next()) arguments.Append(solid.Current());
-  arguments.Append(BRepPrimAPI_MakeBox(gp_Pnt(domain[0], domain[1], domain[2]), gp_Pnt(domain[3], domain[4], domain[5]))
-                       .Shape());
+  arguments.Append(
+      BRepPrimAPI_MakeBox(gp_Pnt(domain[0], domain[1], domain[2]), gp_Pnt(domain[3], domain[4], domain[5])).Shape());
   BRepAlgoAPI_BuilderAlgo fuse;
   fuse.SetArguments(arguments);
   fuse.Build();
@@ -199,8 +199,8 @@ int main(int argc, char** argv) {
   const double againTime = Median(again);
   const double rawTime = Median(raw);
   std::printf("model %s: %zu bodies, %ld records, %lld triangles, chord tolerance %.4g, %d repetitions\n",
-              label.c_str(), kernelBodies.size(), static_cast<long>(last.records),
-              last.triangles, last.maxDeviation, repetitions);
+              label.c_str(), kernelBodies.size(), static_cast<long>(last.records), last.triangles, last.maxDeviation,
+              repetitions);
   std::printf("enumeration                   %8.3f s\n", libraryTime);
   std::printf("OCCT general fuse + mesh      %8.3f s\n", rawTime);
   std::printf("ratio                         %8.2f  (limit 2)\n", libraryTime / rawTime);

@@ -124,9 +124,8 @@ int Run(const std::string& path, int repetitions) {
       box[k + 3] = i == 0 ? b[k + 3] : std::max(box[k + 3], b[k + 3]);
     }
   }
-  const double diagonal =
-      std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                (box[5] - box[2]) * (box[5] - box[2]));
+  const double diagonal = std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                                    (box[5] - box[2]) * (box[5] - box[2]));
   const double deflection = diagonal * 0.025 / 100.0;
 
   std::printf("model %s: %zu bodies, diagonal %.6g, deflection %.6g (0.025 %%), %d repetitions\n", path.c_str(),

@@ -15,8 +15,8 @@
 // clock starts: 0.025 % of the diagonal of the kernel bodies' boxes, as the body tessellator
 // derives it from the model size it is given.
 #include <sys/types.h>
-#include <time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,8 +131,6 @@ Measure Timed(Load load, Work work) {
   return m;
 }
 
-
-
 std::vector<shared_ptr<IVEKTopolBody>> LoadBodies(const std::string& path) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
@@ -200,12 +198,12 @@ long long TessellateWithOcct(const std::vector<TopoDS_Shape>& shapes, double def
         if (reversed) std::swap(corners[1], corners[2]);
         for (int corner : corners) {
           const gp_Pnt p = mesh->Node(corner).Transformed(placement);
-          vertices.insert(vertices.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                           static_cast<float>(p.Z())});
+          vertices.insert(vertices.end(),
+                          {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())});
           if (normals) {
             const gp_Dir& n = nodeNormals[static_cast<std::size_t>(corner - 1)];
-            vertexNormals.insert(vertexNormals.end(), {static_cast<float>(n.X()), static_cast<float>(n.Y()),
-                                                       static_cast<float>(n.Z())});
+            vertexNormals.insert(vertexNormals.end(),
+                                 {static_cast<float>(n.X()), static_cast<float>(n.Y()), static_cast<float>(n.Z())});
           }
         }
       }
@@ -215,7 +213,6 @@ long long TessellateWithOcct(const std::vector<TopoDS_Shape>& shapes, double def
 }
 
 int Run(const std::string& path, int runs) {
-
   // The default chord tolerance: 0.025 % of the diagonal of the bodies' box.
   const Measure sizing = InChild([&] {
     Measure m;
@@ -251,7 +248,8 @@ int Run(const std::string& path, int runs) {
   long long occtTriangles = 0;
   for (int run = 0; run < runs; ++run) {
     const Measure library = InChild([&] {
-      return Timed([&] { return LoadBodies(path); }, [&](auto& bodies) { return TessellateWithLibrary(bodies, modelSize); });
+      return Timed([&] { return LoadBodies(path); },
+                   [&](auto& bodies) { return TessellateWithLibrary(bodies, modelSize); });
     });
     const Measure occt = InChild([&] {
       return Timed([&] { return LoadShapes(path); },
@@ -280,9 +278,10 @@ int Run(const std::string& path, int runs) {
   }
 
   std::printf("triangles: library %lld, occt %lld\n", libraryTriangles, occtTriangles);
-  std::printf("processor time (median of least of %d, s): library %.4f, occt mesher + reading with normals %.4f, "
-              "without normals %.4f\n",
-              kRepeats, Median(libraryTime), Median(occtTime), Median(occtPlainTime));
+  std::printf(
+      "processor time (median of least of %d, s): library %.4f, occt mesher + reading with normals %.4f, "
+      "without normals %.4f\n",
+      kRepeats, Median(libraryTime), Median(occtTime), Median(occtPlainTime));
   std::printf("wall time of the first run (median s): library %.4f, occt with normals %.4f\n", Median(libraryWall),
               Median(occtWall));
   std::printf("peak resident (median KiB): library %.0f, occt %.0f; growth during the run: library %.0f, occt %.0f\n",

@@ -127,8 +127,8 @@ void BodyPieceQuery::OverlapPieces(const shared_ptr<IVEKBody>& body, const CGeom
   }
 }
 
-void BodyPieceQuery::RemainderPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record,
-                                     CBodyList& pieces, bool& failed) {
+void BodyPieceQuery::RemainderPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces,
+                                     bool& failed) {
   double bodyBox[6];
   BoxOf(body, bodyBox);
   double resultsBox[6];

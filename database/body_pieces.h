@@ -32,12 +32,10 @@ class BodyPieceQuery {
 
   vek_long Compute(const shared_ptr<IVEKBody>& body, vek_long g, vek_long introducedAt, std::vector<Element>& entry);
   // The common parts of `body` with the bodies of record g's collection whose boxes meet its box.
-  void OverlapPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces,
-                     bool& failed);
+  void OverlapPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces, bool& failed);
   // `body` less the result bodies of record 0, or its common part with the record's collection
   // when that subtraction failed.
-  void RemainderPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces,
-                       bool& failed);
+  void RemainderPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces, bool& failed);
   // Once the pieces of elements 0 to g hold the body's whole measure, the later records give none.
   void AccountForMeasure(double measure, vek_long g, std::vector<Element>& entry) const;
   // A copy of `body` combined with `tools`; the results are appended to `pieces` unless the kernel

@@ -55,8 +55,8 @@ vek_long CGeometryDB::AddGeometry(const vek_shared_array<GUID>& collectionIds,
   return VEK_OK;
 }
 
-vek_long CGeometryDB::AddFace(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face,
-                              vek_long faceKey, vek_long faceNumber, vek_long triangleCount, vek_long attribute,
+vek_long CGeometryDB::AddFace(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face, vek_long faceKey,
+                              vek_long faceNumber, vek_long triangleCount, vek_long attribute,
                               const vek_shared_array<float>& triangleData,
                               const vek_shared_array<vek_long>& linkedFaceNumbers) {
   // A block must hold its 24 floats per triangle, or the record would point past its data.

@@ -12,8 +12,7 @@ CGeometryDB::~CGeometryDB() {
 }
 
 vek_long CGeometryDB::GetInterface(boost::any& target) {
-  return vek::QueryInterface<IVEKGeometryDatabase, IVEKFacesKeyGenerator, IVEKGeometryDatabaseConverter>(this,
-                                                                                                        target);
+  return vek::QueryInterface<IVEKGeometryDatabase, IVEKFacesKeyGenerator, IVEKGeometryDatabaseConverter>(this, target);
 }
 
 void CGeometryDB::RegisterBody(const shared_ptr<IVEKBody>& body) {

@@ -25,11 +25,11 @@ class BodyPieceQuery;
 class DatabaseArchive;
 class EnumerationDriver;
 class FacePieceQuery;
-}
+}  // namespace vek
 
 // Where a face's triangles lie in the backing file, and the faces linked to it.
 struct FaceRecord {
-  std::int64_t position = 0;  // start of the triangle block
+  std::int64_t position = 0;   // start of the triangle block
   vek_long triangleCount = 0;  // 0: no block
   std::vector<vek_long> linkedFaceNumbers;
   vek_long attribute = -1;
@@ -85,12 +85,11 @@ namespace mi = boost::multi_index;
 
 using FaceTable = mi::multi_index_container<
     FaceEntry,
-    mi::indexed_by<
-        mi::ordered_unique<mi::tag<tags::ByNumber>, mi::member<FaceEntry, vek_long, &FaceEntry::faceNumber>>,
-        mi::ordered_non_unique<mi::tag<tags::ByFace>,
-                               mi::member<FaceEntry, shared_ptr<IVEKTopolFace>, &FaceEntry::face>,
-                               boost::owner_less<shared_ptr<IVEKTopolFace>>>,
-        mi::ordered_non_unique<mi::tag<tags::ByKey>, mi::member<FaceEntry, vek_long, &FaceEntry::faceKey>>>>;
+    mi::indexed_by<mi::ordered_unique<mi::tag<tags::ByNumber>, mi::member<FaceEntry, vek_long, &FaceEntry::faceNumber>>,
+                   mi::ordered_non_unique<mi::tag<tags::ByFace>,
+                                          mi::member<FaceEntry, shared_ptr<IVEKTopolFace>, &FaceEntry::face>,
+                                          boost::owner_less<shared_ptr<IVEKTopolFace>>>,
+                   mi::ordered_non_unique<mi::tag<tags::ByKey>, mi::member<FaceEntry, vek_long, &FaceEntry::faceKey>>>>;
 
 using FaceKeyBases = mi::multi_index_container<
     FaceKeyBase,
@@ -203,8 +202,7 @@ class CGeometryDB final : public IVEKGeometryDatabase,
                         const shared_ptr<FaceRecord>& record);
   // Appends a triangle block (positions and normals, 9 floats per triangle each) and records it;
   // false, the record left without triangles, when the backing file cannot take the block.
-  bool AppendFaceTessellation(FaceRecord* record, vek_long triangleCount, const float* positions,
-                              const float* normals);
+  bool AppendFaceTessellation(FaceRecord* record, vek_long triangleCount, const float* positions, const float* normals);
   void CollectLinkedFaceNumbers(vek_long faceNumber, bool skipFlagged, std::vector<vek_long>& numbers) const;
   vek_long FindBodyOfFaceKey(vek_long faceKey, shared_ptr<IVEKBody>& body, vek_long& firstKey) const;
 
@@ -252,13 +250,13 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   static void ReadBodyGroups(vek::DatabaseArchive& archive, std::vector<set_guid>& groups);
 
  private:
-  friend struct GeometryDBTestAccess;  // lets tests fill the caches that only the piece queries fill
+  friend struct GeometryDBTestAccess;   // lets tests fill the caches that only the piece queries fill
   friend class vek::EnumerationDriver;  // replaces the body lists, the domain box and the records
   friend class vek::BodyPieceQuery;     // fills the piece cache
   friend class vek::FacePieceQuery;     // fills the face caches and drops the pieces they named
 
-  FaceEntry BuildFaceEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face,
-                           vek_long faceKey, vek_long faceNumber, const shared_ptr<FaceRecord>& record) const;
+  FaceEntry BuildFaceEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face, vek_long faceKey,
+                           vek_long faceNumber, const shared_ptr<FaceRecord>& record) const;
   void BuildFaceKeyBases();
   std::vector<vek_long> FaceNumbersOfKey(vek_long faceKey) const;
   vek_long BaseGeometryIndex() const;

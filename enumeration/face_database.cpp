@@ -79,9 +79,8 @@ std::vector<FaceCandidate> FaceDatabase::EnterRecordFaces(CGeometryData& record,
   return faces;
 }
 
-void FaceDatabase::SearchOverlaps(CGeometryData& record, FaceCandidate& input,
-                                  std::vector<FaceCandidate>& recordFaces, double modelSize,
-                                  ToleranceSetting* setting) {
+void FaceDatabase::SearchOverlaps(CGeometryData& record, FaceCandidate& input, std::vector<FaceCandidate>& recordFaces,
+                                  double modelSize, ToleranceSetting* setting) {
   bool sheetMade = false;
   shared_ptr<IVEKTopolBody> sheet;  // the input face alone, made once and copied for every Boolean
   for (std::size_t i = 0; i < recordFaces.size(); ++i) {
@@ -115,8 +114,7 @@ void FaceDatabase::SearchOverlaps(CGeometryData& record, FaceCandidate& input,
       }
     } else {
       for (const shared_ptr<IVEKTopolBody>& piece : pieces)
-        if (piece)
-          EnterPiece(record, input, recordFace, static_cast<vek_long>(i), piece, option, modelSize, setting);
+        if (piece) EnterPiece(record, input, recordFace, static_cast<vek_long>(i), piece, option, modelSize, setting);
     }
     const double area = input.GetArea();
     if (area > 0.0 && area - input.contactArea < kCovered) return;  // the face is covered

@@ -21,8 +21,8 @@ InputFile::InputFile(const std::uint8_t* data, std::size_t size, const char* ext
   const char* directory = std::getenv("TMPDIR");
   path_ = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/vek_fuzz_" +
           std::to_string(::getpid()) + extension;
-  std::ofstream(path_, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                 static_cast<std::streamsize>(size));
+  std::ofstream(path_, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 InputFile::~InputFile() { std::remove(path_.c_str()); }

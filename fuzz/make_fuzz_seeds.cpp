@@ -24,7 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string Bytes(const vek_shared_array<char>& array) { return std::string(array.begin(), array.end()); }

@@ -7,7 +7,6 @@
 #include <fcntl.h>  // sync_file_range
 #include <unistd.h>
 
-
 namespace vek {
 namespace platform {
 

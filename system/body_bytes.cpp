@@ -6,16 +6,16 @@
 #include <exception>
 #include <limits>
 #include <mutex>
-#include <unordered_set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/stream.hpp>
 #include <boost/uuid/detail/sha1.hpp>
 
-#include <BinTools.hxx>
 #include <zlib.h>
+#include <BinTools.hxx>
 #include <Standard_Failure.hxx>
 
 namespace VEK_System {
@@ -86,8 +86,7 @@ bool EncodeShape(const TopoDS_Shape& shape, std::vector<char>& bytes) {
   std::string payload;
   try {
     std::ostringstream out(std::ios::out | std::ios::binary);
-    BinTools::Write(shape, out, /*theWithTriangles=*/false, /*theWithNormals=*/false,
-                    BinTools_FormatVersion_CURRENT);
+    BinTools::Write(shape, out, /*theWithTriangles=*/false, /*theWithNormals=*/false, BinTools_FormatVersion_CURRENT);
     if (!out) return false;
     payload = out.str();
   } catch (const Standard_Failure&) {

@@ -57,9 +57,7 @@ void SetLimit(int resource, rlim_t value) {
   ::setrlimit(resource, &wanted);
 }
 
-rlim_t CpuLimit(const ChildLimits& limits) {
-  return static_cast<rlim_t>(std::max(1.0, std::ceil(limits.cpuSeconds)));
-}
+rlim_t CpuLimit(const ChildLimits& limits) { return static_cast<rlim_t>(std::max(1.0, std::ceil(limits.cpuSeconds))); }
 
 [[noreturn]] void RunChild(int out, const std::function<bool(std::vector<char>&)>& work, const ChildLimits& limits) {
   // A crash here ends this process quietly instead of reaching the host's handlers.
@@ -157,8 +155,8 @@ ChildResult RunInChild(const std::function<bool(std::vector<char>& output)>& wor
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
     const bool cpuSpent = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec >= static_cast<long>(CpuLimit(limits));
-    result.end = result.signal == SIGXCPU || (result.signal == SIGKILL && cpuSpent) ? ChildEnd::OutOfTime
-                                                                                     : ChildEnd::Crashed;
+    result.end =
+        result.signal == SIGXCPU || (result.signal == SIGKILL && cpuSpent) ? ChildEnd::OutOfTime : ChildEnd::Crashed;
   }
   if (result.end != ChildEnd::Done) result.output.clear();
   return result;

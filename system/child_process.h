@@ -9,9 +9,9 @@
 namespace VEK_System {
 
 struct ChildLimits {
-  double cpuSeconds = 60.0;        // CPU time of the child
-  double wallSeconds = 240.0;      // time the host waits for it
-  std::uint64_t memoryBytes = 0;   // address space the child may add; 0: no limit
+  double cpuSeconds = 60.0;       // CPU time of the child
+  double wallSeconds = 240.0;     // time the host waits for it
+  std::uint64_t memoryBytes = 0;  // address space the child may add; 0: no limit
 };
 
 enum class ChildEnd {

@@ -38,7 +38,7 @@ void MeshCache::Store(const TopoDS_Shape& shape, const MeshSettings& settings,
                       const std::vector<Handle(Poly_Triangulation)>& faces) {
   if (shape.IsNull()) return;
   std::size_t triangles = 0;
-  for (const Handle(Poly_Triangulation)& face : faces)
+  for (const Handle(Poly_Triangulation) & face : faces)
     if (!face.IsNull()) triangles += static_cast<std::size_t>(face->NbTriangles());
   const Key key = MakeKey(shape, settings);
   if (triangles > maxTriangles_ || index_.count(key) != 0) return;

@@ -19,12 +19,12 @@
 
 #include "object_model/interface_query.h"
 #include "system/body_bytes.h"
-#include "system/signal_guard.h"
 #include "system/occt_edge.h"
 #include "system/occt_face.h"
 #include "system/occt_tessellator.h"
 #include "system/occt_util.h"
 #include "system/shape_box.h"
+#include "system/signal_guard.h"
 
 namespace VEK_System {
 
@@ -138,34 +138,36 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
   // A crash inside the kernel's algorithm is a failed Boolean, not a dead host; it may take as long
   // as it needs.
   int signal = 0;
-  const GuardEnd end = RunGuarded([&] {
-    try {
-      TopTools_ListOfShape arguments;
-      arguments.Append(shape_);
-      algorithm->SetArguments(arguments);
-      algorithm->SetTools(toolShapes);
-      // The operands stay untouched: modified sub-shapes are copied.
-      algorithm->SetNonDestructive(Standard_True);
-      algorithm->SetRunParallel(Standard_False);
-      algorithm->Build();
-      if (!algorithm->IsDone() || algorithm->HasErrors()) {
-        error = kBooleanFailed;
-      } else {
-        // Coplanar pieces of faces and collinear pieces of edges are merged back.
+  const GuardEnd end = RunGuarded(
+      [&] {
         try {
-          algorithm->SimplifyResult();
+          TopTools_ListOfShape arguments;
+          arguments.Append(shape_);
+          algorithm->SetArguments(arguments);
+          algorithm->SetTools(toolShapes);
+          // The operands stay untouched: modified sub-shapes are copied.
+          algorithm->SetNonDestructive(Standard_True);
+          algorithm->SetRunParallel(Standard_False);
+          algorithm->Build();
+          if (!algorithm->IsDone() || algorithm->HasErrors()) {
+            error = kBooleanFailed;
+          } else {
+            // Coplanar pieces of faces and collinear pieces of edges are merged back.
+            try {
+              algorithm->SimplifyResult();
+            } catch (const Standard_Failure&) {
+              // The unsimplified result is still sound.
+            }
+            for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape()))
+              pieces.push_back(MakeOcctBody(piece));
+          }
         } catch (const Standard_Failure&) {
-          // The unsimplified result is still sound.
+          error = kBooleanException;
+        } catch (const std::exception&) {
+          error = kBooleanException;
         }
-        for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape()))
-          pieces.push_back(MakeOcctBody(piece));
-      }
-    } catch (const Standard_Failure&) {
-      error = kBooleanException;
-    } catch (const std::exception&) {
-      error = kBooleanException;
-    }
-  }, 0.0, signal);
+      },
+      0.0, signal);
   if (end != GuardEnd::Done) {
     // The abandoned algorithm's memory is lost rather than freed in an unknown state.
     (void)algorithm.release();

@@ -76,7 +76,7 @@ bool COcctTessellator::Mesh() {
   // memory at every step, which shows on large meshes.
   std::size_t nodes = 0;
   std::size_t triangles = 0;
-  for (const Handle(Poly_Triangulation)& mesh : meshes)
+  for (const Handle(Poly_Triangulation) & mesh : meshes)
     if (!mesh.IsNull()) {
       nodes += static_cast<std::size_t>(mesh->NbNodes());
       triangles += static_cast<std::size_t>(mesh->NbTriangles());
@@ -126,8 +126,8 @@ bool COcctTessellator::MeshFaces(const MeshSettings& settings, std::vector<Handl
   for (int i = 1; i <= copyFaces.Extent(); ++i) {
     const TopoDS_Face& face = TopoDS::Face(copyFaces(i));
     const TopoDS_Face& original = faceObjects[i - 1]->Face();
-    samePlacement = samePlacement && face.Location().IsEqual(original.Location()) &&
-                    face.Orientation() == original.Orientation();
+    samePlacement =
+        samePlacement && face.Location().IsEqual(original.Location()) && face.Orientation() == original.Orientation();
     TopLoc_Location location;
     meshes.push_back(BRep_Tool::Triangulation(face, location));
     faces.push_back(face);
@@ -136,7 +136,7 @@ bool COcctTessellator::MeshFaces(const MeshSettings& settings, std::vector<Handl
   return true;
 }
 
-bool COcctTessellator::AppendFace(const TopoDS_Face& face, const Handle(Poly_Triangulation)& mesh,
+bool COcctTessellator::AppendFace(const TopoDS_Face& face, const Handle(Poly_Triangulation) & mesh,
                                   std::vector<int>& pointsWithoutNormal) {
   if (mesh.IsNull() || mesh->NbTriangles() == 0) return true;
   const int nodes = mesh->NbNodes();

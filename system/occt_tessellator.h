@@ -47,7 +47,7 @@ class COcctTessellator : public IVEKTopolTessellator, public CVEKAPIBaseClass<CO
   bool MeshFaces(const MeshSettings& settings, std::vector<Handle(Poly_Triangulation)>& meshes,
                  std::vector<TopoDS_Face>& faces);
   // Appends a face's points, normals and facets; false when the counts would overflow.
-  bool AppendFace(const TopoDS_Face& face, const Handle(Poly_Triangulation)& mesh,
+  bool AppendFace(const TopoDS_Face& face, const Handle(Poly_Triangulation) & mesh,
                   std::vector<int>& pointsWithoutNormal);
   void NormalsFromFacets(const std::vector<int>& points);
   int FacetCount() const { return static_cast<int>(corners_.size() / 3); }

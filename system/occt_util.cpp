@@ -73,7 +73,7 @@ vek_long CurveKindCode(GeomAbs_CurveType type) {
   }
 }
 
-bool SurfaceNormal(const Handle(Geom_Surface)& surface, bool reversed, double u, double v, gp_Dir& normal) {
+bool SurfaceNormal(const Handle(Geom_Surface) & surface, bool reversed, double u, double v, gp_Dir& normal) {
   if (surface.IsNull()) return false;
   // 0: from the first derivatives; 1: from higher ones at a singular point.
   if (GeomLib::NormEstim(surface, gp_Pnt2d(u, v), Precision::Confusion(), normal) > 1) return false;

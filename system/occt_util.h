@@ -41,7 +41,7 @@ vek_long CurveKindCode(GeomAbs_CurveType type);
 // surface is reversed, so that it points out of the material. Falls back on
 // higher derivatives at singular points (poles, apices). False when no normal
 // can be estimated.
-bool SurfaceNormal(const Handle(Geom_Surface)& surface, bool reversed, double u, double v, gp_Dir& normal);
+bool SurfaceNormal(const Handle(Geom_Surface) & surface, bool reversed, double u, double v, gp_Dir& normal);
 
 // Runs `operation` (returning a result code) and turns every OCCT or standard
 // exception into VEK_NOT_AVAILABLE: kernel operations never throw to callers.

@@ -38,7 +38,9 @@ bool ValidAxis(const double base[3], const double axis[3]) {
          occt::ToXYZ(axis).Modulus() > Precision::Confusion();
 }
 
-gp_Ax2 Frame(const double base[3], const double axis[3]) { return gp_Ax2(gp_Pnt(occt::ToXYZ(base)), gp_Dir(occt::ToXYZ(axis))); }
+gp_Ax2 Frame(const double base[3], const double axis[3]) {
+  return gp_Ax2(gp_Pnt(occt::ToXYZ(base)), gp_Dir(occt::ToXYZ(axis)));
+}
 
 }  // namespace
 
@@ -56,8 +58,8 @@ shared_ptr<IVEKTopolBody> MakeCylinder(const double base[3], const double axis[3
 }
 
 shared_ptr<IVEKTopolBody> MakeCone(const double base[3], const double axis[3], double r1, double r2, double height) {
-  if (!ValidAxis(base, axis) || !Positive(height) || !std::isfinite(r1) || !std::isfinite(r2) || r1 < 0.0 ||
-      r2 < 0.0 || std::abs(r1 - r2) <= Precision::Confusion())
+  if (!ValidAxis(base, axis) || !Positive(height) || !std::isfinite(r1) || !std::isfinite(r2) || r1 < 0.0 || r2 < 0.0 ||
+      std::abs(r1 - r2) <= Precision::Confusion())
     return shared_ptr<IVEKTopolBody>();
   return Build([&] { return BRepPrimAPI_MakeCone(Frame(base, axis), r1, r2, height).Solid(); });
 }

@@ -14,7 +14,9 @@ namespace VEK_System {
 class ScopedQuietKernelOutput {
  public:
   ScopedQuietKernelOutput()
-      : messenger_(Message::DefaultMessenger()), coutState_(std::cout.rdstate()), coutBuffer_(std::cout.rdbuf(nullptr)) {
+      : messenger_(Message::DefaultMessenger()),
+        coutState_(std::cout.rdstate()),
+        coutBuffer_(std::cout.rdbuf(nullptr)) {
     if (messenger_.IsNull()) return;
     savedPrinters_ = messenger_->Printers();
     messenger_->ChangePrinters().Clear();

@@ -28,7 +28,7 @@ bool Read(Bnd_Box& bounds, double box[6]) {
 
 // Inserts a knot in the middle of every span in one direction: the control net of the refined
 // surface lies closer to it, so the box of its control points is tighter.
-void HalveSpans(const Handle(Geom_BSplineSurface)& surface, bool inU) {
+void HalveSpans(const Handle(Geom_BSplineSurface) & surface, bool inU) {
   const int count = inU ? surface->NbUKnots() : surface->NbVKnots();
   TColStd_Array1OfReal knots(1, count);
   if (inU) surface->UKnots(knots);

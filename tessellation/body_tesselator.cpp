@@ -211,16 +211,14 @@ vek_long CBodyTesselator::TessellateToFaces(CBodyTesselation* collector) {
   EnsureModelSize();
   TessellationParameters parameters = MakeParameters();
   if (bodies_.empty()) return VEK_NOT_AVAILABLE;
-  return TessellationDriver::TessellateBodyList(parameters, bodies_, nullptr, collector) ? VEK_OK
-                                                                                        : VEK_NOT_AVAILABLE;
+  return TessellationDriver::TessellateBodyList(parameters, bodies_, nullptr, collector) ? VEK_OK : VEK_NOT_AVAILABLE;
 }
 
 vek_long CBodyTesselator::TessellateToData(const shared_ptr<IVEKTessData>& data) {
   EnsureModelSize();
   TessellationParameters parameters = MakeParameters();
-  const bool done = !bodies_.empty()
-                        ? TessellationDriver::TessellateBodyList(parameters, bodies_, data.get(), nullptr)
-                        : TessellationDriver::TessellateEntryList(parameters, entries_, data.get());
+  const bool done = !bodies_.empty() ? TessellationDriver::TessellateBodyList(parameters, bodies_, data.get(), nullptr)
+                                     : TessellationDriver::TessellateEntryList(parameters, entries_, data.get());
   return done ? VEK_OK : VEK_NOT_AVAILABLE;
 }
 

@@ -43,8 +43,8 @@ class CBodyTesselator final : public IVEKBodyTesselator, public CVEKAPIBaseClass
   void EnsureModelSize();
   TessellationParameters MakeParameters() const;
 
-  using FaceCache = std::map<shared_ptr<IVEKTopolBody>, shared_ptr<CBodyTesselation>,
-                             boost::owner_less<shared_ptr<IVEKTopolBody>>>;
+  using FaceCache =
+      std::map<shared_ptr<IVEKTopolBody>, shared_ptr<CBodyTesselation>, boost::owner_less<shared_ptr<IVEKTopolBody>>>;
 
   std::list<shared_ptr<IVEKTopolBody>> bodies_;
   std::list<BodyEntry*> entries_;

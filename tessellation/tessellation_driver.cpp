@@ -29,8 +29,8 @@ void WriteToFaceRecord(CFaceTessData& record, const KernelFacet& facet, bool wit
   const int first = record.GetVertexCount();
   bool room = first >= 0 && first + 3 <= record.VertexCapacity();
   if (withNormals) {
-    const std::size_t needed = facetNormals == 0 ? static_cast<std::size_t>(first + 3) * 3
-                                                 : static_cast<std::size_t>(first + 3);
+    const std::size_t needed =
+        facetNormals == 0 ? static_cast<std::size_t>(first + 3) * 3 : static_cast<std::size_t>(first + 3);
     room = room && needed <= record.NormalFloats();
   }
   if (!room) return;
@@ -280,12 +280,12 @@ void TessellationDriver::CheckFacetCounts(const shared_ptr<IVEKTopolBody>& body,
     tessellator->GetFaceFacets(face, count, nullptr);
     if (count > 0) sum += count;
   }
-  if (sum != facetCount) vek::LogMessage(eVEKLogDiagnostic, L"ERROR : tess triangles count not equal to sum of faces triangles count\n");
+  if (sum != facetCount)
+    vek::LogMessage(eVEKLogDiagnostic, L"ERROR : tess triangles count not equal to sum of faces triangles count\n");
   facetCount = static_cast<int>(std::min<long long>(std::max<long long>(sum, facetCount), INT_MAX));
 }
 
-void TessellationDriver::ReserveTriangles(TessellationParameters& /*parameters*/, CTessData* data,
-                                          int triangleCount) {
+void TessellationDriver::ReserveTriangles(TessellationParameters& /*parameters*/, CTessData* data, int triangleCount) {
   if (data == nullptr || data->faceMode_ != eVEKFaceModeBodyBuffers) return;
   data->ReserveTriangles(triangleCount, data->tessellationMode_ == eVEKTessellationTrianglesAndNormals,
                          DataNormalStride(*data));
@@ -368,8 +368,8 @@ bool TessellationDriver::ReadFacet(const shared_ptr<IVEKTopolTessellator>& tesse
 
 void TessellationDriver::CollectFace(TessellationParameters& parameters, const shared_ptr<IVEKTopolFace>& face,
                                      const shared_ptr<IVEKTopolTessellator>& tessellator, CTessData* data,
-                                     CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
-                                     int faceIndex, std::vector<int>& scratch) {
+                                     CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex, int faceIndex,
+                                     std::vector<int>& scratch) {
   int count = 0;
   if (!tessellator || !face || tessellator->GetFaceFacets(face, count, nullptr) != 0 || count <= 0) {
     count = 0;
@@ -382,8 +382,8 @@ void TessellationDriver::CollectFace(TessellationParameters& parameters, const s
   CFaceTessData* record = nullptr;
   if (data != nullptr && data->faceMode_ == eVEKFaceModeFaceRecords)
     record = AddFaceRecord(*data, face, entry, count, normal);
-  const bool recordNormals = record != nullptr && !record->IsPlanar() &&
-                             data->tessellationMode_ == eVEKTessellationTrianglesAndNormals;
+  const bool recordNormals =
+      record != nullptr && !record->IsPlanar() && data->tessellationMode_ == eVEKTessellationTrianglesAndNormals;
   FaceTriangles* triangles = nullptr;
   int collectorRoom = 0;
   const int collectorStride = CollectorNormalStride(parameters.normalStride);
@@ -408,6 +408,7 @@ void TessellationDriver::CollectFace(TessellationParameters& parameters, const s
     if (number < 0 || !ReadFacet(tessellator, number, needNormals, facet)) continue;
     if (bodyLevel) WriteToBodyBuffers(*data, facet);
     if (record != nullptr) WriteToFaceRecord(*record, facet, recordNormals, data->facetNormals_);
-    if (triangles != nullptr) WriteToCollector(*triangles, collectorRoom, facet, collectorNormals, parameters.normalStride);
+    if (triangles != nullptr)
+      WriteToCollector(*triangles, collectorRoom, facet, collectorNormals, parameters.normalStride);
   }
 }

@@ -47,8 +47,8 @@ class TessellationDriver {
                                   IVEKTessData* data);
 
   // One body; false only when the monitor cancels before it.
-  static bool TessellateBody(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
-                             CTessData* data, CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
+  static bool TessellateBody(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body, CTessData* data,
+                             CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
                              std::vector<int>& scratch);
   // Up to five kernel tessellations; true with the accepted tessellator, or true after recording the
   // tolerance in a setting of mode 1 (tessellator released); false when no try was accepted.

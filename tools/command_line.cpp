@@ -67,8 +67,7 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& vers
   }
   // Looked for before parsing, since the command runs within it; "--" ends the options.
   char** const end = std::find_if(argv + 1, argv + argc, [](const char* arg) { return std::string(arg) == "--"; });
-  const bool wantsVerbose =
-      std::any_of(argv + 1, end, [](const char* arg) { return std::string(arg) == "--verbose"; });
+  const bool wantsVerbose = std::any_of(argv + 1, end, [](const char* arg) { return std::string(arg) == "--verbose"; });
   if (wantsVerbose) {
     VEKSetLogMinimumSeverity(eVEKLogDiagnostic);
   } else {

@@ -14,13 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
 #include "tools/record_summary.h"
-#include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 
 namespace vekgeom {
@@ -128,9 +128,9 @@ int RunEnumerate(const EnumerateOptions& options) {
     out["groups"] = groups.size();
     out["domain"] = std::vector<double>(domain, domain + 6);
     out["records"] = RecordsToJson(records);
-    out["totals"] = {{"records", records.size()},      {"faces", total.faces},
-                     {"overlapEntries", total.overlapEntries}, {"triangles", total.triangles},
-                     {"faceArea", total.faceArea},     {"coveredArea", total.coveredArea}};
+    out["totals"] = {
+        {"records", records.size()},    {"faces", total.faces},       {"overlapEntries", total.overlapEntries},
+        {"triangles", total.triangles}, {"faceArea", total.faceArea}, {"coveredArea", total.coveredArea}};
     out["reused"] = reused;
     out["rebuilt"] = rebuilt;
     out["messages"] = run.messages;
@@ -173,12 +173,15 @@ void AddEnumerateCommand(CLI::App& app) {
   command->add_option("--groups", options->groups,
                       "JSON list of groups: [{\"kind\": 0, \"bodies\": [0, 1], \"flagged\": [], \"tertiary\": []}]; "
                       "body indices as `vekgeom inspect` numbers them (default: one kind-0 group of every solid)");
-  command->add_option("--domain", options->domain, "Domain box x0,y0,z0,x1,y1,z1 (default: the model's box "
-                                                   "enlarged by a tenth of its diagonal on every side)")
+  command
+      ->add_option("--domain", options->domain,
+                   "Domain box x0,y0,z0,x1,y1,z1 (default: the model's box "
+                   "enlarged by a tenth of its diagonal on every side)")
       ->delimiter(',')
       ->expected(6);
-  command->add_option("--out", options->out, "Where to write the database file (default: MODEL's name .vekdb, or "
-                                             "the --update file)");
+  command->add_option("--out", options->out,
+                      "Where to write the database file (default: MODEL's name .vekdb, or "
+                      "the --update file)");
   command->add_option("--update", options->update,
                       "Enumerate into this existing database file, reusing the records that still match");
   command->add_flag("--json", options->json, "Print JSON");

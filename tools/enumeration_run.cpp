@@ -44,8 +44,8 @@ bool EnumerationRun::Open(const std::string& path, std::string& error) {
   return false;
 }
 
-bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups,
-                               const double domain[6], std::string& error) {
+bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups, const double domain[6],
+                               std::string& error) {
   std::set<std::size_t> tertiary, flagged;
   for (const GroupSpec& group : groups) {
     tertiary.insert(group.tertiary.begin(), group.tertiary.end());

@@ -47,7 +47,8 @@ int RunExport(const ExportOptions& options) {
       return Fail(Quoted(options.database) + ": " + error);
     }
   }
-  if (!WriteMeshFile(options.out, format, meshes, error)) return Fail("cannot write " + Quoted(options.out) + ": " + error);
+  if (!WriteMeshFile(options.out, format, meshes, error))
+    return Fail("cannot write " + Quoted(options.out) + ": " + error);
 
   std::size_t total = 0;
   for (const NamedMesh& mesh : meshes) total += mesh.TriangleCount();
@@ -56,7 +57,8 @@ int RunExport(const ExportOptions& options) {
     out["database"] = options.database;
     out["output"] = options.out;
     out["meshes"] = nlohmann::ordered_json::array();
-    for (const NamedMesh& mesh : meshes) out["meshes"].push_back({{"name", mesh.name}, {"triangles", mesh.TriangleCount()}});
+    for (const NamedMesh& mesh : meshes)
+      out["meshes"].push_back({{"name", mesh.name}, {"triangles", mesh.TriangleCount()}});
     out["triangles"] = total;
     PrintJson(out);
     return 0;
@@ -73,9 +75,9 @@ int RunExport(const ExportOptions& options) {
 
 void AddExportCommand(CLI::App& app) {
   auto options = std::make_shared<ExportOptions>();
-  CLI::App* command =
-      AddCommand(app, "export", "Write a database's stored triangles to a mesh file, one named, coloured mesh per record",
-                 [options] { return RunExport(*options); });
+  CLI::App* command = AddCommand(
+      app, "export", "Write a database's stored triangles to a mesh file, one named, coloured mesh per record",
+      [options] { return RunExport(*options); });
   command->add_option("DATABASE", options->database, "Database file")->required();
   command->add_option("--out", options->out, "FILE.glb, FILE.gltf, FILE.ply, FILE.stl or FILE.obj")->required();
   options->recordsOption =

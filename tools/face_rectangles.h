@@ -11,7 +11,7 @@ namespace vekgeom {
 struct PlanarFace {
   std::size_t index = 0;  // in the body's face order
   bool rectangle = false;
-  double length = 0.0;    // the long side
+  double length = 0.0;  // the long side
   double width = 0.0;
   double direction[3] = {0.0, 0.0, 0.0};  // along the long side
 };

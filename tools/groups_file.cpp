@@ -79,8 +79,8 @@ class LineRecorder : public nlohmann::json_sax<json> {
   // The line of the character before `offset`, past any whitespace the parser read ahead.
   std::size_t Line(std::size_t offset) const {
     std::size_t end = std::min(offset, text_.size());
-    while (end > 0 && (text_[end - 1] == ' ' || text_[end - 1] == '\n' || text_[end - 1] == '\r' ||
-                       text_[end - 1] == '\t'))
+    while (end > 0 &&
+           (text_[end - 1] == ' ' || text_[end - 1] == '\n' || text_[end - 1] == '\r' || text_[end - 1] == '\t'))
       --end;
     return 1 + static_cast<std::size_t>(std::lower_bound(newlines_.begin(), newlines_.end(), end) - newlines_.begin());
   }

@@ -19,7 +19,6 @@ struct GroupSpec {
 // Reads a list of groups such as
 //   [ {"kind": 0, "bodies": [0, 1, 2]}, {"kind": 1, "bodies": [3], "flagged": [4], "tertiary": [5]} ]
 // with body indices below `bodyCount`. False with one line "FILE:LINE: what is wrong" otherwise.
-bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups,
-                    std::string& error);
+bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups, std::string& error);
 
 }  // namespace vekgeom

@@ -27,7 +27,7 @@ int RunInfo(const InfoOptions& options) {
   const vek_long result = db->OpenDatabaseFile(WidePath(options.path).c_str(), done);
   vek::DatabaseSections read;
   if (result != VEK_OK || !done || !vek::GetDatabaseSections(*db, read)) {
-    const char* meaning = result == VEK_NOT_AVAILABLE     ? "missing, or cannot be opened"
+    const char* meaning = result == VEK_NOT_AVAILABLE      ? "missing, or cannot be opened"
                           : result == VEK_INVALID_ARGUMENT ? "not a database file, or a damaged one"
                                                            : nullptr;
     return Fail(ResultError("cannot read " + Quoted(options.path), result, meaning));
@@ -69,7 +69,8 @@ int RunInfo(const InfoOptions& options) {
     return 0;
   }
   std::cout << options.path << ": database file version " << version << "\n\nsections\n";
-  for (const auto& item : sections.items()) std::cout << "  " << std::left << std::setw(18) << item.key() << item.value() << "\n";
+  for (const auto& item : sections.items())
+    std::cout << "  " << std::left << std::setw(18) << item.key() << item.value() << "\n";
   std::cout << "\ngeometry records\n";
   std::size_t index = 0;
   for (const auto& item : records) {

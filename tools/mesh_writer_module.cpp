@@ -8,10 +8,10 @@
 #include <type_traits>
 #include <vector>
 
-#include <assimp/Exporter.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Exporter.hpp>
 
 #include "tools/output_modules.h"
 #include "vek/platform.h"

@@ -162,7 +162,8 @@ int RunInspect(const InspectOptions& options) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
   if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) return Fail(error);
-  const shared_ptr<IVEKTopolUtils> utils = options.faces ? VEK_Geometry::CreateTopolUtils() : shared_ptr<IVEKTopolUtils>();
+  const shared_ptr<IVEKTopolUtils> utils =
+      options.faces ? VEK_Geometry::CreateTopolUtils() : shared_ptr<IVEKTopolUtils>();
   std::vector<BodySummary> summaries;
   summaries.reserve(bodies.size());
   for (const shared_ptr<IVEKTopolBody>& body : bodies) summaries.push_back(Summarise(body, utils.get()));

@@ -1,9 +1,9 @@
 #include "tools/offscreen_view.h"
 
 #define GL_GLEXT_PROTOTYPES 1
-#include <GL/osmesa.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/osmesa.h>
 
 #include <algorithm>
 #include <array>
@@ -37,10 +37,17 @@ Camera CameraOf(ViewDirection view) {
   Vector back{{1.0, -1.0, 1.0}};
   Vector up{{0.0, 0.0, 1.0}};
   switch (view) {
-    case ViewDirection::kTop: back = {{0.0, 0.0, 1.0}}, up = {{0.0, 1.0, 0.0}}; break;
-    case ViewDirection::kFront: back = {{0.0, -1.0, 0.0}}; break;
-    case ViewDirection::kSide: back = {{1.0, 0.0, 0.0}}; break;
-    case ViewDirection::kIso: break;
+    case ViewDirection::kTop:
+      back = {{0.0, 0.0, 1.0}}, up = {{0.0, 1.0, 0.0}};
+      break;
+    case ViewDirection::kFront:
+      back = {{0.0, -1.0, 0.0}};
+      break;
+    case ViewDirection::kSide:
+      back = {{1.0, 0.0, 0.0}};
+      break;
+    case ViewDirection::kIso:
+      break;
   }
   Camera camera;
   camera.back = Normalised(back);
@@ -92,10 +99,8 @@ void FitView(const Camera& camera, const double box[6], double diagonal, int wid
   halfWidth = std::max(halfWidth, 1e-6 * diagonal) * 1.08;
   halfHeight = std::max(halfHeight, 1e-6 * diagonal) * 1.08;
   const double aspect = static_cast<double>(width) / height;
-  if (halfWidth / halfHeight > aspect)
-    halfHeight = halfWidth / aspect;
-  else
-    halfWidth = halfHeight * aspect;
+  if (halfWidth / halfHeight > aspect) halfHeight = halfWidth / aspect;
+  else halfWidth = halfHeight * aspect;
   // Room in depth for the parts drawn nearer (DrawScene).
   const double depth = 0.02 * diagonal;
 
@@ -269,8 +274,8 @@ bool RenderOffscreen(const std::vector<NamedMesh>& meshes, const std::vector<flo
     error = "there is nothing to draw";
     return false;
   }
-  const int attributes[] = {OSMESA_FORMAT,      OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_PROFILE,
-                            OSMESA_COMPAT_PROFILE, 0};
+  const int attributes[] = {
+      OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, 0};
   const std::unique_ptr<osmesa_context, ContextDeleter> context(OSMesaCreateContextAttribs(attributes, nullptr));
   if (!context) {
     error = "the off-screen renderer (OSMesa) could not start";

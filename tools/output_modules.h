@@ -22,8 +22,8 @@ using WriteMeshesEntry = bool (*)(const std::string& path, const char* format, c
 using RenderPngEntry = bool (*)(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, int view,
                                 int width, int height, const std::string& path, std::string& error);
 
-// Loads `moduleFile` (`what` names it in messages) from beside the vekgeom program (the build tree) or from its installed library
-// folder, and returns its entry point `symbol`; null with a one-line `error` when either is missing.
+// Loads `moduleFile` (`what` names it in messages) from beside the vekgeom program (the build tree) or from its
+// installed library folder, and returns its entry point `symbol`; null with a one-line `error` when either is missing.
 // A loaded module stays loaded until the program ends.
 void* LoadModuleEntry(const char* what, const char* moduleFile, const char* symbol, std::string& error);
 

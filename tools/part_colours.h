@@ -8,7 +8,7 @@
 namespace vekgeom {
 
 inline std::array<float, 3> PartColour(std::size_t index) {
-  static const unsigned char kPalette[][3] = {{31, 119, 180}, {255, 127, 14}, {44, 160, 44},  {214, 39, 40},
+  static const unsigned char kPalette[][3] = {{31, 119, 180},  {255, 127, 14}, {44, 160, 44},   {214, 39, 40},
                                               {148, 103, 189}, {140, 86, 75},  {227, 119, 194}, {188, 189, 34},
                                               {23, 190, 207},  {127, 127, 127}};
   const unsigned char* c = kPalette[index % (sizeof(kPalette) / sizeof(kPalette[0]))];

@@ -170,7 +170,8 @@ int RunPieces(const PiecesOptions& options) {
     std::cout << "  " << std::left << std::setw(7) << "body" << std::right << std::setw(14) << "volume";
     for (vek_long g = 0; g < count; ++g)
       std::cout << "  " << std::setw(24) << ("record " + std::to_string(g) + " pieces / volume");
-    std::cout << "  " << std::setw(14) << "sum" << "\n";
+    std::cout << "  " << std::setw(14) << "sum"
+              << "\n";
     for (const BodyRow& row : rows) PrintRow(std::cout, row);
     std::cout << "\n  seconds " << std::fixed << std::setprecision(3) << seconds << "\n";
     std::cout.unsetf(std::ios::fixed);
@@ -185,13 +186,14 @@ int RunPieces(const PiecesOptions& options) {
 
 void AddPiecesCommand(CLI::App& app) {
   auto options = std::make_shared<PiecesOptions>();
-  CLI::App* command = AddCommand(
-      app, "pieces", "Show which pieces of each body, and of the domain, lie in each geometry record of a database file",
-      [options] { return RunPieces(*options); });
+  CLI::App* command =
+      AddCommand(app, "pieces",
+                 "Show which pieces of each body, and of the domain, lie in each geometry record of a database file",
+                 [options] { return RunPieces(*options); });
   command->add_option("DB", options->path, "Database file, as vekgeom enumerate writes it")->required();
   options->bodyOption = command->add_option("--body", options->body,
-                                          "Only this primary body (numbered from 0, as vekgeom inspect numbers the "
-                                          "model's bodies); the domain is always shown");
+                                            "Only this primary body (numbered from 0, as vekgeom inspect numbers the "
+                                            "model's bodies); the domain is always shown");
   command->add_flag("--json", options->json, "Print JSON");
 }
 

@@ -88,8 +88,7 @@ void PrintRecords(std::ostream& out, const std::vector<RecordSummary>& records) 
     out << "  " << std::setw(6) << i << std::setw(6) << r.kind << std::setw(8) << r.bodies << std::setw(14)
         << std::setprecision(6) << r.volume << std::setw(7) << r.faces << std::setw(10) << r.overlapEntries
         << std::setw(11) << r.triangles << std::setw(11) << std::setprecision(4) << r.maxDeviation << std::setw(12)
-        << std::setprecision(6) << r.faceArea << std::setw(8) << std::fixed << std::setprecision(1) << covered
-        << "%\n";
+        << std::setprecision(6) << r.faceArea << std::setw(8) << std::fixed << std::setprecision(1) << covered << "%\n";
     out.flags(flags);
   }
 }

@@ -15,8 +15,8 @@
 #include "tools/commands.h"
 #include "tools/file_extension.h"
 #include "tools/offscreen_view.h"
-#include "tools/part_colours.h"
 #include "tools/output_modules.h"
+#include "tools/part_colours.h"
 #include "tools/record_meshes.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
@@ -108,7 +108,8 @@ bool ReadModelMeshes(const RenderOptions& options, std::vector<NamedMesh>& meshe
     meshes.push_back(std::move(mesh));
     const vek_long segments = data->GetOutlineCount();
     if (segments > 0 && data->GetOutlines() != nullptr)
-      outlines.insert(outlines.end(), data->GetOutlines(), data->GetOutlines() + 6 * static_cast<std::size_t>(segments));
+      outlines.insert(outlines.end(), data->GetOutlines(),
+                      data->GetOutlines() + 6 * static_cast<std::size_t>(segments));
   }
   return true;
 }
@@ -149,8 +150,8 @@ int RunRender(const RenderOptions& options) {
   std::vector<NamedMesh> meshes;
   std::vector<float> outlines;
   std::string error;
-  const bool read = model ? ReadModelMeshes(options, meshes, outlines, error)
-                          : ReadDatabaseMeshes(options, meshes, error);
+  const bool read =
+      model ? ReadModelMeshes(options, meshes, outlines, error) : ReadDatabaseMeshes(options, meshes, error);
   if (!read) return Fail(error);
   const auto render = reinterpret_cast<RenderPngEntry>(
       LoadModuleEntry("the renderer", VEKGEOM_RENDERER_MODULE, VEKGEOM_RENDER_PNG_SYMBOL, error));

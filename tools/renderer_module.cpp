@@ -14,8 +14,8 @@ extern "C" VEK_EXPORT bool vekgeom_render_png(const std::vector<vekgeom::NamedMe
                                               const std::string& path, std::string& error) {
   try {
     vekgeom::Picture picture;
-    return vekgeom::RenderOffscreen(meshes, outlines, static_cast<vekgeom::ViewDirection>(view), width, height,
-                                    picture, error) &&
+    return vekgeom::RenderOffscreen(meshes, outlines, static_cast<vekgeom::ViewDirection>(view), width, height, picture,
+                                    error) &&
            vekgeom::WritePng(path, picture, error);
   } catch (const std::exception& e) {
     error = e.what();

@@ -74,15 +74,14 @@ int RunSplit(const SplitOptions& options) {
 
   const shared_ptr<IVEKTopolUtils> utils = VEK_Geometry::CreateTopolUtils();
   std::vector<shared_ptr<IVEKTopolBody>> halves(2);
-  const vek_long result =
-      utils->SplitBody(bodies[static_cast<std::size_t>(options.body)], options.direction.data(), factory, halves[0], halves[1]);
+  const vek_long result = utils->SplitBody(bodies[static_cast<std::size_t>(options.body)], options.direction.data(),
+                                           factory, halves[0], halves[1]);
   if (result != VEK_OK) {
-    return Fail(ResultError("cannot split body " + std::to_string(options.body) + " across " +
-                                DirectionText(options.direction),
-                            result,
-                            result == VEK_NOT_AVAILABLE ? "it needs a solid with two parallel planar faces across the "
-                                                          "direction, and halves in one piece each"
-                                                        : nullptr));
+    return Fail(ResultError(
+        "cannot split body " + std::to_string(options.body) + " across " + DirectionText(options.direction), result,
+        result == VEK_NOT_AVAILABLE ? "it needs a solid with two parallel planar faces across the "
+                                      "direction, and halves in one piece each"
+                                    : nullptr));
   }
   for (std::size_t i = 0; i < 2; ++i) {
     if (VEK_System::SaveModel(options.out[i], {halves[i]}, error) != VEK_OK) return Fail(error);

@@ -193,8 +193,8 @@ int Run(const Options& options) {
                 options.fine ? "fine" : "normal");
     std::printf("%6s %8s %10s %16s %6s\n", "body", "faces", "triangles", "chord tolerance", "tries");
     for (std::size_t i = 0; i < results.size(); ++i)
-      std::printf("%6zu %8d %10lld %16.6g %6d\n", i, results[i].faces, results[i].triangles,
-                  results[i].chordTolerance, results[i].tries);
+      std::printf("%6zu %8d %10lld %16.6g %6d\n", i, results[i].faces, results[i].triangles, results[i].chordTolerance,
+                  results[i].tries);
     std::printf("total: %lld triangles in %.3f s\n", total, seconds);
     if (format != nullptr) std::printf("written: %s\n", options.out.c_str());
   }
@@ -209,8 +209,9 @@ void AddTessellateCommand(CLI::App& app) {
                                  [options] { return Run(*options); });
   command->add_option("MODEL", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_flag("--fine", options->fine, "Start from a finer chord tolerance");
-  command->add_option("--size", options->size,
-                      "The model size S that the chord tolerance derives from (default: the diagonal of the model's box)");
+  command->add_option(
+      "--size", options->size,
+      "The model size S that the chord tolerance derives from (default: the diagonal of the model's box)");
   command->add_option("--out", options->out,
                       "Write the triangles, a mesh per body, to FILE.glb, FILE.gltf, FILE.ply, FILE.stl or FILE.obj");
   command->add_flag("--json", options->json, "Print JSON");

@@ -33,8 +33,8 @@ class VEK_GEOMETRY_API VEKTesselatorUtils {
   static vek_long GetCurveTesselation(const shared_ptr<IVEKTopolEdge>& edge, double factor,
                                       vek_shared_array<double>& points, double& length);
   // Appends the body's edges as segments to an outline buffer of `count` segments.
-  static bool GetBodyOutLines(const shared_ptr<IVEKTopolBody>& body, float*& buffer, vek_long& count,
-                              double tolerance, vek_long limit);
+  static bool GetBodyOutLines(const shared_ptr<IVEKTopolBody>& body, float*& buffer, vek_long& count, double tolerance,
+                              vek_long limit);
   // One large triangle through `centre` in the plane of `normal`.
   static bool CreateCutTriangle(double* const centre, double* const direction, double* const normal,
                                 shared_ptr<IVEKTessData>& data, double size);

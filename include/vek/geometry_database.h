@@ -14,7 +14,7 @@ struct GroupInput {
 
 // The model handed to an enumeration.
 struct EnumerationInput {
-  vek_shared_array<shared_ptr<IVEKBody>> primaryBodies;    // their order defines the face keys
+  vek_shared_array<shared_ptr<IVEKBody>> primaryBodies;  // their order defines the face keys
   vek_shared_array<shared_ptr<IVEKBody>> secondaryBodies;
   vek_shared_array<shared_ptr<IVEKBody>> queryBodies;
   vek_shared_array<shared_ptr<IVEKBody>> tertiaryBodies;
@@ -53,8 +53,7 @@ class VEK_INTERFACE IVEKGeometryDatabase : public IVEKUnknown {
   virtual vek_long GetNextGeometry(vek_shared_array<shared_ptr<IVEKBody>>& bodies,
                                    vek_shared_array<vek_long>& faceNumbers,
                                    vek_shared_array<vek_long>& linkedFaceNumbers, vek_long& triangleCount,
-                                   vek_long& linkedTriangleCount, vek_long& kind, GUID& id,
-                                   double& maxDeviation) = 0;
+                                   vek_long& linkedTriangleCount, vek_long& kind, GUID& id, double& maxDeviation) = 0;
   // The face's triangles: 9 floats of positions and normals per triangle, 3 of each axis.
   virtual vek_long GetFaceTessellation(vek_long faceNumber, vek_shared_array<float>& positions,
                                        vek_shared_array<float>& normals, vek_shared_array<float>& firstAxes,
@@ -113,8 +112,8 @@ class VEK_INTERFACE IVEKGeometryDatabaseConverter : public IVEKUnknown {
                                double maxDeviation, vek_long firstFaceNumber,
                                const vek_shared_array<vek_long>& faceNumbers) = 0;
   // triangleData: 24 floats per triangle in the triangle-block layout (positions, normals, axes).
-  virtual vek_long AddFace(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face,
-                           vek_long faceKey, vek_long faceNumber, vek_long triangleCount, vek_long attribute,
+  virtual vek_long AddFace(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face, vek_long faceKey,
+                           vek_long faceNumber, vek_long triangleCount, vek_long attribute,
                            const vek_shared_array<float>& triangleData,
                            const vek_shared_array<vek_long>& linkedFaceNumbers) = 0;
   virtual vek_long SetBodyGroups(const vek_shared_array<vek_shared_array<GUID>>& groups) = 0;

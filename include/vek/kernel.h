@@ -33,9 +33,9 @@ enum eVEKSurfaceType : vek_long {
   eVEKSurfaceCone = 4003,
   eVEKSurfaceSphere = 4004,
   eVEKSurfaceTorus = 4005,
-  eVEKSurfaceFreeForm = 4006,   // B-spline, Bezier, offset, extrusion, revolution
+  eVEKSurfaceFreeForm = 4006,  // B-spline, Bezier, offset, extrusion, revolution
   eVEKSurfaceOther = 4007,
-  eVEKSurfaceAny = 4008,        // of no known kind: confused with every surface
+  eVEKSurfaceAny = 4008,  // of no known kind: confused with every surface
 };
 
 // Curve kinds of IVEKTopolEdge::GetEnds.
@@ -43,16 +43,16 @@ enum eVEKCurveKind : vek_long {
   eVEKCurveLine = 3001,
   eVEKCurveCircle = 3002,
   eVEKCurveEllipse = 3003,
-  eVEKCurveFreeForm = 3004,     // B-spline, Bezier, offset
+  eVEKCurveFreeForm = 3004,  // B-spline, Bezier, offset
   eVEKCurveOther = 3005,
 };
 
 // Body kinds of IVEKTopolBody::GetBodyKind.
 enum eVEKBodyKind : int {
   eVEKBodySolid = 1,
-  eVEKBodySheet = 2,            // faces without a closed volume
+  eVEKBodySheet = 2,  // faces without a closed volume
   eVEKBodyWire = 3,
-  eVEKBodyOther = 4,            // empty or mixed
+  eVEKBodyOther = 4,  // empty or mixed
 };
 
 class VEK_INTERFACE IVEKTopolBody {
@@ -139,8 +139,8 @@ class VEK_INTERFACE IVEKTopolCurve {
  public:
   // A polyline (x, y, z per point) from t0 to t1 whose chords stay within chordTolerance of the curve;
   // pointTolerance bounds how far its points may lie off the curve. Empty means no polyline.
-  virtual vek_long Tessellate(double chordTolerance, double pointTolerance, const double start[3],
-                              const double end[3], double t0, double t1, vek_shared_array<double>& points) = 0;
+  virtual vek_long Tessellate(double chordTolerance, double pointTolerance, const double start[3], const double end[3],
+                              double t0, double t1, vek_shared_array<double>& points) = 0;
   // The curve's length between t0 and t1.
   virtual vek_long GetLength(double t0, double t1, double& length) = 0;
   virtual ~IVEKTopolCurve() = default;

@@ -14,17 +14,17 @@ using boost::shared_ptr;
 // Result codes of interface operations.
 enum eVEKResult : vek_long {
   VEK_OK = 0,
-  VEK_NO_INTERFACE = 2,     // GetInterface: the object does not provide it
-  VEK_NOT_AVAILABLE = 3,    // item missing or could not be produced
-  VEK_NO_STORAGE = 6,       // an output array got no storage
+  VEK_NO_INTERFACE = 2,   // GetInterface: the object does not provide it
+  VEK_NOT_AVAILABLE = 3,  // item missing or could not be produced
+  VEK_NO_STORAGE = 6,     // an output array got no storage
   VEK_INVALID_ARGUMENT = 11,
-  VEK_NO_GEOMETRY = 12,     // the database holds no geometry record
+  VEK_NO_GEOMETRY = 12,  // the database holds no geometry record
 };
 
 // Thrown by value by stream readers and writers.
 enum eVEKErrorCode : vek_long {
-  eVEKStreamNotGood = 11,   // the stream is no longer good (or a record is malformed)
-  eVEKVersionTooNew = 19,   // a stored version is newer than the code supports
+  eVEKStreamNotGood = 11,  // the stream is no longer good (or a record is malformed)
+  eVEKVersionTooNew = 19,  // a stored version is newer than the code supports
 };
 
 // Root of every interface handed to the host. GetInterface takes a

@@ -191,7 +191,7 @@ struct VEK_EXPORT CBodyTesselation {
   std::vector<FaceTriangles*> faces;  // owned
   double chordTolerance = 0.0;        // the tolerance the body was finally tessellated with
   bool withNormals = true;
-  int normalStride = 3;               // 3: a normal per vertex; 1: a normal per triangle
+  int normalStride = 3;  // 3: a normal per vertex; 1: a normal per triangle
 
   CBodyTesselation() = default;
   CBodyTesselation(const CBodyTesselation&) = delete;
@@ -237,12 +237,10 @@ class VEK_INTERFACE IVEKBodyTesselator : public IVEKProxyObject {
   // The edge's polyline (x, y, z per point).
   virtual vek_long TessellateEdge(vek_shared_array<double>& points) = 0;
   // Tessellates the bodies face by face once and reports the face count and tolerance of one body.
-  virtual vek_long TessellateFaces(const shared_ptr<IVEKTopolBody>& body, int& faceCount,
-                                   double& chordTolerance) = 0;
+  virtual vek_long TessellateFaces(const shared_ptr<IVEKTopolBody>& body, int& faceCount, double& chordTolerance) = 0;
   // Face `index` (from 1) of a body tessellated by TessellateFaces.
-  virtual vek_long GetFaceTriangles(const shared_ptr<IVEKTopolBody>& body, int index,
-                                    vek_shared_array<float>& vertices, vek_shared_array<float>& normals,
-                                    shared_ptr<IVEKTopolFace>& face) = 0;
+  virtual vek_long GetFaceTriangles(const shared_ptr<IVEKTopolBody>& body, int index, vek_shared_array<float>& vertices,
+                                    vek_shared_array<float>& normals, shared_ptr<IVEKTopolFace>& face) = 0;
   virtual vek_long TessellateToFaces(CBodyTesselation* collector) = 0;
   // All bodies (or, without bodies, all entries) into the caller's container, as its modes say.
   virtual vek_long TessellateToData(const shared_ptr<IVEKTessData>& data) = 0;

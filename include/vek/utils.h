@@ -17,7 +17,7 @@
 class VEK_UTILS_API CVEKString {
  public:
   CVEKString() = default;
-  CVEKString(const wchar_t* text);  // NOLINT(google-explicit-constructor): used like a string literal
+  CVEKString(const wchar_t* text);       // NOLINT(google-explicit-constructor): used like a string literal
   CVEKString(const std::wstring& text);  // NOLINT(google-explicit-constructor)
 
   // Replaces the content with the formatted text; returns it.

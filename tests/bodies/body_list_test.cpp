@@ -36,9 +36,8 @@ TEST(BodyListTest, IsEqualComparesGuidsIgnoringOrderAndNullHandles) {
     bool equal;
   };
   const Case cases[] = {
-      {{a, b}, {b, a}, true},  {{a, b}, {a, a}, true},      {{a, a}, {a, b}, false},
-      {{a}, {a, b}, false},    {{}, {}, true},              {{a, none}, {a}, true},
-      {{a, b}, {a, none}, false}, {{none}, {none, none}, true},
+      {{a, b}, {b, a}, true}, {{a, b}, {a, a}, true}, {{a, a}, {a, b}, false},    {{a}, {a, b}, false},
+      {{}, {}, true},         {{a, none}, {a}, true}, {{a, b}, {a, none}, false}, {{none}, {none, none}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(c.mine.IsEqual(c.other), c.equal);
 }

@@ -55,7 +55,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, BodyPiecesOnEverySource,
                          testing::Values(Source::Enumerated, Source::Converted, Source::Reopened),
                          [](const testing::TestParamInfo<Source>& info) { return SourceName(info.param); });
 
-
 const std::array<double, 6> kDomain = {-10, -10, -10, 10, 10, 10};
 
 // The domain block less `inside`: the region that an enumeration leaves with record 0.
@@ -361,8 +360,8 @@ TEST(BodyPiecesTest, AFailedBooleanFallsBackToTheBodyInsideTheDomain) {
       target->volume = 5.0;
       target->kind = kind;
       auto calls = std::make_shared<int>(0);
-      target->boolean = [calls, throws](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&,
-                                        vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+      target->boolean = [calls, throws](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long& error,
+                                        vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
         if (++*calls == 1) {
           if (throws) throw std::runtime_error("kernel failure");
           error = 3;  // what the kernel reports for a crash inside its algorithm

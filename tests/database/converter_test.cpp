@@ -40,9 +40,9 @@ TEST(ConverterTest, FacesGroupsAndFlags) {
   const shared_ptr<IVEKBody> b = VEK_Geometry::Instance(MakeFakeBody(1), Id(2));
 
   // No triangles: nothing is written, whatever the data holds.
-  EXPECT_EQ(db->AddFace(a, shared_ptr<IVEKTopolFace>(), 1, 0, 0, 3, Array(TriangleData(2, 0)),
-                        vek_shared_array<vek_long>()),
-            0);
+  EXPECT_EQ(
+      db->AddFace(a, shared_ptr<IVEKTopolFace>(), 1, 0, 0, 3, Array(TriangleData(2, 0)), vek_shared_array<vek_long>()),
+      0);
   EXPECT_FALSE(db->IsFileOpen());
   vek_shared_array<float> p, n, u, v;
   vek_long t = 5;
@@ -50,19 +50,20 @@ TEST(ConverterTest, FacesGroupsAndFlags) {
   EXPECT_EQ(t, 0);
 
   // The same number twice keeps the first entry but registers the second body.
-  EXPECT_EQ(db->AddFace(b, shared_ptr<IVEKTopolFace>(), 9, 0, 0, 4, vek_shared_array<float>(),
-                        vek_shared_array<vek_long>()),
-            0);
+  EXPECT_EQ(
+      db->AddFace(b, shared_ptr<IVEKTopolFace>(), 9, 0, 0, 4, vek_shared_array<float>(), vek_shared_array<vek_long>()),
+      0);
   EXPECT_EQ(db->FindFaceEntry(0).faceKey, 1);
   EXPECT_EQ(db->KnownBodies().size(), 2u);
 
   // Triangle data shorter than its count is refused rather than recorded past its end.
-  EXPECT_EQ(db->AddFace(a, shared_ptr<IVEKTopolFace>(), 1, 1, 3, -1, Array(TriangleData(2, 0)),
-                        vek_shared_array<vek_long>()),
-            11);
+  EXPECT_EQ(
+      db->AddFace(a, shared_ptr<IVEKTopolFace>(), 1, 1, 3, -1, Array(TriangleData(2, 0)), vek_shared_array<vek_long>()),
+      11);
   EXPECT_EQ(db->Faces().size(), 1u);
 
-  db->SetBodyGroups(Array<vek_shared_array<GUID>>({Array<GUID>({Id(1)}), vek_shared_array<GUID>(), Array<GUID>({Id(3)})}));
+  db->SetBodyGroups(
+      Array<vek_shared_array<GUID>>({Array<GUID>({Id(1)}), vek_shared_array<GUID>(), Array<GUID>({Id(3)})}));
   db->SetBodyGroups(Array<vek_shared_array<GUID>>({Array<GUID>({Id(2)})}));
   ASSERT_EQ(db->BodyGroups().size(), 1u);
   EXPECT_EQ(db->BodyGroups()[0], (set_guid{Id(1), Id(2)}));

@@ -32,8 +32,8 @@ struct FilledDatabase {
     db->SetSecondaryBodies(Array<shared_ptr<IVEKBody>>({c}));
     const double box[6] = {-1, -2, -3, 4, 5, 6};
     db->SetBox(box);
-    db->SetBodyGroups(Array<vek_shared_array<GUID>>({Array<GUID>({Id(1), Id(2)}), vek_shared_array<GUID>(),
-                                                     Array<GUID>({Id(3)})}));
+    db->SetBodyGroups(
+        Array<vek_shared_array<GUID>>({Array<GUID>({Id(1), Id(2)}), vek_shared_array<GUID>(), Array<GUID>({Id(3)})}));
     db->AddFlaggedBodyIds(Array<GUID>({Id(3)}));
     db->AddGeometry(Array<GUID>({Id(1)}), Array<shared_ptr<IVEKBody>>({a}), Array<shared_ptr<IVEKBody>>({a, b}), 0,
                     Id(100), 0.125, 0, Array<vek_long>({0, 1}));
@@ -61,8 +61,8 @@ std::string Answers(CGeometryDB& db) {
   db.GetGeometryCount(count);
   out << "geometries " << count << "\n";
   for (const auto& record : db.Geometries()) {
-    out << record->kind << " " << record->id.Data1 << " " << record->maxDeviation << " "
-        << record->firstFaceNumber << " bodies";
+    out << record->kind << " " << record->id.Data1 << " " << record->maxDeviation << " " << record->firstFaceNumber
+        << " bodies";
     for (const auto& body : record->bodies) out << " " << GuidOf(body).Data1;
     out << " collection " << record->collection.bodyGuids.size();
     for (const auto& body : record->collection) out << " " << GuidOf(body).Data1;
@@ -103,18 +103,18 @@ TEST(DatabaseFileTest, EmptyDatabaseWritesTheExact162Bytes) {
   TempPath path;
   ASSERT_EQ(NewDatabase()->SaveToFile(path.c_str()), 0);
   std::string expected("v\0e\0k\0_\0d\0b\0\0\0", 14);
-  expected += I32(1);                          // file version
-  expected += I32(1) + I32(0);                 // body groups
-  expected += I32(1) + I32(0);                 // bodies
-  expected += std::string(48, '\0');           // box
-  expected += I32(0);                          // flagged bodies
-  expected += I32(1) + I32(0);                 // face key bases
+  expected += I32(1);                                       // file version
+  expected += I32(1) + I32(0);                              // body groups
+  expected += I32(1) + I32(0);                              // bodies
+  expected += std::string(48, '\0');                        // box
+  expected += I32(0);                                       // flagged bodies
+  expected += I32(1) + I32(0);                              // face key bases
   for (int i = 0; i < 3; ++i) expected += I32(1) + I32(0);  // three body lists
-  expected += I32(1) + I32(0);                 // geometries
-  expected += I32(1) + I32(0);                 // body pieces
-  expected += I32(1) + I32(0);                 // face table
-  expected += I32(0);                          // cache body ids
-  expected += I32(1) + I32(0) + I32(1) + I32(0);  // two face caches
+  expected += I32(1) + I32(0);                              // geometries
+  expected += I32(1) + I32(0);                              // body pieces
+  expected += I32(1) + I32(0);                              // face table
+  expected += I32(0);                                       // cache body ids
+  expected += I32(1) + I32(0) + I32(1) + I32(0);            // two face caches
   EXPECT_EQ(expected.size(), 162u);
   EXPECT_EQ(ReadBytes(path.str()), expected);
 }

@@ -61,8 +61,8 @@ TEST(EnumerationInputTest, HelpersAnswerFromTheRecordsAndFlags) {
 
   for (int g = 0; g < 4; ++g) {
     const vek_shared_array<GUID> ids = g >= 2 ? Array<GUID>({Id(5)}) : vek_shared_array<GUID>();
-    db->AddGeometry(ids, vek_shared_array<shared_ptr<IVEKBody>>(), vek_shared_array<shared_ptr<IVEKBody>>(), 0,
-                    Id(0), 0, 0, vek_shared_array<vek_long>());
+    db->AddGeometry(ids, vek_shared_array<shared_ptr<IVEKBody>>(), vek_shared_array<shared_ptr<IVEKBody>>(), 0, Id(0),
+                    0, 0, vek_shared_array<vek_long>());
   }
   EXPECT_EQ(db->GetGeometryIndexOfBody(Id(5)), 2);
   EXPECT_EQ(db->GetGeometryIndexOfBody(Id(6)), -1);

@@ -68,8 +68,8 @@ TEST(FaceKeysTest, ABodyListedTwiceLeavesAGap) {
 
 TEST(FaceKeysTest, GeneratorWorksWithoutRegisteredBodies) {
   KeyFixture f;
-  const shared_ptr<IVEKFacesKeyGenerator> generator = VEK_Geometry::CreateFacesKeyGenerator(
-      Array<shared_ptr<IVEKBody>>({f.bodyA, shared_ptr<IVEKBody>(), f.bodyB}));
+  const shared_ptr<IVEKFacesKeyGenerator> generator =
+      VEK_Geometry::CreateFacesKeyGenerator(Array<shared_ptr<IVEKBody>>({f.bodyA, shared_ptr<IVEKBody>(), f.bodyB}));
   vek_long key = 0;
   EXPECT_EQ(generator->GetFaceKey(Id(0xB), f.b->faces[2], key), 0);
   EXPECT_EQ(key, 7);

@@ -151,7 +151,8 @@ TEST(FaceTableTest, FilePositionsOutsideTheBodyGiveNoFace) {
   ASSERT_NE(at, std::string::npos);
   for (std::int32_t position : {2, 3, 4, -1, std::numeric_limits<std::int32_t>::max()}) {
     std::string bytes = saved;
-    for (int i = 0; i < 4; ++i) bytes[at + 8 + i] = static_cast<char>((static_cast<std::uint32_t>(position) >> (8 * i)) & 0xFFu);
+    for (int i = 0; i < 4; ++i)
+      bytes[at + 8 + i] = static_cast<char>((static_cast<std::uint32_t>(position) >> (8 * i)) & 0xFFu);
     TempPath crafted;
     WriteBytes(crafted.str(), bytes);
     const shared_ptr<CGeometryDB> opened = NewDatabase();

@@ -71,8 +71,8 @@ shared_ptr<CGeometryDB> LargeDatabase(std::uint32_t flagged) {
   db->AddFlaggedBodyIds(Array<GUID>({Id(flagged)}));
   const vek_shared_array<float> block = Array(TriangleData(10000, static_cast<float>(flagged)));
   for (vek_long face = 0; face < 4; ++face)
-    EXPECT_EQ(db->AddFace(cube, shared_ptr<IVEKTopolFace>(), face, face, 10000, -1, block, vek_shared_array<vek_long>()),
-              0);
+    EXPECT_EQ(
+        db->AddFace(cube, shared_ptr<IVEKTopolFace>(), face, face, 10000, -1, block, vek_shared_array<vek_long>()), 0);
   return db;
 }
 
@@ -100,8 +100,8 @@ TEST(KilledSave, LeavesTheOldFileOrTheNewOneAndNothingElse) {
       // Saves the two contents in turn until it is killed.
       for (unsigned turn = 0;; ++turn) (turn % 2 == 0 ? newer : older)->SaveToFile(target.c_str());
     }
-    std::uniform_int_distribution<long long> delay(0, 3 * std::chrono::duration_cast<std::chrono::microseconds>(
-                                                              saveTime).count());
+    std::uniform_int_distribution<long long> delay(
+        0, 3 * std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count());
     ::usleep(static_cast<useconds_t>(delay(random)));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -146,8 +146,8 @@ TEST(ReadOnlyDatabaseFile, OpensForReadingAndRefusesToBeWritten) {
   {
     ScopedFakeKernel kernel;
     const shared_ptr<CGeometryDB> db = NewDatabase();
-    ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1,
-                          Array(TriangleData(1, 0)), vek_shared_array<vek_long>()),
+    ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
+                          vek_shared_array<vek_long>()),
               0);
     ASSERT_EQ(db->SaveToFile(path.c_str()), 0);
   }

@@ -50,7 +50,8 @@ TEST(GeometryDBTest, EveryInterfaceIsTheSameObject) {
 TEST(GeometryDBTest, KeyGeneratorKeepsItsHiddenDatabaseAlive) {
   boost::weak_ptr<IVEKFacesKeyGenerator> watch;
   {
-    shared_ptr<IVEKFacesKeyGenerator> generator = VEK_Geometry::CreateFacesKeyGenerator(vek_shared_array<shared_ptr<IVEKBody>>());
+    shared_ptr<IVEKFacesKeyGenerator> generator =
+        VEK_Geometry::CreateFacesKeyGenerator(vek_shared_array<shared_ptr<IVEKBody>>());
     watch = generator;
     shared_ptr<IVEKGeometryDatabase> database;
     boost::any target = &database;

@@ -21,10 +21,8 @@ class BooleanCounter {
   int count = 0;
 
  private:
-  vek::ScopedBooleanObserver observer_{
-      [this](const shared_ptr<IVEKTopolBody>&, vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&) {
-        ++count;
-      }};
+  vek::ScopedBooleanObserver observer_{[this](const shared_ptr<IVEKTopolBody>&, vek_long,
+                                              const vek_shared_array<shared_ptr<IVEKTopolBody>>&) { ++count; }};
 };
 
 inline shared_ptr<IVEKBody> Wrap(const shared_ptr<IVEKTopolBody>& kernelBody) {
@@ -91,9 +89,12 @@ enum class Source { Enumerated, Converted, Reopened };
 
 inline std::string SourceName(Source source) {
   switch (source) {
-    case Source::Enumerated: return "Enumerated";
-    case Source::Converted: return "Converted";
-    case Source::Reopened: return "Reopened";
+    case Source::Enumerated:
+      return "Enumerated";
+    case Source::Converted:
+      return "Converted";
+    case Source::Reopened:
+      return "Reopened";
   }
   return "";
 }

@@ -26,8 +26,7 @@ TEST(EnumerationEndToEnd, AUnionOfOverlappingSolidsIsCoveredByTheInputFaces) {
     inputs.push_back(kernel);
   }
   vek_long error = 0;
-  const double unionVolume =
-      TotalMeasure(Combine(inputs[0], eVEKBooleanUnion, {inputs[1], inputs[2]}, error));
+  const double unionVolume = TotalMeasure(Combine(inputs[0], eVEKBooleanUnion, {inputs[1], inputs[2]}, error));
   ASSERT_EQ(0, error);
   EXPECT_NEAR(unionVolume, TotalMeasure(run.KernelBodies(record.bodies)), 1e-6 * unionVolume);
   // The rest of the domain is kept with the first record.

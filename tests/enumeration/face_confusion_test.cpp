@@ -62,23 +62,75 @@ TEST(FaceConfusion, ComparesSurfaceTypesAndParametersWithOneTolerance) {
       {"planes 1e-6 apart", [] { return Top(1.0); }, [] { return Top(1.0 + 1e-6); }, false},
       {"planes 1e-8 apart", [] { return Top(1.0); }, [] { return Top(1.0 + 1e-8); }, true},
       {"opposite normals through one point", [] { return Top(1.0); }, [] { return Bottom(1.0); }, true},
-      {"cylinders 1 and 1 + 1e-8 with opposite axes", [] { return Side({0, 0, 0}, {0, 0, 1}, 1.0); },
-       [] { return Side({0, 0, 1}, {0, 0, -1}, 1.0 + 1e-8); }, true},
-      {"cylinders 1 and 1.001", [] { return Side({0, 0, 0}, {0, 0, 1}, 1.0); },
-       [] { return Side({0, 0, 0}, {0, 0, 1}, 1.001); }, false},
-      {"cylinder axis points apart along the axis", [] { return Side({0, 0, 0}, {0, 0, 1}, 1.0); },
-       [] { return Side({0, 0, 5}, {0, 0, 1}, 1.0); }, true},
-      {"cylinder axes 0.01 apart sideways", [] { return Side({0, 0, 0}, {0, 0, 1}, 1.0); },
-       [] { return Side({0.01, 0, 0}, {0, 0, 1}, 1.0); }, false},
-      {"one cone built twice", [] { return Conical({0, 0, 0}, {0, 0, 1}, 1.0, 2.0); },
-       [] { return Conical({0, 0, 0}, {0, 0, 1}, 1.0, 2.0); }, true},
-      {"cones on one axis line opening opposite ways", [] { return Conical({0, 0, 0}, {0, 0, 1}, 1.0, 2.0); },
-       [] { return Conical({0, 0, 0}, {0, 0, 1}, 2.0, 1.0); }, false},
-      {"spheres with centres 1e-6 apart", [] { return Spherical({0, 0, 0}, 2.0); },
-       [] { return Spherical({1e-6, 0, 0}, 2.0); }, false},
-      {"one sphere built twice", [] { return Spherical({0, 0, 0}, 2.0); }, [] { return Spherical({0, 0, 0}, 2.0); },
+      {"cylinders 1 and 1 + 1e-8 with opposite axes",
+       [] {
+         return Side({0, 0, 0}, {0, 0, 1}, 1.0);
+       },
+       [] {
+         return Side({0, 0, 1}, {0, 0, -1}, 1.0 + 1e-8);
+       },
        true},
-      {"plane and cylinder", [] { return Top(1.0); }, [] { return Side({0, 0, 0}, {0, 0, 1}, 1.0); }, false},
+      {"cylinders 1 and 1.001",
+       [] {
+         return Side({0, 0, 0}, {0, 0, 1}, 1.0);
+       },
+       [] {
+         return Side({0, 0, 0}, {0, 0, 1}, 1.001);
+       },
+       false},
+      {"cylinder axis points apart along the axis",
+       [] {
+         return Side({0, 0, 0}, {0, 0, 1}, 1.0);
+       },
+       [] {
+         return Side({0, 0, 5}, {0, 0, 1}, 1.0);
+       },
+       true},
+      {"cylinder axes 0.01 apart sideways",
+       [] {
+         return Side({0, 0, 0}, {0, 0, 1}, 1.0);
+       },
+       [] {
+         return Side({0.01, 0, 0}, {0, 0, 1}, 1.0);
+       },
+       false},
+      {"one cone built twice",
+       [] {
+         return Conical({0, 0, 0}, {0, 0, 1}, 1.0, 2.0);
+       },
+       [] {
+         return Conical({0, 0, 0}, {0, 0, 1}, 1.0, 2.0);
+       },
+       true},
+      {"cones on one axis line opening opposite ways",
+       [] {
+         return Conical({0, 0, 0}, {0, 0, 1}, 1.0, 2.0);
+       },
+       [] {
+         return Conical({0, 0, 0}, {0, 0, 1}, 2.0, 1.0);
+       },
+       false},
+      {"spheres with centres 1e-6 apart",
+       [] {
+         return Spherical({0, 0, 0}, 2.0);
+       },
+       [] {
+         return Spherical({1e-6, 0, 0}, 2.0);
+       },
+       false},
+      {"one sphere built twice",
+       [] {
+         return Spherical({0, 0, 0}, 2.0);
+       },
+       [] {
+         return Spherical({0, 0, 0}, 2.0);
+       },
+       true},
+      {"plane and cylinder", [] { return Top(1.0); },
+       [] {
+         return Side({0, 0, 0}, {0, 0, 1}, 1.0);
+       },
+       false},
       {"plane and a surface confused with every surface", [] { return Top(1.0); },
        [] { return FakeFaceOfType(eVEKSurfaceAny); }, true},
       {"two tori, compared by type only", [] { return FakeFaceOfType(eVEKSurfaceTorus); },

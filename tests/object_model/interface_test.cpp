@@ -19,13 +19,13 @@ class SingleInterface : public IVEKBody, public CVEKAPIBaseClass<SingleInterface
 };
 
 class ThreeInterfaces final : public IVEKGeometryDatabase,
-                        public IVEKFacesKeyGenerator,
-                        public IVEKGeometryDatabaseConverter,
-                        public CVEKAPIBaseClass<ThreeInterfaces> {
+                              public IVEKFacesKeyGenerator,
+                              public IVEKGeometryDatabaseConverter,
+                              public CVEKAPIBaseClass<ThreeInterfaces> {
  public:
   vek_long GetInterface(boost::any& target) override {
     return vek::QueryInterface<IVEKGeometryDatabase, IVEKFacesKeyGenerator, IVEKGeometryDatabaseConverter>(this,
-                                                                                                          target);
+                                                                                                           target);
   }
   vek_long GetFaceNumbers(const vek_long&, vek_shared_array<vek_long>&) override { return 0; }
   vek_long GetFaceNumbersInGeometry(const vek_long&, const vek_long&, vek_shared_array<vek_long>&) override {
@@ -50,7 +50,8 @@ class ThreeInterfaces final : public IVEKGeometryDatabase,
   vek_long GetLinkedFaceNumbers(vek_long, vek_shared_array<vek_long>&) override { return 0; }
   vek_long GetBaseGeometryLinkedFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>&) override { return 0; }
   vek_long GetBaseGeometryLinkedFaceNumbers(vek_shared_array<vek_long>&) override { return 0; }
-  vek_long GetBodyPieces(const shared_ptr<IVEKBody>&, const vek_long&, vek_shared_array<shared_ptr<IVEKBody>>&) override {
+  vek_long GetBodyPieces(const shared_ptr<IVEKBody>&, const vek_long&,
+                         vek_shared_array<shared_ptr<IVEKBody>>&) override {
     return 0;
   }
   vek_long GetFaceBodyPiecesSplit(const shared_ptr<IVEKTopolFace>&, const vek_long&,

@@ -30,8 +30,8 @@ class FakeTessellator : public IVEKTopolTessellator {
   }
   vek_long GetFaceFacets(const shared_ptr<IVEKTopolFace>& face, int& count, int* facets) override {
     const auto& faces = body_->faces;
-    const auto it = std::find_if(faces.begin(), faces.end(),
-                                 [&](const shared_ptr<FakeFace>& f) { return f.get() == face.get(); });
+    const auto it =
+        std::find_if(faces.begin(), faces.end(), [&](const shared_ptr<FakeFace>& f) { return f.get() == face.get(); });
     if (it == faces.end()) return 3;
     const int n = static_cast<int>(faces.size());
     const int i = static_cast<int>(it - faces.begin());

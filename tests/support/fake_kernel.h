@@ -35,8 +35,8 @@ struct FakeSurface : IVEKTopolSurface {
 };
 
 struct FakeCurve : IVEKTopolCurve {
-  std::vector<double> polyline;          // returned by Tessellate (empty: no polyline)
-  int emptyAttempts = 0;                 // the first calls return nothing
+  std::vector<double> polyline;  // returned by Tessellate (empty: no polyline)
+  int emptyAttempts = 0;         // the first calls return nothing
   double length = 1.0;
   std::vector<double> requestedTolerances;
 

@@ -83,8 +83,7 @@ double TotalMeasure(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
 }
 
 std::vector<shared_ptr<IVEKTopolBody>> Combine(const shared_ptr<IVEKTopolBody>& target, vek_long operation,
-                                               const std::vector<shared_ptr<IVEKTopolBody>>& tools,
-                                               vek_long& error) {
+                                               const std::vector<shared_ptr<IVEKTopolBody>>& tools, vek_long& error) {
   vek_shared_array<shared_ptr<IVEKTopolBody>> toolArray;
   toolArray.assign(tools.begin(), tools.end());
   vek_shared_array<shared_ptr<IVEKTopolBody>> results;

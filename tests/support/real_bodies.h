@@ -37,7 +37,6 @@ double TotalMeasure(const std::vector<shared_ptr<IVEKTopolBody>>& bodies);
 
 // Runs the kernel's Boolean of `target` with `tools`; `error` gets the kernel's error output.
 std::vector<shared_ptr<IVEKTopolBody>> Combine(const shared_ptr<IVEKTopolBody>& target, vek_long operation,
-                                               const std::vector<shared_ptr<IVEKTopolBody>>& tools,
-                                               vek_long& error);
+                                               const std::vector<shared_ptr<IVEKTopolBody>>& tools, vek_long& error);
 
 }  // namespace vek_test

@@ -64,4 +64,3 @@ TEST(LoadModel, SampleAssemblyGivesItsSolids) {
 }
 
 }  // namespace
-

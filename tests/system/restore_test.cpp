@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/crc.hpp>
 #include <gtest/gtest.h>
+#include <boost/crc.hpp>
 
 #include "tests/support/real_bodies.h"
 

@@ -116,9 +116,9 @@ TEST(SystemHelpers, SplineSheetPassesThroughItsPointsAndRefusesBadGrids) {
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::vector<std::vector<std::array<double, 3>>>> bad = {
-      {},                                                   // no rows
-      {{{0, 0, 0}, {0, 1, 0}}},                             // one row
-      {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}}},                // rows of different lengths
+      {},                                                  // no rows
+      {{{0, 0, 0}, {0, 1, 0}}},                            // one row
+      {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}}},               // rows of different lengths
       {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, nan}, {1, 1, 0}}},  // a point that is not a number
   };
   for (const auto& rows : bad) EXPECT_FALSE(VEK_System::MakeSplineSheet(rows));

@@ -40,7 +40,8 @@ TEST(SignalGuard, GuardsNestAndExceptionsPassThrough) {
   EXPECT_EQ(GuardEnd::Done, RunGuarded(
                                 [&] {
                                   int inner = 0;
-                                  EXPECT_EQ(GuardEnd::Crashed, RunGuarded([] { std::raise(SIGSEGV); }, kNoLimit, inner));
+                                  EXPECT_EQ(GuardEnd::Crashed,
+                                            RunGuarded([] { std::raise(SIGSEGV); }, kNoLimit, inner));
                                   outerFinished = true;
                                 },
                                 kNoLimit, signal));

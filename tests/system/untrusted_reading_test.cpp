@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include <boost/crc.hpp>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <boost/crc.hpp>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -154,7 +154,8 @@ const char* const kHugePoleCount =
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   return bytes;
 }
 

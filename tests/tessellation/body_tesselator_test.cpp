@@ -211,7 +211,7 @@ TEST(BodyTesselatorTest, CachedFacesAreReadWithTheNormalOptionsOfTheMoment) {
     bool perTriangle;
     std::size_t normalFloats;  // for 2 triangles
   };
-  const Case cases[] = {{true, true, true, false, 18}, {true, false, true, true, 6}, {true, true, true, true, 6},
+  const Case cases[] = {{true, true, true, false, 18},  {true, false, true, true, 6},   {true, true, true, true, 6},
                         {true, false, true, false, 18}, {false, false, true, false, 0}, {true, false, false, false, 4}};
   for (const Case& c : cases) {
     const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();

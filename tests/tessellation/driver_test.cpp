@@ -38,7 +38,7 @@ shared_ptr<IVEKTessData> Data(int tessellationMode, int faceMode, int facetNorma
 }
 
 bool TessellateList(TessellationParameters& parameters, const std::vector<shared_ptr<FakeBody>>& bodies,
-         const shared_ptr<IVEKTessData>& data, CBodyTesselation* collector = nullptr) {
+                    const shared_ptr<IVEKTessData>& data, CBodyTesselation* collector = nullptr) {
   std::list<shared_ptr<IVEKTopolBody>> list(bodies.begin(), bodies.end());
   return TessellationDriver::TessellateBodyList(parameters, list, data.get(), collector);
 }
@@ -72,7 +72,7 @@ TEST(ChordToleranceTest, FollowsModelSizeFineModeAndTheSetting) {
     double expected;
   };
   const Case cases[] = {
-      {false, 0, 0.0, false, 0.0025}, {true, 0, 0.0, false, 0.0005}, {false, 1, 0.01, true, 0.01},
+      {false, 0, 0.0, false, 0.0025},  {true, 0, 0.0, false, 0.0005}, {false, 1, 0.01, true, 0.01},
       {false, 1, 0.001, true, 0.0025}, {false, 0, 0.02, true, 0.02},  {false, 0, 0.0, true, 0.0025},
       {false, 7, 0.5, true, 0.0025},
   };
@@ -196,10 +196,10 @@ TEST(AdaptiveTessellationTest, AFailedFacetCountGivesTheBodyUp) {
   TessellationParameters parameters = Parameters();
   TessellateList(parameters, {body}, Data(1, 0));
   EXPECT_EQ(body->script->tessellations, 1);
-  EXPECT_THAT(log.lines, ElementsAre(L"pTess->GetFacetCount return 0; iBody = 0\n", L"pTess==NULL; iBody = 0\n",
-                                     L"GetFaceFacets return 0; iBody = 0; iFace = 0\n",
-                                     L"Face has no triangles; iBody = 0; iFace = 0\n",
-                                     L"Body has no triangles; iBody = 0\n"));
+  EXPECT_THAT(log.lines,
+              ElementsAre(L"pTess->GetFacetCount return 0; iBody = 0\n", L"pTess==NULL; iBody = 0\n",
+                          L"GetFaceFacets return 0; iBody = 0; iFace = 0\n",
+                          L"Face has no triangles; iBody = 0; iFace = 0\n", L"Body has no triangles; iBody = 0\n"));
 }
 
 // The facet count's result code is not what decides: a count above 0 still records the tolerance

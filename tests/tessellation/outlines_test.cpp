@@ -123,8 +123,8 @@ TEST(BodyOutlinesTest, ThreeTolerancesAreTriedBeforeTheChord) {
 TEST(BodyOutlinesTest, ASinglePointPolylineCountsAsNoneAndKeepsSegmentsPaired) {
   const shared_ptr<FakeEdge> single = Edge({2, 2, 2});
   Outline outline;
-  VEKTesselatorUtils::GetBodyOutLines(BodyWith({single, Edge({0, 0, 0, 1, 0, 0})}), outline.buffer, outline.count,
-                                      1.0, 50);
+  VEKTesselatorUtils::GetBodyOutLines(BodyWith({single, Edge({0, 0, 0, 1, 0, 0})}), outline.buffer, outline.count, 1.0,
+                                      50);
   EXPECT_EQ(single->curve->requestedTolerances.size(), 3u);
   EXPECT_EQ(outline.count, 2);
   EXPECT_THAT(outline.Floats(), ElementsAre(1, 0, 0, 4, 0, 0, 0, 0, 0, 1, 0, 0));

@@ -40,7 +40,8 @@ class LogCapture {
 // Makes the containers' allocations fail as the predicate says while it lives.
 class ScopedAllocationGate {
  public:
-  explicit ScopedAllocationGate(const vek::tess::AllocationGate& gate) : previous_(vek::tess::SetAllocationGate(gate)) {}
+  explicit ScopedAllocationGate(const vek::tess::AllocationGate& gate)
+      : previous_(vek::tess::SetAllocationGate(gate)) {}
   ~ScopedAllocationGate() { vek::tess::SetAllocationGate(previous_); }
   ScopedAllocationGate(const ScopedAllocationGate&) = delete;
   ScopedAllocationGate& operator=(const ScopedAllocationGate&) = delete;

@@ -1,8 +1,8 @@
 // vekgeom export as a user runs it: the written mesh files, read back with assimp, hold the
 // database's stored triangles record by record.
-#include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ struct StoredPiece {
 };
 
 struct StoredRecord {
-  std::vector<float> triangles;   // of the record's faces, in face order
+  std::vector<float> triangles;    // of the record's faces, in face order
   std::vector<StoredPiece> links;  // the overlap pieces linked with them
 };
 
@@ -175,13 +175,12 @@ TEST(ExportCommandTest, BadInputGivesOneLineAndWritesNothing) {
   ASSERT_FALSE(database.empty());
   const std::string out = TempPath("export_bad.glb");
   const std::string garbage = WriteFile("export_garbage.vekdb", "garbage");
-  ExpectFailuresWriteNothing("export",
-                             {"/nonexistent/x.vekdb --out " + out, garbage + " --out " + out,
-                              database + " --out " + out + " --records 2",
-                              database + " --out " + out + " --records 0,x",
-                              database + " --out " + out + " --records ''",
-                              database + " --out /nonexistent/dir/x.glb"},
-                             out);
+  ExpectFailuresWriteNothing(
+      "export",
+      {"/nonexistent/x.vekdb --out " + out, garbage + " --out " + out, database + " --out " + out + " --records 2",
+       database + " --out " + out + " --records 0,x", database + " --out " + out + " --records ''",
+       database + " --out /nonexistent/dir/x.glb"},
+      out);
   // An output name without a mesh extension is a wrong use of the command line.
   ExpectOneLineError(RunVekgeom("export " + database + " --out " + TempPath("export_bad.3ds")), ".3ds", 2);
   std::remove(garbage.c_str());

@@ -27,7 +27,8 @@ class PiecesCommandTest : public testing::Test {
                                              RealCylinder({10, 0, 0}, {0, 0, 1}, 1, 2)},
                                             error))
         << error;
-    const std::string groups = WriteFile("pieces_groups.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [2]}])");
+    const std::string groups =
+        WriteFile("pieces_groups.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [2]}])");
     const Outcome enumerated =
         RunVekgeom("enumerate " + model_ + " --groups " + groups + " --domain=-5,-5,-5,15,5,5 --out " + db_);
     std::remove(groups.c_str());

@@ -132,12 +132,11 @@ TEST_F(RenderModelTest, ABoxFillsTheMiddleWithItsColourInsideDarkEdges) {
 
 TEST_F(RenderModelTest, BadInputGivesOneLineAndWritesNothing) {
   const std::string garbage = WriteFile("render_garbage.vekdb", "garbage");
-  ExpectFailuresWriteNothing("render",
-                             {"/nonexistent/model.stp --out " + out_, garbage + " --out " + out_,
-                              model_ + " --out " + out_ + " --records 1",
-                              "/nonexistent/x.vekdb --out " + out_ + " --records 0",
-                              model_ + " --out /nonexistent/dir/x.png"},
-                             out_);
+  ExpectFailuresWriteNothing(
+      "render",
+      {"/nonexistent/model.stp --out " + out_, garbage + " --out " + out_, model_ + " --out " + out_ + " --records 1",
+       "/nonexistent/x.vekdb --out " + out_ + " --records 0", model_ + " --out /nonexistent/dir/x.png"},
+      out_);
   // Bad option values are wrong uses of the command line.
   ExpectFailuresWriteNothing("render",
                              {model_ + " --out " + TempPath("render.jpg"), model_ + " --out " + out_ + " --size 0x10",

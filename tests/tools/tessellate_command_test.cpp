@@ -1,8 +1,8 @@
 // vekgeom tessellate as a user runs it: bad input ends in one line on stderr and exit code 1 (2 for
 // a bad option value).
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
+#include <assimp/Importer.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/system/model_fixtures.h"
 #include "tests/support/real_bodies.h"
+#include "tests/system/model_fixtures.h"
 #include "tests/tools/run_vekgeom.h"
 #include "vek/system_helpers.h"
 
@@ -85,8 +85,8 @@ TEST(TessellateCommandTest, MeshIsWrittenOnlyWithItsWriterModule) {
   std::filesystem::copy_file(VEKGEOM_PATH, alone, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
   const std::string base = TempPath("alone_run");
-  const std::string command = alone.string() + " tessellate " + model + " --out " + mesh + " >" + base + ".out 2>" +
-                              base + ".err";
+  const std::string command =
+      alone.string() + " tessellate " + model + " --out " + mesh + " >" + base + ".out 2>" + base + ".err";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -101,9 +101,9 @@ TEST(TessellateCommandTest, MeshIsWrittenOnlyWithItsWriterModule) {
 TEST(TessellateCommandTest, GltfFilesHoldAMeshPerBody) {
   const std::string model = TempPath("tessellate_two_bodies.brep");
   std::string error;
-  ASSERT_EQ(VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4}), RealCylinder({5, 0, 0}, {0, 0, 1}, 1, 2)},
-                                  error),
-            VEK_OK)
+  ASSERT_EQ(
+      VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4}), RealCylinder({5, 0, 0}, {0, 0, 1}, 1, 2)}, error),
+      VEK_OK)
       << error;
   for (const char* extension : {"glb", "gltf"}) {
     const std::string base = TempPath("tessellate_two_bodies");

@@ -19,9 +19,9 @@ class TopologyCommandsTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_EQ(VEK_System::SaveModel(model_, {RealBox({0, 0, 0}, {2, 3, 4}), RealCylinder({5, 0, 0}, {0, 0, 1}, 1, 2)},
-                                    error),
-              VEK_OK)
+    ASSERT_EQ(
+        VEK_System::SaveModel(model_, {RealBox({0, 0, 0}, {2, 3, 4}), RealCylinder({5, 0, 0}, {0, 0, 1}, 1, 2)}, error),
+        VEK_OK)
         << error;
   }
   void TearDown() override {
@@ -78,8 +78,8 @@ TEST_F(TopologyCommandsTest, SplitWritesBothHalvesOfTheBody) {
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_NEAR(MeasureOf(loaded[0]), 12.0, 1e-9);
   }
-  const Outcome text = RunVekgeom("split " + model_ + " --body 1 --direction 0,0,1 --out " + halves_[0] + " " +
-                                  halves_[1]);
+  const Outcome text =
+      RunVekgeom("split " + model_ + " --body 1 --direction 0,0,1 --out " + halves_[0] + " " + halves_[1]);
   ASSERT_EQ(text.exitCode, 0) << text.err;
   EXPECT_NE(text.out.find(halves_[1] + ": volume"), std::string::npos) << text.out;
 }

@@ -96,9 +96,8 @@ TEST(TopolUtilsFaceTransform, FrameIsOrthonormalOnATiltedFace) {
 
 TEST(TopolUtilsFaceTransform, FacesWithoutAPlaneNormalGiveNoFrame) {
   const shared_ptr<CVEKTopolUtils> utils = MakeTopolUtils();
-  const shared_ptr<IVEKTopolFace> faces[] = {
-      FaceOfType(RealCylinder({0, 0, 0}, {0, 0, 1}, 1, 1), eVEKSurfaceCylinder),
-      FaceOfType(RealSphere({0, 0, 0}, 1), eVEKSurfaceSphere)};
+  const shared_ptr<IVEKTopolFace> faces[] = {FaceOfType(RealCylinder({0, 0, 0}, {0, 0, 1}, 1, 1), eVEKSurfaceCylinder),
+                                             FaceOfType(RealSphere({0, 0, 0}, 1), eVEKSurfaceSphere)};
   for (const shared_ptr<IVEKTopolFace>& face : faces) {
     Transform m = Untouched();
     bool ok = true;

@@ -100,8 +100,7 @@ TEST(TopolUtilsSplitBody, BodiesWithoutTwoPlanesAcrossTheDirectionAreNotSplit) {
   for (const Case& c : cases) {
     shared_ptr<IVEKTopolBody> first;
     shared_ptr<IVEKTopolBody> second;
-    EXPECT_EQ(utils->SplitBody(c.body, c.direction.data(), RealFactory(), first, second), VEK_NOT_AVAILABLE)
-        << c.name;
+    EXPECT_EQ(utils->SplitBody(c.body, c.direction.data(), RealFactory(), first, second), VEK_NOT_AVAILABLE) << c.name;
     EXPECT_FALSE(first || second) << c.name;
   }
 }

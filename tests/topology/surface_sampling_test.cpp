@@ -28,8 +28,7 @@ TEST(TopolUtilsProjectPoints, ProjectsEveryPointOntoTheCylinderAndEvaluatesBackT
   const shared_ptr<CVEKTopolUtils> utils = MakeTopolUtils();
   const shared_ptr<IVEKTopolSurface> surface =
       SurfaceOf(FaceOfType(RealCylinder({0, 0, 0}, {0, 0, 1}, 1, 2), eVEKSurfaceCylinder));
-  const vek_shared_array<VEKPoint3> points =
-      ArrayOf<VEKPoint3>({{{2, 0, 0.5}}, {{0, -3, 1.5}}, {{0.5, 0.5, 0.25}}});
+  const vek_shared_array<VEKPoint3> points = ArrayOf<VEKPoint3>({{{2, 0, 0.5}}, {{0, -3, 1.5}}, {{0.5, 0.5, 0.25}}});
   vek_shared_array<boost::array<double, 5>> projected;
   ASSERT_EQ(utils->ProjectPoints(surface, points, projected), VEK_OK);
   ASSERT_EQ(projected.size(), 3u);

@@ -8,7 +8,8 @@
 namespace {
 
 TEST(GuidTextTest, ParsesTheTextFormInEveryAcceptedSpelling) {
-  const wchar_t* const spellings[] = {L"2C26C088-2466-4bfb-8E7D-DD7BAB0F7BE3", L"{2C26C088-2466-4bfb-8E7D-DD7BAB0F7BE3}",
+  const wchar_t* const spellings[] = {L"2C26C088-2466-4bfb-8E7D-DD7BAB0F7BE3",
+                                      L"{2C26C088-2466-4bfb-8E7D-DD7BAB0F7BE3}",
                                       L"2c26c088-2466-4BFB-8e7d-dd7bab0f7be3"};
   for (const wchar_t* text : spellings) {
     const GUID id = guid_utils::BuildGUIDFromString(text);
@@ -22,8 +23,11 @@ TEST(GuidTextTest, ParsesTheTextFormInEveryAcceptedSpelling) {
 }
 
 TEST(GuidTextTest, TextThatIsNoGuidGivesTheNullGuid) {
-  const wchar_t* const bad[] = {L"", L"2C26C088-2466-4bfb-8E7D-DD7BAB0F7BE", L"2C26C088-2466-4bfb-8E7D-DD7BAB0F7BEZ",
-                                L"{2C26C088-2466-4bfb-8E7D-DD7BAB0F7BE3", L"2C26C088_2466-4bfb-8E7D-DD7BAB0F7BE3",
+  const wchar_t* const bad[] = {L"",
+                                L"2C26C088-2466-4bfb-8E7D-DD7BAB0F7BE",
+                                L"2C26C088-2466-4bfb-8E7D-DD7BAB0F7BEZ",
+                                L"{2C26C088-2466-4bfb-8E7D-DD7BAB0F7BE3",
+                                L"2C26C088_2466-4bfb-8E7D-DD7BAB0F7BE3",
                                 L"hello"};
   for (const wchar_t* text : bad) EXPECT_TRUE(guid_utils::is_null(guid_utils::BuildGUIDFromString(text))) << text;
   EXPECT_TRUE(guid_utils::is_null(guid_utils::BuildGUIDFromString(nullptr)));

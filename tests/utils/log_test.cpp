@@ -10,10 +10,11 @@ namespace {
 TEST(LogTest, AHostSinkReceivesEveryLineWithSeverityAndCaller) {
   std::vector<std::pair<int, std::wstring>> lines;
   const void* seenCaller = nullptr;
-  const VEKLogSink previous = VEKSetLogSink([&](eVEKWrite2LogErrorCodes severity, const wchar_t* text, const void* caller) {
-    lines.emplace_back(severity, text);
-    seenCaller = caller;
-  });
+  const VEKLogSink previous =
+      VEKSetLogSink([&](eVEKWrite2LogErrorCodes severity, const wchar_t* text, const void* caller) {
+        lines.emplace_back(severity, text);
+        seenCaller = caller;
+      });
   static const int marker = 0;
   VEKWrite2Log_LPCaller(eVEKLogDiagnostic, L"diagnostic\n", &marker);
   VEKWrite2Log_LPCaller(eVEKLogError, L"failure\n", &marker);

@@ -60,7 +60,7 @@ TEST(Utf8Test, TextRoundTripsAndBytesThatAreNoUtf8SurviveAsEscapes) {
   EXPECT_EQ(VEKWideToUtf8(L"\u00e9"), "\xc3\xa9");
   // Stray, cut-short, overlong and surrogate sequences: each byte comes back as it was.
   for (const std::string& bytes : {std::string("bad\xff\xfe.vekdb"), std::string("cut\xe6\xa8"),
-                                  std::string("\xc0\xaf"), std::string("\xed\xa0\x80"), std::string("\x80x")}) {
+                                   std::string("\xc0\xaf"), std::string("\xed\xa0\x80"), std::string("\x80x")}) {
     const std::wstring wide = VEKUtf8ToWide(bytes);
     EXPECT_EQ(VEKWideToUtf8(wide), bytes);
     for (wchar_t c : wide) EXPECT_TRUE(c < 0x80 || (c >= 0xDC80 && c <= 0xDCFF)) << static_cast<int>(c);
