@@ -87,3 +87,12 @@ void CGeometryDB::DiscardGeometriesFrom(vek_long index) {
     faceKeyBases.clear();
   }
 }
+
+void CGeometryDB::DiscardIncompleteGeometries() {
+  for (std::size_t i = 0; i < geometries.size(); ++i) {
+    if (!geometries[i]->hasFaceData) {
+      DiscardGeometriesFrom(static_cast<vek_long>(i));
+      return;
+    }
+  }
+}

@@ -58,6 +58,9 @@ class CGeometryData {
   GUID id = guid_utils::null_guid();
   double maxDeviation = 0.0;
   vek_long firstFaceNumber = 0;
+  // False from the moment an enumeration creates the record until its face data is complete: a
+  // record left without it by a failed enumeration is discarded, never reused.
+  bool hasFaceData = true;
   CVEKString messageText;
   std::vector<vek_long> faceNumbers;
 };
@@ -195,6 +198,8 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   void RegisterBody(const shared_ptr<IVEKBody>& body);
   // Removes records from `index` on with their face entries, and empties the caches.
   void DiscardGeometriesFrom(vek_long index);
+  // Removes records from the first one without its face data on.
+  void DiscardIncompleteGeometries();
 
   // Face table.
   const FaceEntry& FindFaceEntry(vek_long faceNumber) const;

@@ -114,7 +114,7 @@ vek_long EnumerationDriver::BuildRecords(std::vector<EnumerationStep>& steps, To
     EnumerationStep& step = steps[i];
     CBodyList stepBodies;
     if (step.bodies) stepBodies = *step.bodies;
-    if (i < db_.geometries.size() && db_.geometries[i]->kind == step.kind &&
+    if (i < db_.geometries.size() && db_.geometries[i]->hasFaceData && db_.geometries[i]->kind == step.kind &&
         db_.geometries[i]->collection.HasSameBodies(stepBodies)) {
       // Reuse: the record still matches its step.
       step.bodies.reset();
@@ -124,6 +124,9 @@ vek_long EnumerationDriver::BuildRecords(std::vector<EnumerationStep>& steps, To
       if (firstRebuilt < 0) firstRebuilt = index;
       db_.DiscardGeometriesFrom(index);
       const shared_ptr<CGeometryData> record(new CGeometryData(step.kind, step.id));
+      record->hasFaceData = false;
+      // Its faces will follow those of the records before it; a discard of it takes no others.
+      record->firstFaceNumber = static_cast<vek_long>(db_.faceTable.size());
       db_.geometries.push_back(record);
       if (!step.bodies || step.bodies->empty()) break;
       record->collection.AddBodyIds(*step.bodies);
@@ -186,7 +189,7 @@ vek_long CGeometryDB::DoEnumGeometries(const void*, const VEKProgressCallback& p
   try {
     vek::EnumerationDriver(*this).Run();
   } catch (...) {
-    // Nothing reaches the host; what was built so far stays in the database.
+    // Nothing reaches the host.
     result = VEK_NOT_AVAILABLE;
     try {
       throw;
@@ -198,6 +201,8 @@ vek_long CGeometryDB::DoEnumGeometries(const void*, const VEKProgressCallback& p
       vek::LogMessage(eVEKLogError, L"Enumeration stopped: %s\n", VEKUtf8ToWide(error.what()).c_str());
     } catch (...) {
     }
+    // Only whole records stay: the next enumeration rebuilds from the first one left incomplete.
+    DiscardIncompleteGeometries();
     static const wchar_t kFailure[] = L"Unknown error in CGeometryDB::DoEnumGeometries\n";
     vek::LogMessage(eVEKLogError, L"%s", kFailure);
     try {

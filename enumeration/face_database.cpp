@@ -42,6 +42,7 @@ vek_long FaceDatabase::InitGeometry(vek_long index, const double& modelSize, std
     db_.ReportProgress(static_cast<vek_long>(static_cast<double>(k++) / (count / 100.0)));
     SearchOverlaps(*record, input, recordFaces, modelSize, setting);
   }
+  record->hasFaceData = true;
   return static_cast<vek_long>(record->bodies.size());
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "tests/enumeration/enumeration_fixtures.h"
@@ -129,17 +130,73 @@ TEST_F(EnumerationDriverTest, AnExceptionEndsTheEnumerationWithOneMessageAndEmpt
   run.db->ReportMessage(L"late");
   EXPECT_EQ(progressValues, run.progress.size());
   EXPECT_EQ(std::wstring(kUnknownError), run.messages.back());
+}
 
-  // What was built stays, and survives a save and a reopen.
+// The face entries of a database enumerated once, without failure, from the fixture's input.
+std::size_t FaceCountOfACleanRun(const EnumerationFixture& input) {
+  EnumerationFixture clean;
+  clean.primary = input.primary;
+  clean.groups = input.groups;
+  EXPECT_EQ(VEK_OK, clean.Enumerate());
+  return clean.db->Faces().size();
+}
+
+// Every record has its own faces, each with triangles, and no face number is shared.
+void ExpectWholeRecords(const CGeometryDB& db) {
+  std::set<vek_long> seen;
+  for (const auto& record : db.Geometries()) {
+    EXPECT_TRUE(record->hasFaceData);
+    EXPECT_FALSE(record->faceNumbers.empty());
+    for (vek_long number : record->faceNumbers) {
+      EXPECT_TRUE(seen.insert(number).second) << "face number " << number << " in two records";
+      const FaceEntry& entry = db.FindFaceEntry(number);
+      ASSERT_TRUE(entry.record) << "face number " << number << " has no entry";
+      EXPECT_GT(entry.record->triangleCount, 0);
+    }
+  }
+}
+
+// A failure while the face data is built leaves only whole records; the next enumeration builds
+// what is missing, and a later rebuild of an earlier record takes no other record's faces.
+TEST_F(EnumerationDriverTest, AFailedEnumerationLeavesOnlyWholeRecords) {
+  // One progress value per input face and record: the failure strikes in record 1's face data.
+  const int inputFaces = 6 + 6 + 3;
+  int calls = 0;
+  run.onProgress = [&](vek_long) {
+    if (++calls == inputFaces + 5) throw std::runtime_error("stop");
+  };
+  EXPECT_NE(VEK_OK, run.Enumerate());
+  ASSERT_EQ(1u, Records().size()) << "record 1 had no face data and is gone";
+  ExpectWholeRecords(*run.db);
+  const CGeometryData* kept = Records()[0];
+
+  run.onProgress = nullptr;
+  ASSERT_EQ(VEK_OK, run.Enumerate());
   ASSERT_EQ(2u, Records().size());
-  EXPECT_FALSE(run.db->Faces().empty());
-  TempPath file;
-  ASSERT_EQ(VEK_OK, run.db->SaveToFile(file.c_str()));
-  const shared_ptr<CGeometryDB> reopened = NewDatabase();
-  bool done = false;
-  ASSERT_EQ(VEK_OK, reopened->OpenDatabaseFile(file.c_str(), done));
-  EXPECT_EQ(2u, reopened->Geometries().size());
-  EXPECT_EQ(run.db->Faces().size(), reopened->Faces().size());
+  EXPECT_EQ(kept, Records()[0]) << "the whole record is reused";
+  ExpectWholeRecords(*run.db);
+  EXPECT_EQ(FaceCountOfACleanRun(run), run.db->Faces().size());
+
+  run.groups[0].bodyIds = Array(std::vector<GUID>{GuidOf(a)});  // record 0 and all after it are rebuilt
+  ASSERT_EQ(VEK_OK, run.Enumerate());
+  ASSERT_EQ(2u, Records().size());
+  ExpectWholeRecords(*run.db);
+  EXPECT_EQ(FaceCountOfACleanRun(run), run.db->Faces().size());
+
+  // A failure in the first record's face data leaves nothing, and the next run builds it all.
+  calls = 0;
+  run.onProgress = [&](vek_long) {
+    if (++calls == 3) throw std::runtime_error("stop");
+  };
+  run.groups[0].bodyIds = Array(std::vector<GUID>{GuidOf(b)});
+  EXPECT_NE(VEK_OK, run.Enumerate());
+  EXPECT_TRUE(Records().empty());
+  EXPECT_TRUE(run.db->Faces().empty());
+  run.onProgress = nullptr;
+  ASSERT_EQ(VEK_OK, run.Enumerate());
+  ASSERT_EQ(2u, Records().size());
+  ExpectWholeRecords(*run.db);
+  EXPECT_EQ(FaceCountOfACleanRun(run), run.db->Faces().size());
 }
 
 // Triangles that the backing file cannot take would leave faces without their triangles: the
