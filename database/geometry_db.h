@@ -119,6 +119,9 @@ struct StoredEnumerationInput {
   std::list<GUID> flaggedBodyIds;
 };
 
+// Whether `box` (minimum x, y, z, then maximum x, y, z) is finite with no minimum above its maximum.
+bool IsUsableDomainBox(const double box[6]);
+
 using GuidSetMap = std::map<vek_long, set_guid>;
 using BodyPiecesMap = std::map<GUID, std::vector<shared_ptr<CBodyList>>, guid_utils::compare>;
 

@@ -183,6 +183,7 @@ std::list<FaceCandidate> EnumerationDriver::CollectInputFaces() {
 
 vek_long CGeometryDB::DoEnumGeometries(const void*, const VEKProgressCallback& progressCallback,
                                        const VEKMessageCallback& messageCallback, const void*) {
+  if (!IsUsableDomainBox(enumerationInput.box)) return VEK_INVALID_ARGUMENT;
   progress = progressCallback;
   message = messageCallback;
   vek_long result = VEK_OK;

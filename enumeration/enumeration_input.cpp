@@ -1,5 +1,14 @@
 // The input of an enumeration and the helpers that the enumeration shares.
+#include <cmath>
+
 #include "database/geometry_db.h"
+
+bool IsUsableDomainBox(const double box[6]) {
+  for (int i = 0; i < 6; ++i)
+    if (!std::isfinite(box[i])) return false;
+  // A flat box is a domain without volume, but not a contradiction.
+  return box[0] <= box[3] && box[1] <= box[4] && box[2] <= box[5];
+}
 
 vek_long CGeometryDB::SetEnumerationInput(const EnumerationInput& input, const double newBox[6]) {
   StoredEnumerationInput& stored = enumerationInput;
@@ -18,7 +27,9 @@ vek_long CGeometryDB::SetEnumerationInput(const EnumerationInput& input, const d
     entry.id = group.id;
     stored.groups.push_back(entry);
   }
-  return VEK_OK;
+  // A domain the enumeration cannot clip to is stored too, so that the enumeration refuses to run
+  // instead of running on an earlier input.
+  return IsUsableDomainBox(stored.box) ? VEK_OK : VEK_INVALID_ARGUMENT;
 }
 
 bool CGeometryDB::ReportProgress(vek_long percent) { return progress ? progress(percent) : true; }

@@ -41,6 +41,25 @@ TEST(EnumerationInputTest, InputIsStoredWholeWithGroupsAsSets) {
   EXPECT_TRUE(db->StoredInput().primaryBodies.empty());
 }
 
+// A domain box the enumeration cannot clip to is refused, by the input and by every enumeration
+// until a usable one is given; a flat box is usable.
+TEST(EnumerationInputTest, ANonFiniteOrInvertedDomainIsRefused) {
+  ScopedFakeKernel kernel;
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  const double bad[][6] = {{nan, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, inf}, {-inf, 0, 0, 1, 1, 1},
+                           {2, 0, 0, 1, 1, 1},   {0, 0, 5, 1, 1, 1},   {0, 3, 0, 1, 1, 1}};
+  for (const auto& box : bad) {
+    EXPECT_EQ(VEK_INVALID_ARGUMENT, db->SetEnumerationInput(EnumerationInput(), box)) << box[0] << " " << box[5];
+    EXPECT_EQ(VEK_INVALID_ARGUMENT,
+              db->DoEnumGeometries(nullptr, VEKProgressCallback(), VEKMessageCallback(), nullptr));
+  }
+  const double flat[6] = {0, 0, 0, 0, 2, 3};
+  EXPECT_EQ(VEK_OK, db->SetEnumerationInput(EnumerationInput(), flat));
+  EXPECT_EQ(VEK_OK, db->DoEnumGeometries(nullptr, VEKProgressCallback(), VEKMessageCallback(), nullptr));
+}
+
 TEST(EnumerationInputTest, HelpersAnswerFromTheRecordsAndFlags) {
   ScopedFakeKernel kernel;
   const shared_ptr<CGeometryDB> db = NewDatabase();
