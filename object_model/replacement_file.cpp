@@ -42,11 +42,21 @@ void SyncFolder(const std::string& folder) {
 ReplacementFile::~ReplacementFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!named_.empty()) ::unlink(named_.c_str());
+  DropName();
 }
 
 std::string ReplacementFile::HiddenName() {
   static unsigned counter = 0;
-  return folder_ + "." + base_ + kHiddenTag + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const std::string name =
+      folder_ + "." + base_ + kHiddenTag + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  // Without a watcher the name is still removed by the next replacement of the target.
+  guard_.Arm(name);
+  return name;
+}
+
+void ReplacementFile::DropName() {
+  named_.clear();
+  guard_.Release();
 }
 
 void ReplacementFile::RemoveAbandoned() const {
@@ -73,12 +83,13 @@ bool ReplacementFile::Begin(const std::wstring& target, bool allowUnnamed, int& 
   // An unnamed file can be linked in only through /proc.
   if (allowUnnamed && ::access("/proc/self/fd", X_OK) == 0)
     fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  error = fd_ < 0 ? errno : 0;
   if (fd_ < 0) {
     named_ = HiddenName();
     fd_ = ::open(named_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ < 0) named_.clear();
+    error = fd_ < 0 ? errno : 0;
+    if (fd_ < 0) DropName();
   }
-  error = fd_ < 0 ? errno : 0;
   return fd_ >= 0;
 }
 
@@ -94,7 +105,7 @@ bool ReplacementFile::LinkInPlace(int& error) {
     named_ = HiddenName();
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       error = errno;
-      named_.clear();
+      DropName();
       return false;
     }
   }
@@ -102,7 +113,7 @@ bool ReplacementFile::LinkInPlace(int& error) {
     error = errno;
     return false;
   }
-  named_.clear();
+  DropName();
   return true;
 }
 

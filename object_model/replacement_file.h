@@ -3,11 +3,14 @@
 // other file. The content is written to an unnamed file (O_TMPFILE) that is linked in
 // when complete; it vanishes with the process until then. Linking over an existing file
 // takes a hidden name ".NAME.~VEK<pid>-<n>" for the instant between link and rename, and
-// file systems without unnamed files use such a name throughout; names of that form whose
-// process has gone are removed when the same target is next replaced.
+// file systems without unnamed files use such a name throughout; while a hidden name
+// exists a NameGuard removes it should the process die, and names of that form whose
+// process has gone are also removed when the same target is next replaced.
 #pragma once
 
 #include <string>
+
+#include "object_model/name_guard.h"
 
 namespace vek {
 namespace platform {
@@ -30,7 +33,9 @@ class ReplacementFile {
   bool Commit(int& error);
 
  private:
+  // A new hidden name, guarded.
   std::string HiddenName();
+  void DropName();
   void RemoveAbandoned() const;
   bool LinkInPlace(int& error);
 
@@ -38,6 +43,7 @@ class ReplacementFile {
   std::string folder_;
   std::string base_;
   std::string named_;  // the hidden name of a named file; empty for an unnamed one
+  NameGuard guard_;    // armed while `named_` is set
   int fd_ = -1;
 };
 

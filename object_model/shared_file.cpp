@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "object_model/name_guard.h"
 #include "object_model/platform_files.h"
 
 namespace vek {
@@ -56,19 +56,20 @@ boost::shared_ptr<SharedFile> SharedFile::Open(const std::wstring& path, bool re
 boost::shared_ptr<SharedFile> SharedFile::CreateTemporary(const std::wstring& directory, int& error) {
   const std::string folder = ToUtf8(directory);
   int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // A file system without unnamed files: a named one that loses its name at once.
-    std::string pattern = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + "~VEKXXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd >= 0) ::unlink(buffer.data());
+  error = fd < 0 ? errno : 0;
+  // A file system without unnamed files: a named one that loses its name at once. The name is
+  // guarded for that instant, so a process killed in it leaves nothing.
+  const std::string prefix = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + "~VEK";
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    const std::string name = prefix + std::to_string(::getpid()) + "-" + std::to_string(::random());
+    NameGuard guard;
+    guard.Arm(name);
+    fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    error = fd < 0 ? errno : 0;
+    if (fd >= 0) ::unlink(name.c_str());
+    else if (error != EEXIST) break;
   }
-  if (fd < 0) {
-    error = errno;
-    return boost::shared_ptr<SharedFile>();
-  }
-  error = 0;
+  if (fd < 0) return boost::shared_ptr<SharedFile>();
   return boost::shared_ptr<SharedFile>(new SharedFile(fd, true));
 }
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "object_model/name_guard.h"
 #include "object_model/platform_files.h"
 #include "object_model/replacement_file.h"
 #include "object_model/shared_file.h"
@@ -72,6 +73,41 @@ TEST(PlatformFilesTest, HiddenNamesOfGoneProcessesAreRemovedByTheNextReplacement
   for (const std::string& name : {left, ours, other}) std::ofstream(folder.Utf8File(name)) << "x";
   ASSERT_TRUE(Replace(folder.Utf8File("model.vekdb"), "content", true));
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{ours, other, "model.vekdb"}));
+}
+
+// The folder's entries once the watchers of killed processes have done their work.
+std::vector<std::string> SettledEntries(const TempFolder& folder, std::size_t expected) {
+  for (int wait = 0; wait < 500 && folder.Entries().size() != expected; ++wait) ::usleep(10000);
+  return folder.Entries();
+}
+
+// A process killed while a hidden name exists (a file system without unnamed files writes under
+// one throughout) leaves the old file and nothing else; a released name is left alone.
+TEST(PlatformFilesTest, AKilledWriterLeavesNoHiddenName) {
+  TempFolder folder;
+  const std::string target = folder.Utf8File("model.vekdb");
+  ASSERT_TRUE(Replace(target, "old", true));
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ReplacementFile file;
+    int error = 0;
+    if (file.Begin(FromUtf8(target), false, error) && ::write(file.Descriptor(), "new", 3) == 3) ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer did not get as far as its hidden name";
+  EXPECT_EQ(SettledEntries(folder, 1), std::vector<std::string>{"model.vekdb"});
+  EXPECT_EQ(Read(target), "old");
+
+  const std::string kept = folder.Utf8File("kept");
+  {
+    NameGuard guard;
+    ASSERT_TRUE(guard.Arm(kept));
+    std::ofstream(kept) << "x";
+    guard.Release();
+  }
+  EXPECT_EQ(Read(kept), "x");
 }
 
 TEST(PlatformFilesTest, SharedFilesOpenReadOnlyWhenAskedAndOnlyRegularFiles) {
