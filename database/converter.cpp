@@ -65,12 +65,14 @@ vek_long CGeometryDB::AddFace(const shared_ptr<IVEKBody>& body, const shared_ptr
   shared_ptr<FaceRecord> record(new FaceRecord);
   if (triangleCount != 0) {
     std::iostream& stream = GetBackingStream();
+    if (file && file->ChangedElsewhere()) return VEK_NOT_AVAILABLE;
     stream.clear();
     stream.seekp(0, std::ios::end);
     const std::streampos at = stream.tellp();
     std::vector<char> block(96 * static_cast<std::size_t>(triangleCount));
     vek::binary::FloatsToBytes(triangleData.data(), 24 * static_cast<std::size_t>(triangleCount), block.data());
     stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+    if (file) file->NoteOwnWrites();
     // A block that could not be written (no backing file, a database file opened read-only, a
     // full disk) is a failure, not a face without triangles.
     if (at == std::streampos(-1) || !stream.good()) {

@@ -217,6 +217,8 @@ void CGeometryDB::SerializeFaceTable(DatabaseArchive& archive, const BodyMap& ma
     // Triangle blocks are copied from the backing file, read in large windows.
     std::unique_ptr<vek::platform::FileWindowReader> backing;
     if (file) {
+      // Blocks of a file rewritten in place since it was read are not this database's.
+      if (file->ChangedElsewhere()) throw eVEKStreamNotGood;
       file->Stream().flush();
       backing.reset(new vek::platform::FileWindowReader(file->Descriptor()));
     }

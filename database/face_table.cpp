@@ -1,4 +1,5 @@
 // The face table: entries by face number, face and key; triangle blocks; face queries.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -58,6 +59,8 @@ bool CGeometryDB::AppendFaceTessellation(FaceRecord* record, vek_long triangleCo
   std::iostream& stream = GetBackingStream();
   if (record == nullptr || triangleCount <= 0 || positions == nullptr || normals == nullptr || !stream.good())
     return false;
+  // Blocks appended to a file that another hand rewrote would sit among foreign bytes.
+  if (!file || file->ChangedElsewhere()) return false;
   stream.seekp(0, std::ios::end);
   const std::streampos at = stream.tellp();
   if (at == std::streampos(-1)) return false;
@@ -70,6 +73,7 @@ bool CGeometryDB::AppendFaceTessellation(FaceRecord* record, vek_long triangleCo
   vek::binary::FloatsToBytes(normals, 9 * n, block.data() + 36 * n);
   vek::binary::FloatsToBytes(axes.data(), 6 * n, block.data() + 72 * n);
   stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+  file->NoteOwnWrites();
   if (!stream.good()) return false;
   record->triangleCount = triangleCount;
   record->position = static_cast<std::int64_t>(at);
@@ -201,6 +205,8 @@ vek_long CGeometryDB::GetFaceTessellation(vek_long faceNumber, vek_shared_array<
   // Read the whole block before touching the outputs: a block that cannot be read whole is reported.
   std::vector<char> block(96 * n);
   std::iostream& stream = GetBackingStream();
+  // A file rewritten in place since it was read holds other triangles than the table says.
+  if (file && file->ChangedElsewhere()) return eVEKStreamNotGood;
   stream.clear();
   stream.seekg(entry.record->position);
   stream.read(block.data(), static_cast<std::streamsize>(block.size()));
@@ -217,6 +223,11 @@ vek_long CGeometryDB::GetFaceTessellation(vek_long faceNumber, vek_shared_array<
   firstAxes.detach();
   secondAxes.detach();
   vek::binary::BytesToFloats(block.data(), 9 * n, positions.data());
+  // Coordinates that are no numbers are damage, not a shape.
+  if (!std::all_of(positions.data(), positions.data() + 9 * n, [](float x) { return std::isfinite(x); })) {
+    for (vek_shared_array<float>* out : {&positions, &normals, &firstAxes, &secondAxes}) out->resize(0);
+    return eVEKStreamNotGood;
+  }
   vek::binary::BytesToFloats(block.data() + 36 * n, 9 * n, normals.data());
   for (std::size_t t = 0; t < n; ++t) {
     vek::binary::BytesToFloats(block.data() + 72 * n + 24 * t, 3, firstAxes.data() + 3 * t);

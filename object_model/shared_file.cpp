@@ -17,12 +17,33 @@ namespace {
 
 bool Refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 }  // namespace
 
 SharedFile::SharedFile(int fd, bool writable)
     : buffer_(fd, writable ? std::ios::in | std::ios::out | std::ios::binary : std::ios::in | std::ios::binary),
       stream_(&buffer_),
-      writable_(writable) {}
+      writable_(writable) {
+  NoteOwnWrites();
+}
+
+bool SharedFile::ReadState(struct stat& state) { return ::fstat(buffer_.fd(), &state) == 0; }
+
+bool SharedFile::ChangedElsewhere() {
+  struct stat state;
+  if (!ReadState(state)) return true;
+  return !stateKnown_ || state.st_size != size_ || !SameTime(state.st_mtim, modified_);
+}
+
+void SharedFile::NoteOwnWrites() {
+  stream_.flush();
+  struct stat state;
+  stateKnown_ = ReadState(state);
+  if (!stateKnown_) return;
+  size_ = state.st_size;
+  modified_ = state.st_mtim;
+}
 
 SharedFile::~SharedFile() {
   stream_.flush();

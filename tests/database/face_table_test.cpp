@@ -207,11 +207,12 @@ TEST(FaceTableTest, TessellationOfFacesWithoutTrianglesOrWithALostBlock) {
   EXPECT_EQ(positions.size(), 1u);
   EXPECT_EQ(f.db->GetFaceTessellation(50, positions, normals, first, second, triangles), 0);
 
-  // A block that the backing file no longer holds whole is reported, not returned half-read.
+  // A block that the backing file no longer holds whole (cut short by another hand) is reported
+  // as a stream error, not returned half-read.
   ASSERT_EQ(f.db->AddFace(f.bodyA, f.a->faces[1], 2, 1, 2, -1, Array(TriangleData(2, 0)), kNoLinks), 0);
   f.db->GetBackingStream().flush();
   ASSERT_EQ(::ftruncate(GeometryDBTestAccess::BackingDescriptor(*f.db), 100), 0);
-  EXPECT_EQ(f.db->GetFaceTessellation(1, positions, normals, first, second, triangles), 3);
+  EXPECT_EQ(f.db->GetFaceTessellation(1, positions, normals, first, second, triangles), eVEKStreamNotGood);
   EXPECT_EQ(triangles, 0);
   EXPECT_EQ(positions.size(), 1u);
 }

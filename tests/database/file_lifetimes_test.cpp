@@ -1,6 +1,7 @@
 // Files and lifetimes: deferred bodies keep reading their own file, a killed save leaves the
 // old file or the new one and nothing else, a file the user may only read opens read-only.
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <random>
 
@@ -92,7 +93,6 @@ TEST(KilledSave, LeavesTheOldFileOrTheNewOneAndNothingElse) {
   const std::wstring target = folder.File("model.vekdb");
   ASSERT_EQ(older->SaveToFile(target.c_str()), 0);
   std::mt19937 random(7);
-  int halfNamed = 0;
   for (int kill = 0; kill < 40; ++kill) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -109,18 +109,59 @@ TEST(KilledSave, LeavesTheOldFileOrTheNewOneAndNothingElse) {
 
     const std::string now = ReadBytes(target);
     EXPECT_TRUE(now == oldBytes || now == newBytes) << "kill " << kill << ": " << now.size() << " bytes";
-    // Besides the target, at most the name the new content takes for the instant before its rename.
-    for (const std::string& name : folder.Entries()) {
-      if (name == "model.vekdb") continue;
-      EXPECT_EQ(name, ".model.vekdb.~VEK" + std::to_string(child) + "-" + name.substr(name.rfind('-') + 1));
-      ++halfNamed;
-    }
+    // Nothing besides the target, once the killed process's watcher has removed its hidden name.
+    std::vector<std::string> entries = folder.Entries();
+    for (int wait = 0; wait < 200 && entries.size() > 1; ++wait, entries = folder.Entries()) ::usleep(10000);
+    EXPECT_EQ(entries, std::vector<std::string>{"model.vekdb"}) << "kill " << kill;
   }
-  // The next save clears what a killed one left.
   ASSERT_EQ(newer->SaveToFile(target.c_str()), 0);
-  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
   EXPECT_EQ(ReadBytes(target), newBytes);
-  RecordProperty("HalfNamedLeftovers", halfNamed);
+}
+
+// A database file rewritten in place under an open database: its triangles are no longer the
+// table's, so reading or copying them fails instead of returning other triangles.
+TEST(ChangedDatabaseFile, ReadsOfAFileRewrittenInPlaceFail) {
+  TempPath path, other, copy;
+  ASSERT_EQ(LargeDatabase(1)->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(LargeDatabase(2)->SaveToFile(other.c_str()), 0);
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  bool done = false;
+  ASSERT_EQ(db->OpenDatabaseFile(path.c_str(), done), 0);
+  vek_shared_array<float> positions, normals, first, second;
+  vek_long count = 0;
+  ASSERT_EQ(db->GetFaceTessellation(0, positions, normals, first, second, count), VEK_OK);
+  ASSERT_EQ(count, 10000);
+
+  // Same size, other bytes; later than the file system's timestamp tick.
+  ::usleep(50000);
+  WriteBytes(path.str(), ReadBytes(other.str()));
+  EXPECT_EQ(db->GetFaceTessellation(0, positions, normals, first, second, count), eVEKStreamNotGood);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(db->SaveToFile(copy.c_str()), eVEKStreamNotGood);
+
+  // Reopened, the file is the database's own again.
+  ASSERT_EQ(db->OpenDatabaseFile(path.c_str(), done), 0);
+  EXPECT_EQ(db->GetFaceTessellation(0, positions, normals, first, second, count), VEK_OK);
+}
+
+TEST(ChangedDatabaseFile, TrianglesWithCoordinatesThatAreNoNumbersAreRefused) {
+  const shared_ptr<CGeometryDB> db = NewDatabase();
+  std::vector<float> data = TriangleData(2, 0.0f);
+  data[4] = std::nanf("");
+  ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 0, 0, 2, -1, Array(data),
+                        vek_shared_array<vek_long>()),
+            0);
+  data = TriangleData(2, 0.0f);
+  data[17] = HUGE_VALF;
+  ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 1, 2, -1, Array(data),
+                        vek_shared_array<vek_long>()),
+            0);
+  vek_shared_array<float> positions, normals, first, second;
+  vek_long count = 0;
+  for (vek_long face : {0, 1}) {
+    EXPECT_EQ(db->GetFaceTessellation(face, positions, normals, first, second, count), eVEKStreamNotGood);
+    EXPECT_EQ(positions.size(), 0u);
+  }
 }
 
 // Opens a file the user may only read: as root, in a child that has given up its rights.
