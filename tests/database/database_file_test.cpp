@@ -161,6 +161,32 @@ TEST(DatabaseFileTest, SavedOpenedAndSavedAgainGivesTheSameBytesAndAnswers) {
 
 // Triangle blocks are copied through a read window of 1 MiB: blocks that cross its edges, and
 // more than one window of them, are copied exactly.
+// A file written before the database was reshaped (tests/data/make_format_sample.sh says how it was
+// made) opens with what it held and saves to the same bytes, triangles and kernel bodies included.
+TEST(DatabaseFileTest, AFileOfTheFirstFormatOpensAndSavesByteIdentical) {
+  const std::wstring sample = vek::platform::FromUtf8(VEK_TEST_DATA_DIR "/format-v1-sample.vekdb");
+  const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
+  bool done = false;
+  ASSERT_EQ(db->OpenDatabaseFile(sample.c_str(), done), VEK_OK);
+  vek_long count = 0;
+  db->GetGeometryCount(count);
+  EXPECT_EQ(count, 2);
+  vek_shared_array<shared_ptr<IVEKBody>> bodies;
+  vek_shared_array<vek_long> faces, linked;
+  vek_long triangles = 0, linkedTriangles = 0, kind = -1;
+  GUID id;
+  double deviation = 0.0;
+  ASSERT_EQ(db->GetNextGeometry(bodies, faces, linked, triangles, linkedTriangles, kind, id, deviation), VEK_OK);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(faces.size(), 12u);
+  EXPECT_EQ(linked.size(), 12u);
+  EXPECT_EQ(triangles, 528);
+
+  TempPath copy;
+  ASSERT_EQ(db->SaveToFile(copy.c_str()), VEK_OK);
+  EXPECT_TRUE(ReadBytes(copy.str()) == ReadBytes(sample)) << "the saved file differs from the one opened";
+}
+
 TEST(DatabaseFileTest, TrianglesOverSeveralReadWindowsSaveAndReopenExactly) {
   ScopedFakeKernel kernel;
   const shared_ptr<FakeBody> kernelBody = MakeFakeBody(3);
