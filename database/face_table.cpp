@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "database/geometry_db.h"
-#include "database/triangle_axes.h"
+#include "database/triangle_block.h"
 #include "object_model/binary_io.h"
 #include "vek/body_object.h"
 
@@ -67,7 +67,7 @@ bool CGeometryDB::AppendFaceTessellation(FaceRecord* record, vek_long triangleCo
 
   const std::size_t n = static_cast<std::size_t>(triangleCount);
   std::vector<float> axes(6 * n);
-  vek::ComputeTriangleAxes(positions, n, axes.data());
+  vek::triangle_block::ComputeTriangleAxes(positions, n, axes.data());
   std::vector<char> block(96 * n);
   vek::binary::FloatsToBytes(positions, 9 * n, block.data());
   vek::binary::FloatsToBytes(normals, 9 * n, block.data() + 36 * n);

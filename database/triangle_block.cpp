@@ -1,8 +1,11 @@
-#include "database/triangle_axes.h"
+#include "database/triangle_block.h"
 
 #include <cmath>
 
+#include "object_model/binary_io.h"
+
 namespace vek {
+namespace triangle_block {
 
 namespace {
 
@@ -31,4 +34,32 @@ void ComputeTriangleAxes(const float* positions, std::size_t triangles, float* a
   for (std::size_t t = 0; t < triangles; ++t) TriangleAxes(positions + 9 * t, axes + 6 * t, axes + 6 * t + 3);
 }
 
+std::vector<char> Encode(const float* positions, const float* normals, std::size_t triangles) {
+  std::vector<float> axes(6 * triangles);
+  ComputeTriangleAxes(positions, triangles, axes.data());
+  std::vector<char> block(kBytesPerTriangle * triangles);
+  binary::FloatsToBytes(positions, 9 * triangles, block.data());
+  binary::FloatsToBytes(normals, 9 * triangles, block.data() + NormalsOffset(triangles));
+  binary::FloatsToBytes(axes.data(), 6 * triangles, block.data() + AxesOffset(triangles));
+  return block;
+}
+
+std::vector<char> EncodeFloats(const float* blockFloats, std::size_t triangles) {
+  std::vector<char> block(kBytesPerTriangle * triangles);
+  binary::FloatsToBytes(blockFloats, kFloatsPerTriangle * triangles, block.data());
+  return block;
+}
+
+void Decode(const char* block, std::size_t triangles, float* positions, float* normals, float* firstAxes,
+            float* secondAxes) {
+  binary::BytesToFloats(block, 9 * triangles, positions);
+  binary::BytesToFloats(block + NormalsOffset(triangles), 9 * triangles, normals);
+  const char* axes = block + AxesOffset(triangles);
+  for (std::size_t t = 0; t < triangles; ++t) {
+    binary::BytesToFloats(axes + 24 * t, 3, firstAxes + 3 * t);
+    binary::BytesToFloats(axes + 24 * t + 12, 3, secondAxes + 3 * t);
+  }
+}
+
+}  // namespace triangle_block
 }  // namespace vek
