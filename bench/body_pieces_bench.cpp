@@ -131,8 +131,8 @@ bool Enumerate(const Model& model, CGeometryDB& db) {
 // Every primary body at every record; the number of pieces handed out.
 std::size_t Pass(CGeometryDB& db) {
   std::size_t pieces = 0;
-  const vek_long count = static_cast<vek_long>(db.Geometries().size());
-  for (const shared_ptr<IVEKBody>& body : db.PrimaryBodies())
+  const vek_long count = static_cast<vek_long>(db.Parts().records.Count());
+  for (const shared_ptr<IVEKBody>& body : db.Parts().model.primaryBodies)
     for (vek_long g = 0; g < count; ++g) {
       vek_shared_array<shared_ptr<IVEKBody>> found;
       if (db.GetBodyPieces(body, g, found) == VEK_OK) pieces += found.size();
@@ -142,9 +142,9 @@ std::size_t Pass(CGeometryDB& db) {
 
 // Empty caches and collections filled only by the piece queries, as after the enumeration.
 void Forget(CGeometryDB& db) {
-  db.DiscardGeometriesFrom(static_cast<vek_long>(db.Geometries().size()));
-  for (std::size_t g = 1; g < db.Geometries().size(); ++g)
-    static_cast<CBodyList&>(db.Geometries()[g]->collection).clear();
+  db.Parts().caches.Clear();
+  for (std::size_t g = 1; g < db.Parts().records.Count(); ++g)
+    static_cast<CBodyList&>(db.Parts().records.At(g).collection).clear();
 }
 
 }  // namespace
@@ -159,13 +159,13 @@ int main(int argc, char** argv) {
   const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
 
   const shared_ptr<CGeometryDB> db = boost::static_pointer_cast<CGeometryDB>(VEK_Geometry::Instance());
-  if (!Enumerate(model, *db) || db->Geometries().empty()) {
+  if (!Enumerate(model, *db) || db->Parts().records.Empty()) {
     std::fprintf(stderr, "body_pieces_bench: the enumeration failed\n");
     return 1;
   }
-  const std::size_t records = db->Geometries().size();
+  const std::size_t records = db->Parts().records.Count();
   std::printf("model %s: %zu bodies, geometry records: %zu, %zu calls per pass, %d repetitions\n", model.name.c_str(),
-              model.bodies.size(), records, db->PrimaryBodies().size() * records, repetitions);
+              model.bodies.size(), records, db->Parts().model.primaryBodies.size() * records, repetitions);
 
   std::vector<double> firstTimes, secondTimes, directTimes;
   std::size_t booleans = 0, secondBooleans = 0, pieces = 0;

@@ -1,7 +1,7 @@
 #include "database/body_pieces.h"
 
+#include "database/database_parts.h"
 #include "database/geometry_collection.h"
-#include "database/geometry_db.h"
 #include "tessellation/box_helpers.h"
 
 namespace vek {
@@ -37,7 +37,7 @@ const GUID& DomainBodyId() {
 
 vek_long BodyPieceQuery::Run(const shared_ptr<IVEKBody>& body, vek_long g,
                              vek_shared_array<shared_ptr<IVEKBody>>& pieces) {
-  const vek_long count = static_cast<vek_long>(db_.Geometries().size());
+  const vek_long count = static_cast<vek_long>(parts_.records.Count());
   if (g < 0 || g > count) return VEK_INVALID_ARGUMENT;
   if (g == count) {
     pieces.resize(0);
@@ -45,9 +45,9 @@ vek_long BodyPieceQuery::Run(const shared_ptr<IVEKBody>& body, vek_long g,
   }
   GUID key = DomainBodyId();
   if (body) body->GetGUID(key);
-  const vek_long introducedAt = body ? db_.GetGeometryIndexOfBody(key) : -1;
+  const vek_long introducedAt = body ? parts_.records.IndexOfBody(key) : -1;
 
-  BodyPiecesMap& cache = db_.bodyPieces;
+  BodyPiecesMap& cache = parts_.caches.bodyPieces;
   auto found = cache.find(key);
   if (found == cache.end()) {
     found = cache.emplace(key, std::vector<Element>(static_cast<std::size_t>(count))).first;
@@ -72,7 +72,7 @@ vek_long BodyPieceQuery::Compute(const shared_ptr<IVEKBody>& body, vek_long g, v
                                  std::vector<Element>& entry) {
   shared_ptr<IVEKBody> b = body;
   if (!b) {
-    const vek_long made = BlockOf(db_.Box(), DomainBodyId(), b);
+    const vek_long made = BlockOf(parts_.model.box, DomainBodyId(), b);
     if (made != VEK_OK) return made;
   } else {
     // Without its kernel body (a deferred body whose bytes cannot be read) the body has no box or
@@ -84,10 +84,10 @@ vek_long BodyPieceQuery::Compute(const shared_ptr<IVEKBody>& body, vek_long g, v
   }
   const double measure = GetBodyVolume(b);
   const bool solid = IsBodyKindOne(b);
-  const vek_long prepared = PrepareGeometryCollection(db_, g);
+  const vek_long prepared = PrepareGeometryCollection(parts_, g);
   if (prepared != VEK_OK) return prepared;
 
-  const CGeometryData& record = *db_.Geometries()[static_cast<std::size_t>(g)];
+  const CGeometryData& record = parts_.records.At(static_cast<std::size_t>(g));
   const Element pieces(new CBodyList);
   bool failed = false;
   if (g != 0 || solid) {
@@ -99,7 +99,7 @@ vek_long BodyPieceQuery::Compute(const shared_ptr<IVEKBody>& body, vek_long g, v
   if (failed) {
     // Whatever the Booleans could not tell, the body's part inside the domain box stands for it.
     shared_ptr<IVEKBody> block;
-    const vek_long made = BlockOf(db_.Box(), guid_utils::null_guid(), block);
+    const vek_long made = BlockOf(parts_.model.box, guid_utils::null_guid(), block);
     if (made != VEK_OK) return made;
     CBodyList tools(1, block);
     bool blockFailed = false;
@@ -135,7 +135,7 @@ void BodyPieceQuery::RemainderPieces(const shared_ptr<IVEKBody>& body, const CGe
   record.bodies.GetBox(resultsBox);
   if (BoxesDisjoint(bodyBox, resultsBox)) {
     // Registered like every other piece, so that a saved database keeps it with the cache.
-    db_.RegisterBody(body);
+    parts_.registry.Register(body);
     pieces.push_back(body);
     return;
   }
@@ -161,14 +161,10 @@ void BodyPieceQuery::AccountForMeasure(double measure, vek_long g, std::vector<E
 void BodyPieceQuery::CombineCopy(const shared_ptr<IVEKBody>& body, vek_long operation, CBodyList& tools,
                                  CBodyList& pieces, bool& failed) {
   CBodyList part(1, CopyOf(body));
-  part.Combine(operation, tools, failed, [this](const shared_ptr<IVEKBody>& piece) { db_.RegisterBody(piece); });
+  part.Combine(operation, tools, failed,
+               [this](const shared_ptr<IVEKBody>& piece) { parts_.registry.Register(piece); });
   // What a failed Combine leaves (a target whose tools were lost, say) is no piece.
   if (!failed) pieces.splice(pieces.end(), part);
 }
 
 }  // namespace vek
-
-vek_long CGeometryDB::GetBodyPieces(const shared_ptr<IVEKBody>& body, const vek_long& geometryIndex,
-                                    vek_shared_array<shared_ptr<IVEKBody>>& pieces) {
-  return vek::BodyPieceQuery(*this).Run(body, geometryIndex, pieces);
-}

@@ -5,19 +5,21 @@
 
 #include "bodies/body_list.h"
 
-class CGeometryDB;
 class CGeometryData;
 
 namespace vek {
+
+struct DatabaseParts;
 
 // The GUID under which the pieces of the domain block are cached.
 const GUID& DomainBodyId();
 
 // GetBodyPieces of the database: pieces are computed with kernel Booleans once per body and
-// record, cached in the database's `bodyPieces`, and every body a Boolean makes is registered.
+// geometry record, cached in the piece caches' `bodyPieces`, and every body a Boolean makes is
+// registered.
 class BodyPieceQuery {
  public:
-  explicit BodyPieceQuery(CGeometryDB& db) : db_(db) {}
+  explicit BodyPieceQuery(DatabaseParts& parts) : parts_(parts) {}
 
   // The pieces of `body` (the domain block when null) at record `geometryIndex`: 11 for an index
   // outside 0 to the record count; the count itself gives no pieces. `pieces` is replaced on
@@ -43,7 +45,7 @@ class BodyPieceQuery {
   void CombineCopy(const shared_ptr<IVEKBody>& body, vek_long operation, CBodyList& tools, CBodyList& pieces,
                    bool& failed);
 
-  CGeometryDB& db_;
+  DatabaseParts& parts_;
 };
 
 }  // namespace vek

@@ -1,29 +1,28 @@
 #include "database/database_sections.h"
 
-#include "database/geometry_db.h"
+#include "database/database_parts.h"
 
 namespace vek {
 
 bool GetDatabaseSections(IVEKGeometryDatabase& database, DatabaseSections& sections) {
-  const CGeometryDB* db = dynamic_cast<const CGeometryDB*>(&database);
-  if (db == nullptr) return false;
+  const DatabaseParts* parts = PartsOf(database);
+  if (parts == nullptr) return false;
+  const EnumeratedModel& model = parts->model;
+  sections.fileVersion = parts->fileVersion;
   // A body registered under several handles is stored once.
-  set_guid bodies;
-  for (const KnownBody& known : db->KnownBodies()) bodies.insert(known.id);
-  sections.fileVersion = db->FileVersion();
-  sections.sizes = {{"bodyGroups", db->BodyGroups().size()},
-                    {"bodies", bodies.size()},
-                    {"flaggedBodyIds", db->FlaggedBodyIds().size()},
-                    {"faceKeyBases", db->KeyBases().size()},
-                    {"primaryBodies", db->PrimaryBodies().size()},
-                    {"secondaryBodies", db->SecondaryBodies().size()},
-                    {"tertiaryBodies", db->TertiaryBodies().size()},
-                    {"geometries", db->Geometries().size()},
-                    {"bodyPieces", db->BodyPieces().size()},
-                    {"faceTable", db->Faces().size()},
-                    {"cacheBodyIds", db->CacheBodyIds().size()},
-                    {"faceBodyIdCache", db->FaceBodyIdCache().size()},
-                    {"faceBodyIdCache2", db->FaceBodyIdCache2().size()}};
+  sections.sizes = {{"bodyGroups", model.bodyGroups.size()},
+                    {"bodies", parts->registry.DistinctCount()},
+                    {"flaggedBodyIds", model.flaggedBodyIds.size()},
+                    {"faceKeyBases", parts->keys.Bases().size()},
+                    {"primaryBodies", model.primaryBodies.size()},
+                    {"secondaryBodies", model.secondaryBodies.size()},
+                    {"tertiaryBodies", model.tertiaryBodies.size()},
+                    {"geometries", parts->records.Count()},
+                    {"bodyPieces", parts->caches.bodyPieces.size()},
+                    {"faceTable", parts->faces.Size()},
+                    {"cacheBodyIds", parts->caches.cacheBodyIds.size()},
+                    {"faceBodyIdCache", parts->caches.faceBodyIdCache.size()},
+                    {"faceBodyIdCache2", parts->caches.faceBodyIdCache2.size()}};
   return true;
 }
 

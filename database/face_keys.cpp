@@ -1,5 +1,8 @@
-// Face keys: a body's first key plus the face's position in its body.
-#include "database/geometry_db.h"
+#include "database/face_keys.h"
+
+#include "database/database_archive.h"
+
+namespace vek {
 
 namespace {
 
@@ -13,13 +16,11 @@ vek_long FacePosition(const shared_ptr<IVEKTopolBody>& body, const shared_ptr<IV
 
 }  // namespace
 
-void CGeometryDB::BuildFaceKeyBases() {
+void FaceKeys::HandOut(const CBodyList& primaryBodies) {
   vek_long running = 1;
   for (const auto& body : primaryBodies) {
     if (!body) continue;
-    GUID id = guid_utils::null_guid();
-    body->GetGUID(id);
-    faceKeyBases.insert(FaceKeyBase{id, running});
+    bases_.insert(FaceKeyBase{GuidOf(body), running});
     shared_ptr<IVEKTopolBody> kernelBody;
     if (body->GetTopolBody(kernelBody) == VEK_OK && kernelBody) {
       vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
@@ -29,11 +30,12 @@ void CGeometryDB::BuildFaceKeyBases() {
   }
 }
 
-vek_long CGeometryDB::GetFaceKey(const GUID& bodyId, const shared_ptr<IVEKTopolFace>& face, vek_long& faceKey) {
+vek_long FaceKeys::KeyOf(const GUID& bodyId, const shared_ptr<IVEKTopolFace>& face, const CBodyList& primaryBodies,
+                         vek_long& faceKey) {
   faceKey = -1;
   if (!face) return VEK_INVALID_ARGUMENT;
-  if (faceKeyBases.empty()) BuildFaceKeyBases();
-  const auto& byBody = faceKeyBases.get<vek::tags::ByBody>();
+  if (bases_.empty()) HandOut(primaryBodies);
+  const auto& byBody = bases_.get<tags::ByBody>();
   const auto base = byBody.find(bodyId);
   if (base == byBody.end()) return VEK_NOT_AVAILABLE;
   shared_ptr<IVEKTopolBody> owner;
@@ -44,34 +46,34 @@ vek_long CGeometryDB::GetFaceKey(const GUID& bodyId, const shared_ptr<IVEKTopolF
   return VEK_OK;
 }
 
-vek_long CGeometryDB::FindBodyOfFaceKey(vek_long faceKey, shared_ptr<IVEKBody>& body, vek_long& firstKey) const {
-  const auto& byFirstKey = faceKeyBases.get<vek::tags::ByFirstKey>();
+bool FaceKeys::BaseOf(vek_long faceKey, GUID& bodyId, vek_long& firstKey) const {
+  const auto& byFirstKey = bases_.get<tags::ByFirstKey>();
   auto above = byFirstKey.upper_bound(faceKey);
-  if (above == byFirstKey.begin()) return VEK_NOT_AVAILABLE;
-  const FaceKeyBase& base = *--above;
-  for (const KnownBody& known : knownBodies) {
-    if (known.id != base.bodyId) continue;
-    const shared_ptr<IVEKBody> alive = known.body.lock();
-    if (!alive) continue;
-    body = alive;
-    firstKey = base.firstKey;
-    return VEK_OK;
-  }
-  return VEK_NOT_AVAILABLE;
+  if (above == byFirstKey.begin()) return false;
+  --above;
+  bodyId = above->bodyId;
+  firstKey = above->firstKey;
+  return true;
 }
 
-vek_long CGeometryDB::GetFaceOfKey(vek_long faceKey, shared_ptr<IVEKTopolFace>& face) {
-  shared_ptr<IVEKBody> body;
-  vek_long firstKey = 0;
-  const vek_long result = FindBodyOfFaceKey(faceKey, body, firstKey);
-  if (result != VEK_OK) return result;
-  if (!body) return VEK_NOT_AVAILABLE;
-  shared_ptr<IVEKTopolBody> kernelBody;
-  if (body->GetTopolBody(kernelBody) != VEK_OK || !kernelBody) return VEK_NOT_AVAILABLE;
-  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
-  kernelBody->GetFaces(faces);
-  const std::int64_t position = static_cast<std::int64_t>(faceKey) - firstKey;
-  if (position < 0 || position >= static_cast<std::int64_t>(faces.size())) return VEK_NOT_AVAILABLE;
-  face = faces[static_cast<std::size_t>(position)];
-  return VEK_OK;
+void FaceKeys::Serialize(DatabaseArchive& archive) {
+  if (archive.Reading()) bases_.clear();
+  archive.Version();
+  vek_long count = static_cast<vek_long>(bases_.size());
+  archive.Count(count, 20);
+  if (archive.Reading()) {
+    for (vek_long i = 0; i < count; ++i) {
+      FaceKeyBase base;
+      archive.Guid(base.bodyId);
+      archive.Int32(base.firstKey);
+      bases_.insert(base);
+    }
+    return;
+  }
+  for (FaceKeyBase base : bases_.get<tags::ByBody>()) {
+    archive.Guid(base.bodyId);
+    archive.Int32(base.firstKey);
+  }
 }
+
+}  // namespace vek

@@ -1,7 +1,8 @@
 #include "database/face_pieces.h"
 
 #include "bodies/body_list.h"
-#include "database/geometry_db.h"
+#include "database/body_pieces.h"
+#include "database/database_parts.h"
 #include "vek/exports.h"
 
 namespace vek {
@@ -24,25 +25,25 @@ bool HasBodies(const CBodyList& list) {
 
 void FacePieceQuery::RefreshFaceCaches() {
   set_guid current;
-  for (const shared_ptr<IVEKBody>& body : db_.enumerationInput.queryBodies)
+  for (const shared_ptr<IVEKBody>& body : parts_.nextInput.queryBodies)
     if (body) current.insert(GuidOf(body));
-  if (current == db_.cacheBodyIds) return;
-  for (const GuidSetMap* cache : {&db_.faceBodyIdCache2, &db_.faceBodyIdCache})
+  if (current == parts_.caches.cacheBodyIds) return;
+  for (const GuidSetMap* cache : {&parts_.caches.faceBodyIdCache2, &parts_.caches.faceBodyIdCache})
     for (const auto& entry : *cache) ForgetPieces(entry.second);
-  db_.faceBodyIdCache2.clear();
-  db_.faceBodyIdCache.clear();
-  db_.cacheBodyIds = current;
+  parts_.caches.faceBodyIdCache2.clear();
+  parts_.caches.faceBodyIdCache.clear();
+  parts_.caches.cacheBodyIds = current;
 }
 
 vek_long FacePieceQuery::Split(const shared_ptr<IVEKTopolFace>& face, vek_long g,
                                vek_shared_array<shared_ptr<IVEKBody>>& outsidePieces,
                                vek_shared_array<shared_ptr<IVEKBody>>& insidePieces) {
-  if (g < 0 || g >= static_cast<vek_long>(db_.Geometries().size()) || !face) return VEK_INVALID_ARGUMENT;
+  if (g < 0 || g >= static_cast<vek_long>(parts_.records.Count()) || !face) return VEK_INVALID_ARGUMENT;
   RefreshFaceCaches();
   const vek_long key = FaceKey(face);
-  const set_guid* cachedOutside = Find(db_.faceBodyIdCache, key);
-  const set_guid* cachedInside = Find(db_.faceBodyIdCache2, key);
-  const bool hasQueries = HasBodies(db_.enumerationInput.queryBodies);
+  const set_guid* cachedOutside = Find(parts_.caches.faceBodyIdCache, key);
+  const set_guid* cachedInside = Find(parts_.caches.faceBodyIdCache2, key);
+  const bool hasQueries = HasBodies(parts_.nextInput.queryBodies);
 
   set_guid outsideIds;
   set_guid insideIds;
@@ -62,12 +63,12 @@ vek_long FacePieceQuery::Split(const shared_ptr<IVEKTopolFace>& face, vek_long g
   if (made != VEK_OK || !faceBody) return made;
   if (cachedOutside != nullptr) {
     ForgetPieces(*cachedOutside);
-    db_.faceBodyIdCache.erase(key);
+    parts_.caches.faceBodyIdCache.erase(key);
   }
   CBodyList outside(1, faceBody);
   CBodyList inside;
   CBodyList queries;
-  db_.enumerationInput.queryBodies.CopyTo(queries);
+  parts_.nextInput.queryBodies.CopyTo(queries);
   if (!queries.empty()) {
     const vek_long split = SplitByQueries(faceBody, queries, outside, inside);
     if (split != VEK_OK) return split;
@@ -79,8 +80,8 @@ vek_long FacePieceQuery::Split(const shared_ptr<IVEKTopolFace>& face, vek_long g
   const std::vector<shared_ptr<IVEKBody>> outsideFound = CollectPieces(outsideIds, g);
   const std::vector<shared_ptr<IVEKBody>> insideFound = CollectPieces(insideIds, g);
   if (key != -1 && result == VEK_OK) {
-    db_.faceBodyIdCache[key] = outsideIds;
-    db_.faceBodyIdCache2[key] = insideIds;
+    parts_.caches.faceBodyIdCache[key] = outsideIds;
+    parts_.caches.faceBodyIdCache2[key] = insideIds;
   } else {
     // Parts that no cache names could never be asked for again.
     ForgetPieces(outsideIds);
@@ -94,7 +95,7 @@ vek_long FacePieceQuery::Split(const shared_ptr<IVEKTopolFace>& face, vek_long g
 
 vek_long FacePieceQuery::Whole(const shared_ptr<IVEKTopolFace>& face, vek_long g,
                                vek_shared_array<shared_ptr<IVEKBody>>& pieces) {
-  const vek_long count = static_cast<vek_long>(db_.Geometries().size());
+  const vek_long count = static_cast<vek_long>(parts_.records.Count());
   if (g < 0 || g > count || !face) return VEK_INVALID_ARGUMENT;
   if (g == count) {
     // No record there: nothing to compute, and nothing cached that later calls would miss.
@@ -102,8 +103,8 @@ vek_long FacePieceQuery::Whole(const shared_ptr<IVEKTopolFace>& face, vek_long g
     return VEK_OK;
   }
   const vek_long key = FaceKey(face);
-  const set_guid* cachedOutside = Find(db_.faceBodyIdCache, key);
-  const set_guid* cachedInside = Find(db_.faceBodyIdCache2, key);
+  const set_guid* cachedOutside = Find(parts_.caches.faceBodyIdCache, key);
+  const set_guid* cachedInside = Find(parts_.caches.faceBodyIdCache2, key);
   if (cachedOutside != nullptr || cachedInside != nullptr) {
     // The parts of a split face make up the whole face.
     set_guid ids;
@@ -120,7 +121,7 @@ vek_long FacePieceQuery::Whole(const shared_ptr<IVEKTopolFace>& face, vek_long g
   set_guid ids;
   const vek_long result = FillPieces(CBodyList(1, faceBody), ids);
   const std::vector<shared_ptr<IVEKBody>> found = CollectPieces(ids, g);
-  if (key != -1 && result == VEK_OK) db_.faceBodyIdCache[key] = ids;
+  if (key != -1 && result == VEK_OK) parts_.caches.faceBodyIdCache[key] = ids;
   else ForgetPieces(ids);
   if (result != VEK_OK) return result;
   pieces.assign(found.begin(), found.end());
@@ -129,8 +130,7 @@ vek_long FacePieceQuery::Whole(const shared_ptr<IVEKTopolFace>& face, vek_long g
 
 vek_long FacePieceQuery::FaceKey(const shared_ptr<IVEKTopolFace>& face) {
   vek_long key = -1;
-  IVEKGeometryDatabase& database = db_;
-  if (database.GetFaceKeyOfFace(face, key) != VEK_OK) key = -1;
+  if (KeyOfFace(parts_, face, key) != VEK_OK) key = -1;
   return key;
 }
 
@@ -147,7 +147,7 @@ vek_long FacePieceQuery::SplitByQueries(const shared_ptr<IVEKBody>& faceBody, CB
   shared_ptr<IVEKBody> copy;
   if (faceBody->Copy(copy) != VEK_OK || !copy) return VEK_NOT_AVAILABLE;
   inside.push_back(copy);
-  const auto registerBody = [this](const shared_ptr<IVEKBody>& body) { db_.RegisterBody(body); };
+  const auto registerBody = [this](const shared_ptr<IVEKBody>& body) { parts_.registry.Register(body); };
   bool failed = false;
   outside.Combine(eVEKBooleanSubtract, queries, failed, registerBody);
   // A failed subtraction leaves no outside part, which would pass the whole face off as inside.
@@ -161,8 +161,7 @@ vek_long FacePieceQuery::SplitByQueries(const shared_ptr<IVEKBody>& faceBody, CB
 }
 
 vek_long FacePieceQuery::FillPieces(const CBodyList& parts, set_guid& ids) {
-  IVEKGeometryDatabase& database = db_;
-  const vek_long count = static_cast<vek_long>(db_.Geometries().size());
+  const vek_long count = static_cast<vek_long>(parts_.records.Count());
   vek_long first = VEK_OK;
   for (const shared_ptr<IVEKBody>& part : parts) {
     if (!part) continue;
@@ -170,7 +169,7 @@ vek_long FacePieceQuery::FillPieces(const CBodyList& parts, set_guid& ids) {
     // Every record at once: a later call for another record then finds its pieces cached.
     for (vek_long g = 0; g < count; ++g) {
       vek_shared_array<shared_ptr<IVEKBody>> unused;
-      const vek_long result = database.GetBodyPieces(part, g, unused);
+      const vek_long result = BodyPieceQuery(parts_).Run(part, g, unused);
       if (first == VEK_OK) first = result;
     }
   }
@@ -180,8 +179,8 @@ vek_long FacePieceQuery::FillPieces(const CBodyList& parts, set_guid& ids) {
 std::vector<shared_ptr<IVEKBody>> FacePieceQuery::CollectPieces(const set_guid& ids, vek_long g) const {
   std::vector<shared_ptr<IVEKBody>> pieces;
   for (const GUID& id : ids) {
-    const auto entry = db_.bodyPieces.find(id);
-    if (entry == db_.bodyPieces.end() || entry->second.size() <= static_cast<std::size_t>(g)) continue;
+    const auto entry = parts_.caches.bodyPieces.find(id);
+    if (entry == parts_.caches.bodyPieces.end() || entry->second.size() <= static_cast<std::size_t>(g)) continue;
     const shared_ptr<CBodyList>& list = entry->second[static_cast<std::size_t>(g)];
     if (list) pieces.insert(pieces.end(), list->begin(), list->end());
   }
@@ -189,18 +188,7 @@ std::vector<shared_ptr<IVEKBody>> FacePieceQuery::CollectPieces(const set_guid& 
 }
 
 void FacePieceQuery::ForgetPieces(const set_guid& ids) {
-  for (const GUID& id : ids) db_.bodyPieces.erase(id);
+  for (const GUID& id : ids) parts_.caches.bodyPieces.erase(id);
 }
 
 }  // namespace vek
-
-vek_long CGeometryDB::GetFaceBodyPiecesSplit(const shared_ptr<IVEKTopolFace>& face, const vek_long& geometryIndex,
-                                             vek_shared_array<shared_ptr<IVEKBody>>& outsidePieces,
-                                             vek_shared_array<shared_ptr<IVEKBody>>& insidePieces) {
-  return vek::FacePieceQuery(*this).Split(face, geometryIndex, outsidePieces, insidePieces);
-}
-
-vek_long CGeometryDB::GetFaceBodyPieces(const shared_ptr<IVEKTopolFace>& face, const vek_long& geometryIndex,
-                                        vek_shared_array<shared_ptr<IVEKBody>>& pieces) {
-  return vek::FacePieceQuery(*this).Whole(face, geometryIndex, pieces);
-}

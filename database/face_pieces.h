@@ -5,9 +5,9 @@
 
 #include "bodies/body_list.h"
 
-class CGeometryDB;
-
 namespace vek {
+
+struct DatabaseParts;
 
 // GetFaceBodyPiecesSplit and GetFaceBodyPieces of the database. A face becomes a sheet body of its
 // own (split by the query bodies for the first); the GUIDs of those parts are cached per face key
@@ -15,7 +15,7 @@ namespace vek {
 // every record in `bodyPieces`.
 class FacePieceQuery {
  public:
-  explicit FacePieceQuery(CGeometryDB& db) : db_(db) {}
+  explicit FacePieceQuery(DatabaseParts& parts) : parts_(parts) {}
 
   // The pieces at record g of the face's parts outside and inside the query bodies. A split that
   // the kernel could not make gives 3: outputs unchanged, nothing cached.
@@ -43,7 +43,7 @@ class FacePieceQuery {
   // Removes the cached pieces of parts that no face cache will name.
   void ForgetPieces(const set_guid& ids);
 
-  CGeometryDB& db_;
+  DatabaseParts& parts_;
 };
 
 }  // namespace vek

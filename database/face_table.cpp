@@ -1,14 +1,19 @@
-// The face table: entries by face number, face and key; triangle blocks; face queries.
+#include "database/face_table.h"
+
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
-#include "database/geometry_db.h"
+#include "bodies/body_list.h"
+#include "database/database_archive.h"
 #include "database/triangle_block.h"
-#include "object_model/binary_io.h"
-#include "vek/body_object.h"
+#include "object_model/file_io.h"
+
+namespace vek {
 
 namespace {
+
+// The smallest face entry a file can hold, to reject counts it cannot.
+const std::int64_t kMinFaceEntry = 16 + 16 + 12;
 
 // The entry that lookups return when nothing is found.
 const FaceEntry& EmptyEntry() {
@@ -16,11 +21,8 @@ const FaceEntry& EmptyEntry() {
   return empty;
 }
 
-}  // namespace
-
-FaceEntry CGeometryDB::BuildFaceEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face,
-                                      vek_long faceKey, vek_long faceNumber,
-                                      const shared_ptr<FaceRecord>& record) const {
+FaceEntry BuildEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face, vek_long faceKey,
+                     vek_long faceNumber, const shared_ptr<FaceRecord>& record) {
   FaceEntry entry;
   entry.body = body;
   entry.face = face;
@@ -41,174 +43,132 @@ FaceEntry CGeometryDB::BuildFaceEntry(const shared_ptr<IVEKBody>& body, const sh
   return entry;
 }
 
-const FaceEntry& CGeometryDB::FindFaceEntry(vek_long faceNumber) const {
-  const auto& byNumber = faceTable.get<vek::tags::ByNumber>();
+// A face record with its triangle block. Writing copies the block from the backing file; reading
+// notes where the block lies in the file being read and skips it.
+void SerializeFaceRecord(DatabaseArchive& archive, FaceRecord& record, platform::FileWindowReader* backing) {
+  archive.Version();
+  vek_long linked = static_cast<vek_long>(record.linkedFaceNumbers.size());
+  archive.Count(linked, 4);
+  if (archive.Reading()) record.linkedFaceNumbers.resize(static_cast<std::size_t>(linked));
+  for (vek_long& number : record.linkedFaceNumbers) archive.Int32(number);
+  vek_long triangles = record.triangleCount;
+  archive.Count(triangles, static_cast<std::int64_t>(triangle_block::kBytesPerTriangle));
+  const std::int64_t bytes = triangle_block::Bytes(triangles);
+  if (archive.Reading()) {
+    record.triangleCount = triangles;
+    record.position = static_cast<std::int64_t>(archive.In().tellg());
+    archive.In().seekg(bytes, std::ios::cur);
+  } else if (bytes > 0) {
+    // A block that is not there whole would make a file that cannot be read back; the file being
+    // written is then thrown away.
+    if (backing == nullptr || !backing->CopyTo(record.position, bytes, archive.Out())) throw eVEKStreamNotGood;
+  }
+  archive.Int32(record.attribute);
+}
+
+}  // namespace
+
+const FaceEntry& FaceTable::Find(vek_long faceNumber) const {
+  const auto& byNumber = entries_.get<tags::ByNumber>();
   const auto found = byNumber.find(faceNumber);
   return found == byNumber.end() ? EmptyEntry() : *found;
 }
 
-vek_long CGeometryDB::AddFaceEntry(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face,
-                                   vek_long faceKey, const shared_ptr<FaceRecord>& record) {
-  const vek_long number = static_cast<vek_long>(faceTable.size());
-  const auto inserted = faceTable.insert(BuildFaceEntry(body, face, faceKey, number, record));
+vek_long FaceTable::Add(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face, vek_long faceKey,
+                        const shared_ptr<FaceRecord>& record) {
+  const vek_long number = static_cast<vek_long>(entries_.size());
+  const auto inserted = entries_.insert(BuildEntry(body, face, faceKey, number, record));
   return inserted.first->faceNumber;
 }
 
-bool CGeometryDB::AppendFaceTessellation(FaceRecord* record, vek_long triangleCount, const float* positions,
-                                         const float* normals) {
-  std::iostream& stream = GetBackingStream();
-  if (record == nullptr || triangleCount <= 0 || positions == nullptr || normals == nullptr || !stream.good())
-    return false;
-  // Blocks appended to a file that another hand rewrote would sit among foreign bytes.
-  if (!file || file->ChangedElsewhere()) return false;
-  stream.seekp(0, std::ios::end);
-  const std::streampos at = stream.tellp();
-  if (at == std::streampos(-1)) return false;
+void FaceTable::AddNumbered(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face, vek_long faceKey,
+                            vek_long faceNumber, const shared_ptr<FaceRecord>& record) {
+  entries_.insert(BuildEntry(body, face, faceKey, faceNumber, record));
+}
 
-  const std::size_t n = static_cast<std::size_t>(triangleCount);
-  std::vector<float> axes(6 * n);
-  vek::triangle_block::ComputeTriangleAxes(positions, n, axes.data());
-  std::vector<char> block(96 * n);
-  vek::binary::FloatsToBytes(positions, 9 * n, block.data());
-  vek::binary::FloatsToBytes(normals, 9 * n, block.data() + 36 * n);
-  vek::binary::FloatsToBytes(axes.data(), 6 * n, block.data() + 72 * n);
-  stream.write(block.data(), static_cast<std::streamsize>(block.size()));
-  file->NoteOwnWrites();
-  if (!stream.good()) return false;
-  record->triangleCount = triangleCount;
-  record->position = static_cast<std::int64_t>(at);
+void FaceTable::SetFace(vek_long faceNumber, const shared_ptr<IVEKTopolFace>& face) {
+  auto& byNumber = entries_.get<tags::ByNumber>();
+  const auto found = byNumber.find(faceNumber);
+  if (found == byNumber.end()) return;
+  byNumber.replace(found, BuildEntry(found->body, face, found->faceKey, found->faceNumber, found->record));
+}
+
+std::vector<vek_long> FaceTable::NumbersOfKey(vek_long faceKey) const {
+  std::vector<vek_long> numbers;
+  const auto range = entries_.get<tags::ByKey>().equal_range(faceKey);
+  for (auto it = range.first; it != range.second; ++it) numbers.push_back(it->faceNumber);
+  return numbers;
+}
+
+bool FaceTable::KeyOfFace(const shared_ptr<IVEKTopolFace>& face, vek_long& faceKey) const {
+  const auto& byFace = entries_.get<tags::ByFace>();
+  const auto found = byFace.find(face);
+  if (found == byFace.end()) return false;
+  faceKey = found->faceKey;
   return true;
 }
 
-void CGeometryDB::CollectLinkedFaceNumbers(vek_long faceNumber, bool skipFlagged,
-                                           std::vector<vek_long>& numbers) const {
-  const FaceEntry& entry = FindFaceEntry(faceNumber);
+void FaceTable::CollectLinked(vek_long faceNumber, std::vector<vek_long>& numbers, const set_guid* skipped) const {
+  const FaceEntry& entry = Find(faceNumber);
   if (!entry.record) return;
   for (vek_long linked : entry.record->linkedFaceNumbers) {
-    if (skipFlagged) {
-      const FaceEntry& other = FindFaceEntry(linked);
-      if (other.record && other.body) {
-        GUID id = guid_utils::null_guid();
-        other.body->GetGUID(id);
-        if (flaggedBodyIds.count(id) != 0) continue;
-      }
+    if (skipped != nullptr) {
+      const FaceEntry& other = Find(linked);
+      if (other.record && other.body && skipped->count(GuidOf(other.body)) != 0) continue;
     }
     numbers.push_back(linked);
   }
 }
 
-std::vector<vek_long> CGeometryDB::FaceNumbersOfKey(vek_long faceKey) const {
-  std::vector<vek_long> numbers;
-  const auto range = faceTable.get<vek::tags::ByKey>().equal_range(faceKey);
-  for (auto it = range.first; it != range.second; ++it) numbers.push_back(it->faceNumber);
-  return numbers;
+void FaceTable::EraseFrom(vek_long faceNumber) {
+  auto& byNumber = entries_.get<tags::ByNumber>();
+  byNumber.erase(byNumber.lower_bound(faceNumber), byNumber.end());
 }
 
-vek_long CGeometryDB::GetFaceNumbers(const vek_long& faceKey, vek_shared_array<vek_long>& faceNumbers) {
-  const std::vector<vek_long> numbers = FaceNumbersOfKey(faceKey);
-  faceNumbers.assign(numbers.begin(), numbers.end());
-  return VEK_OK;
+bool FaceTable::AppendTriangles(FaceRecord& record, vek_long triangleCount, const float* positions,
+                                const float* normals) {
+  if (triangleCount <= 0 || positions == nullptr || normals == nullptr) return false;
+  return Append(record, triangleCount,
+                triangle_block::Encode(positions, normals, static_cast<std::size_t>(triangleCount)));
 }
 
-vek_long CGeometryDB::GetFaceNumbersInGeometry(const vek_long& faceKey, const vek_long& geometryIndex,
-                                               vek_shared_array<vek_long>& faceNumbers) {
-  if (geometryIndex < 0) return GetFaceNumbers(faceKey, faceNumbers);
-  const std::size_t index = static_cast<std::size_t>(geometryIndex);
-  if (index >= geometries.size()) {
-    faceNumbers.resize(0);
-    return VEK_INVALID_ARGUMENT;
-  }
-  const vek_long first = geometries[index]->firstFaceNumber;
-  const bool hasNext = index + 1 < geometries.size();
-  const vek_long next = hasNext ? geometries[index + 1]->firstFaceNumber : 0;
-  std::vector<vek_long> kept;
-  for (vek_long number : FaceNumbersOfKey(faceKey))
-    if (number >= first && (!hasNext || number < next)) kept.push_back(number);
-  faceNumbers.assign(kept.begin(), kept.end());
-  return VEK_OK;
+bool FaceTable::AppendBlock(FaceRecord& record, vek_long triangleCount, const float* blockFloats) {
+  if (triangleCount <= 0 || blockFloats == nullptr) return false;
+  // The converter's blocks come one by one: a failed one does not keep the next from trying.
+  backing_.Stream().clear();
+  const bool appended =
+      Append(record, triangleCount, triangle_block::EncodeFloats(blockFloats, static_cast<std::size_t>(triangleCount)));
+  backing_.Stream().clear();
+  return appended;
 }
 
-vek_long CGeometryDB::GetFaceAttribute(const vek_long& faceNumber, vek_long& attribute) {
-  attribute = -1;
-  const FaceEntry& entry = FindFaceEntry(faceNumber);
-  if (!entry.record) return VEK_NOT_AVAILABLE;
-  attribute = entry.record->attribute;
-  return VEK_OK;
+bool FaceTable::Append(FaceRecord& record, vek_long triangleCount, const std::vector<char>& block) {
+  std::iostream& stream = backing_.Stream();
+  platform::SharedFile* file = backing_.File();
+  // Blocks appended to a file that another hand rewrote would sit among foreign bytes.
+  if (file == nullptr || !stream.good() || file->ChangedElsewhere()) return false;
+  stream.seekp(0, std::ios::end);
+  const std::streampos at = stream.tellp();
+  if (at == std::streampos(-1)) return false;
+  stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+  file->NoteOwnWrites();
+  if (!stream.good()) return false;
+  record.triangleCount = triangleCount;
+  record.position = static_cast<std::int64_t>(at);
+  return true;
 }
 
-vek_long CGeometryDB::GetFaceAttributes(const vek_shared_array<vek_long>& faceNumbers,
-                                        vek_shared_array<vek_long>& attributes) {
-  if (faceNumbers.size() == 0) return VEK_INVALID_ARGUMENT;
-  std::vector<vek_long> values(faceNumbers.size(), -1);
-  IVEKGeometryDatabase& self = *this;
-  for (std::size_t i = 0; i < faceNumbers.size(); ++i) {
-    vek_long attribute = -1;
-    self.GetFaceAttribute(faceNumbers[i], attribute);
-    values[i] = attribute;
-  }
-  attributes.assign(values.begin(), values.end());
-  return VEK_OK;
-}
-
-vek_long CGeometryDB::GetFaceKeyAttribute(const vek_long& faceKey, vek_long& attribute) {
-  attribute = -1;
-  const std::vector<vek_long> numbers = FaceNumbersOfKey(faceKey);
-  if (numbers.empty()) return VEK_OK;
-  return GetFaceAttribute(numbers.front(), attribute);
-}
-
-vek_long CGeometryDB::AreFacesOnSameBody(const vek_long& faceNumber1, const vek_long& faceNumber2, bool& sameBody) {
-  sameBody = false;
-  const FaceEntry& first = FindFaceEntry(faceNumber1);
-  const FaceEntry& second = FindFaceEntry(faceNumber2);
-  if (first.body && first.body == second.body) {
-    sameBody = true;
-    return VEK_OK;
-  }
-  shared_ptr<IVEKBody> body1;
-  shared_ptr<IVEKBody> body2;
-  vek_long firstKey = 0;
-  if (FindBodyOfFaceKey(first.faceKey, body1, firstKey) == VEK_OK &&
-      FindBodyOfFaceKey(second.faceKey, body2, firstKey) == VEK_OK && body1 && body1 == body2)
-    sameBody = true;
-  return VEK_OK;
-}
-
-vek_long CGeometryDB::GetFace(const vek_long& faceNumber, shared_ptr<IVEKTopolFace>& face) {
-  auto& byNumber = faceTable.get<vek::tags::ByNumber>();
-  const auto found = byNumber.find(faceNumber);
-  if (found != byNumber.end() && found->face) {
-    face = found->face;
-    return VEK_OK;
-  }
-  if (found == byNumber.end() || !found->body) return VEK_NOT_AVAILABLE;
-  shared_ptr<IVEKTopolBody> kernelBody;
-  const vek_long result = found->body->GetTopolBody(kernelBody);
-  if (result != VEK_OK) return result;
-  if (!kernelBody) return VEK_OK;
-  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
-  kernelBody->GetFaces(faces);
-  if (found->bodyFaceIndex < 0 || static_cast<std::size_t>(found->bodyFaceIndex) >= faces.size())
-    return VEK_NOT_AVAILABLE;
-  face = faces[static_cast<std::size_t>(found->bodyFaceIndex)];
-  byNumber.replace(found, BuildFaceEntry(found->body, face, found->faceKey, found->faceNumber, found->record));
-  return VEK_OK;
-}
-
-vek_long CGeometryDB::GetFaceTessellation(vek_long faceNumber, vek_shared_array<float>& positions,
-                                          vek_shared_array<float>& normals, vek_shared_array<float>& firstAxes,
-                                          vek_shared_array<float>& secondAxes, vek_long& triangleCount) {
-  triangleCount = 0;
-  const FaceEntry& entry = FindFaceEntry(faceNumber);
-  if (!entry.record || entry.record->triangleCount <= 0) return VEK_OK;
-  const std::size_t n = static_cast<std::size_t>(entry.record->triangleCount);
-  // Read the whole block before touching the outputs: a block that cannot be read whole is reported.
-  std::vector<char> block(96 * n);
-  std::iostream& stream = GetBackingStream();
+vek_long FaceTable::ReadTriangles(const FaceRecord& record, vek_shared_array<float>& positions,
+                                  vek_shared_array<float>& normals, vek_shared_array<float>& firstAxes,
+                                  vek_shared_array<float>& secondAxes) {
+  const std::size_t n = static_cast<std::size_t>(record.triangleCount);
+  std::iostream& stream = backing_.Stream();
   // A file rewritten in place since it was read holds other triangles than the table says.
-  if (file && file->ChangedElsewhere()) return eVEKStreamNotGood;
+  if (backing_.File() != nullptr && backing_.File()->ChangedElsewhere()) return eVEKStreamNotGood;
+  // Read the whole block before touching the outputs: a block that cannot be read whole is reported.
+  std::vector<char> block(triangle_block::kBytesPerTriangle * n);
   stream.clear();
-  stream.seekg(entry.record->position);
+  stream.seekg(record.position);
   stream.read(block.data(), static_cast<std::streamsize>(block.size()));
   if (!stream || stream.gcount() != static_cast<std::streamsize>(block.size())) {
     stream.clear();
@@ -222,86 +182,57 @@ vek_long CGeometryDB::GetFaceTessellation(vek_long faceNumber, vek_shared_array<
   normals.detach();
   firstAxes.detach();
   secondAxes.detach();
-  vek::binary::BytesToFloats(block.data(), 9 * n, positions.data());
+  triangle_block::Decode(block.data(), n, positions.data(), normals.data(), firstAxes.data(), secondAxes.data());
   // Coordinates that are no numbers are damage, not a shape.
   if (!std::all_of(positions.data(), positions.data() + 9 * n, [](float x) { return std::isfinite(x); })) {
     for (vek_shared_array<float>* out : {&positions, &normals, &firstAxes, &secondAxes}) out->resize(0);
     return eVEKStreamNotGood;
   }
-  vek::binary::BytesToFloats(block.data() + 36 * n, 9 * n, normals.data());
-  for (std::size_t t = 0; t < n; ++t) {
-    vek::binary::BytesToFloats(block.data() + 72 * n + 24 * t, 3, firstAxes.data() + 3 * t);
-    vek::binary::BytesToFloats(block.data() + 72 * n + 24 * t + 12, 3, secondAxes.data() + 3 * t);
-  }
-  triangleCount = entry.record->triangleCount;
   return VEK_OK;
 }
 
-vek_long CGeometryDB::GetLinkedFaceNumbers(vek_long faceNumber, vek_shared_array<vek_long>& linkedFaceNumbers) {
-  std::vector<vek_long> numbers;
-  CollectLinkedFaceNumbers(faceNumber, false, numbers);
-  linkedFaceNumbers.assign(numbers.begin(), numbers.end());
-  return VEK_OK;
-}
-
-vek_long CGeometryDB::BaseGeometryIndex() const {
-  for (std::size_t j = 0; j + 1 < geometries.size(); ++j) {
-    const vek_long nextKind = geometries[j + 1]->kind;
-    if (nextKind == 1 || nextKind == 3) return static_cast<vek_long>(j);
-  }
-  return static_cast<vek_long>(geometries.size()) - 1;
-}
-
-vek_long CGeometryDB::GetBaseGeometryLinkedFaceNumbers(vek_shared_array<vek_long>& faceNumbers) {
-  if (geometries.empty()) {
-    faceNumbers.resize(0);
-    return VEK_NO_GEOMETRY;
-  }
-  std::vector<vek_long> numbers;
-  for (vek_long number : geometries[static_cast<std::size_t>(BaseGeometryIndex())]->faceNumbers)
-    CollectLinkedFaceNumbers(number, false, numbers);
-  faceNumbers.assign(numbers.begin(), numbers.end());
-  return VEK_OK;
-}
-
-vek_long CGeometryDB::GetBaseGeometryLinkedFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& faces) {
-  std::vector<shared_ptr<IVEKTopolFace>> found;
-  if (!geometries.empty()) {
-    std::vector<vek_long> numbers;
-    for (vek_long number : geometries[static_cast<std::size_t>(BaseGeometryIndex())]->faceNumbers)
-      CollectLinkedFaceNumbers(number, false, numbers);
-    IVEKGeometryDatabase& self = *this;
-    for (vek_long number : numbers) {
-      shared_ptr<IVEKTopolFace> face;
-      if (self.GetFace(number, face) == VEK_OK && face) found.push_back(face);
+void FaceTable::Serialize(DatabaseArchive& archive, const BodyMap& bodies) {
+  if (archive.Reading()) entries_.clear();
+  archive.Version();
+  vek_long count = static_cast<vek_long>(entries_.size());
+  archive.Count(count, kMinFaceEntry);
+  if (!archive.Reading()) {
+    // Triangle blocks are copied from the backing file, read in large windows.
+    std::unique_ptr<platform::FileWindowReader> reader;
+    if (platform::SharedFile* file = backing_.File()) {
+      // Blocks of a file rewritten in place since it was read are not this database's.
+      if (file->ChangedElsewhere()) throw eVEKStreamNotGood;
+      file->Stream().flush();
+      reader.reset(new platform::FileWindowReader(file->Descriptor()));
     }
+    FaceRecord empty;
+    for (const FaceEntry& entry : entries_.get<tags::ByNumber>()) {
+      GUID id = GuidOf(entry.body);
+      archive.Guid(id);
+      FaceRecord& record = entry.record ? *entry.record : empty;
+      SerializeFaceRecord(archive, record, reader.get());
+      vek_long key = entry.faceKey;
+      vek_long number = entry.faceNumber;
+      vek_long index = entry.bodyFaceIndex;
+      archive.Int32(key);
+      archive.Int32(number);
+      archive.Int32(index);
+    }
+    return;
   }
-  faces.assign(found.begin(), found.end());
-  return VEK_OK;
+  for (vek_long i = 0; i < count; ++i) {
+    FaceEntry entry;
+    GUID id;
+    archive.Guid(id);
+    const auto found = bodies.find(id);
+    if (found != bodies.end()) entry.body = found->second;
+    entry.record.reset(new FaceRecord);
+    SerializeFaceRecord(archive, *entry.record, nullptr);
+    archive.Int32(entry.faceKey);
+    archive.Int32(entry.faceNumber);
+    archive.Int32(entry.bodyFaceIndex);
+    entries_.insert(entry);
+  }
 }
 
-vek_long CGeometryDB::GetFaceKeyOfNumber(vek_long faceNumber, vek_long& faceKey) {
-  faceKey = -1;
-  const auto& byNumber = faceTable.get<vek::tags::ByNumber>();
-  const auto found = byNumber.find(faceNumber);
-  if (found != byNumber.end()) faceKey = found->faceKey;
-  return VEK_OK;
-}
-
-vek_long CGeometryDB::GetFaceKeyOfFace(const shared_ptr<IVEKTopolFace>& face, vek_long& faceKey) {
-  if (!face) return VEK_INVALID_ARGUMENT;
-  faceKey = -1;
-  const auto& byFace = faceTable.get<vek::tags::ByFace>();
-  const auto found = byFace.find(face);
-  if (found != byFace.end()) {
-    faceKey = found->faceKey;
-    return VEK_OK;
-  }
-  shared_ptr<IVEKTopolBody> kernelBody;
-  if (face->GetBody(kernelBody) != VEK_OK || !kernelBody) return VEK_NOT_AVAILABLE;
-  const shared_ptr<IVEKBody> body = CBody::Wrap(kernelBody, guid_utils::null_guid());
-  GUID id = guid_utils::null_guid();
-  body->GetGUID(id);
-  IVEKFacesKeyGenerator& generator = *this;
-  return generator.GetFaceKey(id, face, faceKey);
-}
+}  // namespace vek

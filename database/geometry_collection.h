@@ -3,9 +3,9 @@
 
 #include "vek/object_model.h"
 
-class CGeometryDB;
-
 namespace vek {
+
+struct DatabaseParts;
 
 // Fills the empty collection of record `index` (and first those of the records before it, so that
 // the answer does not depend on which record was asked for first): with copies of the previous
@@ -15,6 +15,6 @@ namespace vek {
 // kind 2 and collections that already hold bodies are left alone. Returns 0, or the code of the
 // domain block that could not be made; that collection is then left empty, so a later call tries
 // again.
-vek_long PrepareGeometryCollection(CGeometryDB& db, vek_long index);
+vek_long PrepareGeometryCollection(DatabaseParts& parts, vek_long index);
 
 }  // namespace vek

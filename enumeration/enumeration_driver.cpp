@@ -1,12 +1,11 @@
 #include "enumeration/enumeration_driver.h"
 
 #include <map>
-#include <new>
 
-#include "database/geometry_db.h"
+#include "database/database_parts.h"
+#include "enumeration/enumeration.h"
 #include "enumeration/face_database.h"
 #include "enumeration/geometry_construction.h"
-#include "object_model/module_log.h"
 #include "tessellation/box_helpers.h"
 #include "vek/tessellation.h"
 
@@ -25,28 +24,29 @@ bool ReplaceIfChanged(const std::list<shared_ptr<IVEKBody>>& next, CBodyList& cu
 }  // namespace
 
 void EnumerationDriver::Run() {
-  db_.cursor = 0;
+  parts_.records.Rewind();
   DetectChanges();
-  const StoredEnumerationInput& input = db_.enumerationInput;
-  std::copy(input.box, input.box + 6, db_.box);
-  db_.flaggedBodyIds.insert(input.flaggedBodyIds.begin(), input.flaggedBodyIds.end());
+  const StoredEnumerationInput& input = parts_.nextInput;
+  EnumeratedModel& model = parts_.model;
+  std::copy(input.box, input.box + 6, model.box);
+  model.flaggedBodyIds.insert(input.flaggedBodyIds.begin(), input.flaggedBodyIds.end());
 
   std::list<EnumerationStep> stepList;
   BuildSteps(stepList);
   std::vector<EnumerationStep> steps(stepList.begin(), stepList.end());
   stepList.clear();
 
-  db_.bodyGroups.clear();
+  model.bodyGroups.clear();
   for (const EnumerationStep& step : steps) {
     set_guid ids;
     if (step.bodies)
       for (const shared_ptr<IVEKBody>& body : *step.bodies)
         if (body) ids.insert(GuidOf(body));
-    db_.bodyGroups.push_back(ids);
+    model.bodyGroups.push_back(ids);
   }
-  if (db_.geometries.size() > steps.size()) db_.DiscardGeometriesFrom(0);
+  if (parts_.records.Count() > steps.size()) parts_.DiscardRecordsFrom(0);
 
-  const double modelSize = db_.GetModelSize();
+  const double modelSize = model.ModelSize();
   ToleranceSetting setting;
   setting.mode = eVEKToleranceLowerBound;
   setting.tolerance = 0.0;
@@ -55,27 +55,28 @@ void EnumerationDriver::Run() {
   if (firstRebuilt < 0) return;
 
   std::list<FaceCandidate> candidates = CollectInputFaces();
-  FaceDatabase faces(db_);
-  for (std::size_t j = static_cast<std::size_t>(firstRebuilt); j < db_.geometries.size(); ++j)
+  FaceDatabase faces(parts_, events_);
+  for (std::size_t j = static_cast<std::size_t>(firstRebuilt); j < parts_.records.Count(); ++j)
     faces.InitGeometry(static_cast<vek_long>(j), modelSize, candidates, &setting);
 }
 
 void EnumerationDriver::DetectChanges() {
-  const StoredEnumerationInput& input = db_.enumerationInput;
+  const StoredEnumerationInput& input = parts_.nextInput;
+  EnumeratedModel& model = parts_.model;
   const std::pair<const std::list<shared_ptr<IVEKBody>>*, CBodyList*> pairs[] = {
-      {&input.primaryBodies, &db_.primaryBodies},
-      {&input.secondaryBodies, &db_.secondaryBodies},
-      {&input.tertiaryBodies, &db_.tertiaryBodies}};
+      {&input.primaryBodies, &model.primaryBodies},
+      {&input.secondaryBodies, &model.secondaryBodies},
+      {&input.tertiaryBodies, &model.tertiaryBodies}};
   for (const auto& pair : pairs) {
     if (!ReplaceIfChanged(*pair.first, *pair.second)) continue;
-    db_.DiscardGeometriesFrom(0);
-    for (const shared_ptr<IVEKBody>& body : *pair.second) db_.RegisterBody(body);
+    parts_.DiscardRecordsFrom(0);
+    parts_.RegisterAll(*pair.second);
   }
 }
 
 void EnumerationDriver::BuildSteps(std::list<EnumerationStep>& steps) {
   std::map<GUID, shared_ptr<IVEKBody>, guid_utils::compare> copies;
-  for (const CBodyList* list : {&db_.primaryBodies, &db_.secondaryBodies}) {
+  for (const CBodyList* list : {&parts_.model.primaryBodies, &parts_.model.secondaryBodies}) {
     for (const shared_ptr<IVEKBody>& body : *list) {
       if (!body) continue;
       const GUID id = GuidOf(body);
@@ -84,7 +85,7 @@ void EnumerationDriver::BuildSteps(std::list<EnumerationStep>& steps) {
       if (body->Copy(copy) == VEK_OK && copy) copies.emplace(id, copy);
     }
   }
-  for (const StoredGroup& group : db_.enumerationInput.groups) {
+  for (const StoredGroup& group : parts_.nextInput.groups) {
     EnumerationStep step;
     step.kind = group.kind;
     step.id = group.id;
@@ -105,35 +106,37 @@ vek_long EnumerationDriver::BuildRecords(std::vector<EnumerationStep>& steps, To
     if (step.kind == 0) ++zeroCount;
   CBodyList firstStepCopies;
   if (zeroCount > 1 && !steps.empty() && steps.front().bodies) steps.front().bodies->CopyTo(firstStepCopies);
-  CBodyList available;
-  db_.GetUnflaggedPrimaryBodies(available);
+  CBodyList available = parts_.model.UnflaggedPrimaryBodies();
 
-  GeometryConstruction construction(db_);
+  GeometryRecords& records = parts_.records;
+  GeometryConstruction construction(parts_, events_);
   vek_long firstRebuilt = -1;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EnumerationStep& step = steps[i];
     CBodyList stepBodies;
     if (step.bodies) stepBodies = *step.bodies;
-    if (i < db_.geometries.size() && db_.geometries[i]->hasFaceData && db_.geometries[i]->kind == step.kind &&
-        db_.geometries[i]->collection.HasSameBodies(stepBodies)) {
+    const vek_long index = static_cast<vek_long>(i);
+    if (i < records.Count() && records.At(i).hasFaceData && records.At(i).kind == step.kind &&
+        records.At(i).collection.HasSameBodies(stepBodies)) {
       // Reuse: the record still matches its step.
       step.bodies.reset();
-      db_.ReportMessage(db_.geometries[i]->messageText);
+      events_.RecordReused(index);
+      events_.Message(records.At(i).messageText);
     } else {
-      const vek_long index = static_cast<vek_long>(i);
       if (firstRebuilt < 0) firstRebuilt = index;
-      db_.DiscardGeometriesFrom(index);
+      parts_.DiscardRecordsFrom(index);
       const shared_ptr<CGeometryData> record(new CGeometryData(step.kind, step.id));
       record->hasFaceData = false;
       // Its faces will follow those of the records before it; a discard of it takes no others.
-      record->firstFaceNumber = static_cast<vek_long>(db_.faceTable.size());
-      db_.geometries.push_back(record);
+      record->firstFaceNumber = static_cast<vek_long>(parts_.faces.Size());
+      records.Append(record);
       if (!step.bodies || step.bodies->empty()) break;
       record->collection.AddBodyIds(*step.bodies);
       if (zeroCount > 1 && step.kind == 0) GatherKindZeroBodies(steps, i, firstStepCopies);
       construction.BuildGeometry(index, *record, step, &setting, available);
+      events_.RecordBuilt(index, static_cast<vek_long>(steps.size()));
     }
-    if (db_.geometries[i]->bodies.empty()) break;
+    if (records.At(i).bodies.empty()) break;
   }
   return firstRebuilt;
 }
@@ -146,13 +149,13 @@ void EnumerationDriver::GatherKindZeroBodies(std::vector<EnumerationStep>& steps
     CBodyList clipped;
     steps[next].bodies->CopyTo(clipped);
     double expanded[6];
-    ExpandBox(db_.box, expanded);
+    ExpandBox(parts_.model.box, expanded);
     shared_ptr<IVEKBody> block;
     if (MakeBoxBody(expanded, block, guid_utils::null_guid()) == VEK_OK && block) {
       CBodyList tools(1, block);
       bool failed = false;
       clipped.Combine(eVEKBooleanCommon, tools, failed,
-                      [this](const shared_ptr<IVEKBody>& body) { db_.RegisterBody(body); });
+                      [this](const shared_ptr<IVEKBody>& body) { parts_.registry.Register(body); });
     }
     bodies.insert(bodies.end(), clipped.begin(), clipped.end());
   }
@@ -160,59 +163,24 @@ void EnumerationDriver::GatherKindZeroBodies(std::vector<EnumerationStep>& steps
 
 std::list<FaceCandidate> EnumerationDriver::CollectInputFaces() {
   std::list<FaceCandidate> candidates;
-  for (const shared_ptr<IVEKBody>& body : db_.primaryBodies) {
+  const GeometryRecords& records = parts_.records;
+  for (const shared_ptr<IVEKBody>& body : parts_.model.primaryBodies) {
     if (!body) continue;
     const GUID id = GuidOf(body);
-    bool takesPart = db_.IsUnflagged(body);
+    bool takesPart = parts_.model.IsUnflagged(body);
     // A flagged body takes part where a kind-0 record after the first names it.
-    for (std::size_t g = 1; !takesPart && g < db_.geometries.size() && db_.geometries[g]->kind == 0; ++g)
-      takesPart = db_.geometries[g]->collection.ContainsBody(id);
+    for (std::size_t g = 1; !takesPart && g < records.Count() && records.At(g).kind == 0; ++g)
+      takesPart = records.At(g).collection.ContainsBody(id);
     if (!takesPart) continue;
 
     shared_ptr<IVEKTopolBody> kernelBody;
     if (body->GetTopolBody(kernelBody) != VEK_OK || !kernelBody) continue;
     vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
     kernelBody->GetFaces(faces);
-    const vek_long geometryIndex = db_.GetGeometryIndexOfBody(id);
+    const vek_long geometryIndex = records.IndexOfBody(id);
     for (const shared_ptr<IVEKTopolFace>& face : faces) candidates.emplace_back(body, face, id, geometryIndex);
   }
   return candidates;
 }
 
 }  // namespace vek
-
-vek_long CGeometryDB::DoEnumGeometries(const void*, const VEKProgressCallback& progressCallback,
-                                       const VEKMessageCallback& messageCallback, const void*) {
-  if (!IsUsableDomainBox(enumerationInput.box)) return VEK_INVALID_ARGUMENT;
-  progress = progressCallback;
-  message = messageCallback;
-  vek_long result = VEK_OK;
-  try {
-    vek::EnumerationDriver(*this).Run();
-  } catch (...) {
-    // Nothing reaches the host.
-    result = VEK_NOT_AVAILABLE;
-    try {
-      throw;
-    } catch (const std::bad_alloc&) {
-      result = VEK_NO_STORAGE;
-    } catch (const eVEKErrorCode& code) {
-      result = code;
-    } catch (const std::exception& error) {
-      vek::LogMessage(eVEKLogError, L"Enumeration stopped: %s\n", VEKUtf8ToWide(error.what()).c_str());
-    } catch (...) {
-    }
-    // Only whole records stay: the next enumeration rebuilds from the first one left incomplete.
-    DiscardIncompleteGeometries();
-    static const wchar_t kFailure[] = L"Unknown error in CGeometryDB::DoEnumGeometries\n";
-    vek::LogMessage(eVEKLogError, L"%s", kFailure);
-    try {
-      ReportMessage(kFailure);
-    } catch (...) {
-      // A message callback that throws gets no second chance.
-    }
-  }
-  progress.clear();
-  message.clear();
-  return result;
-}

@@ -1,5 +1,5 @@
-// One enumeration: the stored input turned into geometry records, reusing the leading records
-// that still match their groups and building the rest with their face data.
+// One enumeration over a database's parts: the stored input turned into geometry records, reusing
+// the leading records that still match their groups and building the rest with their face data.
 #pragma once
 
 #include <list>
@@ -8,14 +8,16 @@
 #include "enumeration/enumeration_step.h"
 #include "enumeration/face_candidate.h"
 
-class CGeometryDB;
 struct ToleranceSetting;
 
 namespace vek {
 
+struct DatabaseParts;
+class EnumerationEvents;
+
 class EnumerationDriver {
  public:
-  explicit EnumerationDriver(CGeometryDB& db) : db_(db) {}
+  EnumerationDriver(DatabaseParts& parts, EnumerationEvents& events) : parts_(parts), events_(events) {}
 
   // Runs the enumeration; exceptions reach the caller.
   void Run();
@@ -23,8 +25,8 @@ class EnumerationDriver {
   void BuildSteps(std::list<EnumerationStep>& steps);
 
  private:
-  // Replaces the database's body lists that differ from the stored input; any change discards
-  // every record.
+  // Replaces the model's body lists that differ from the stored input; any change discards every
+  // record.
   void DetectChanges();
   // Walks the steps, reusing matching records and building the others; returns the index of the
   // first record built, or -1.
@@ -35,7 +37,8 @@ class EnumerationDriver {
   // The faces of the primary bodies that take part in face building.
   std::list<FaceCandidate> CollectInputFaces();
 
-  CGeometryDB& db_;
+  DatabaseParts& parts_;
+  EnumerationEvents& events_;
 };
 
 }  // namespace vek

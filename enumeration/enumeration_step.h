@@ -1,4 +1,4 @@
-// One step of an enumeration: the bodies of one group, copied once per enumeration.
+// One step of an enumeration: one stored group with copies of its bodies, made once per enumeration.
 #pragma once
 
 #include "bodies/body_list.h"

@@ -1,6 +1,6 @@
 #include "enumeration/face_candidate.h"
 
-#include "database/geometry_db.h"
+#include "database/database_parts.h"
 
 double FaceCandidate::GetArea() {
   if (area == 0.0 && face) face->GetArea(area);
@@ -15,7 +15,7 @@ const double* FaceCandidate::GetBox() {
   return box;
 }
 
-vek_long FaceCandidate::GetFaceKey(CGeometryDB& db) {
-  if (faceKey == 0 && face) db.GetFaceKeyOfFace(face, faceKey);
+vek_long FaceCandidate::GetFaceKey(vek::DatabaseParts& parts) {
+  if (faceKey == 0 && face) vek::KeyOfFace(parts, face, faceKey);
   return faceKey;
 }

@@ -4,7 +4,9 @@
 
 #include "vek/body.h"
 
-class CGeometryDB;
+namespace vek {
+struct DatabaseParts;
+}
 
 struct FaceCandidate {
   FaceCandidate(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face, const GUID& bodyId,
@@ -16,7 +18,7 @@ struct FaceCandidate {
   // The face's box, asked from the kernel once.
   const double* GetBox();
   // The face's key in the database, asked until it is not 0.
-  vek_long GetFaceKey(CGeometryDB& db);
+  vek_long GetFaceKey(vek::DatabaseParts& parts);
 
   shared_ptr<IVEKBody> body;
   shared_ptr<IVEKTopolFace> face;

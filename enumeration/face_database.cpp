@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "bodies/kernel_boolean.h"
-#include "database/geometry_db.h"
+#include "database/database_parts.h"
+#include "enumeration/enumeration.h"
 #include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 
@@ -28,10 +29,11 @@ shared_ptr<IVEKBodyTesselator> NewTessellator(const shared_ptr<IVEKTopolBody>& b
 
 vek_long FaceDatabase::InitGeometry(vek_long index, const double& modelSize, std::list<FaceCandidate>& candidates,
                                     ToleranceSetting* setting) {
-  const shared_ptr<CGeometryData> record = db_.Geometries()[static_cast<std::size_t>(index)];
+  const shared_ptr<CGeometryData> record = parts_.records.All()[static_cast<std::size_t>(index)];
+  events_.FaceDataStarted(index);
   record->messageText.Format(L"\nCFacesDB3::InitGeometry(%d)\n", index);
-  db_.ReportMessage(record->messageText);
-  record->firstFaceNumber = static_cast<vek_long>(db_.Faces().size());
+  events_.Message(record->messageText);
+  record->firstFaceNumber = static_cast<vek_long>(parts_.faces.Size());
 
   std::vector<FaceCandidate> recordFaces = EnterRecordFaces(*record, modelSize, setting);
 
@@ -39,7 +41,7 @@ vek_long FaceDatabase::InitGeometry(vek_long index, const double& modelSize, std
   std::size_t k = 0;
   for (FaceCandidate& input : candidates) {
     input.contactArea = 0.0;
-    db_.ReportProgress(static_cast<vek_long>(static_cast<double>(k++) / (count / 100.0)));
+    events_.Progress(static_cast<vek_long>(static_cast<double>(k++) / (count / 100.0)));
     SearchOverlaps(*record, input, recordFaces, modelSize, setting);
   }
   record->hasFaceData = true;
@@ -71,9 +73,9 @@ std::vector<FaceCandidate> FaceDatabase::EnterRecordFaces(CGeometryData& record,
       const vek_long triangles = static_cast<vek_long>(vertices.size() / 9);
       if (triangles == 0 || !face) continue;
       const shared_ptr<FaceRecord> faceRecord(new FaceRecord);
-      if (!db_.AppendFaceTessellation(faceRecord.get(), triangles, vertices.data(), normals.data()))
+      if (!parts_.faces.AppendTriangles(*faceRecord, triangles, vertices.data(), normals.data()))
         throw eVEKStreamNotGood;
-      record.faceNumbers.push_back(db_.AddFaceEntry(body, face, 0, faceRecord));
+      record.faceNumbers.push_back(parts_.faces.Add(body, face, 0, faceRecord));
       faces.emplace_back(body, face, guid_utils::null_guid(), -1);
     }
   }
@@ -111,7 +113,7 @@ void FaceDatabase::SearchOverlaps(CGeometryData& record, FaceCandidate& input, s
         CVEKString text;
         text.Format(L"Error in Boolean operations! Error code = %ld\n", error);
         record.messageText += text;
-        db_.ReportMessage(text);
+        events_.Message(text);
       }
     } else {
       for (const shared_ptr<IVEKTopolBody>& piece : pieces)
@@ -140,8 +142,7 @@ void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceC
   const shared_ptr<FaceRecord> pieceRecord(new FaceRecord);
   pieceRecord->attribute = input.geometryIndex;
   // Triangles the backing file did not take would be lost from the database: the enumeration stops.
-  if (!db_.AppendFaceTessellation(pieceRecord.get(), triangles, vertices.data(), normals.data()))
-    throw eVEKStreamNotGood;
+  if (!parts_.faces.AppendTriangles(*pieceRecord, triangles, vertices.data(), normals.data())) throw eVEKStreamNotGood;
   pieceRecord->linkedFaceNumbers.push_back(recordFaceNumber);
 
   vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
@@ -156,11 +157,11 @@ void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceC
     if (!(std::fabs(area - input.GetArea()) < kSameArea)) {
       // Only part of the input face: the piece becomes a body of its own.
       body = VEK_Geometry::Instance(piece, guid_utils::null_guid());
-      db_.RegisterBody(body);
+      parts_.registry.Register(body);
       enteredFace = face;
     }
-    const FaceEntry& covered = db_.FindFaceEntry(recordFaceNumber);
-    const vek_long number = db_.AddFaceEntry(body, enteredFace, input.GetFaceKey(db_), pieceRecord);
+    const FaceEntry& covered = parts_.faces.Find(recordFaceNumber);
+    const vek_long number = parts_.faces.Add(body, enteredFace, input.GetFaceKey(parts_), pieceRecord);
     if (covered.record) covered.record->linkedFaceNumbers.push_back(number);
   }
 }

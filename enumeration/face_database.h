@@ -8,15 +8,17 @@
 
 #include "enumeration/face_candidate.h"
 
-class CGeometryDB;
 class CGeometryData;
 struct ToleranceSetting;
 
 namespace vek {
 
+struct DatabaseParts;
+class EnumerationEvents;
+
 class FaceDatabase {
  public:
-  explicit FaceDatabase(CGeometryDB& db) : db_(db) {}
+  FaceDatabase(DatabaseParts& parts, EnumerationEvents& events) : parts_(parts), events_(events) {}
 
   // Builds the face data of record `index` and returns the number of its bodies. `candidates` are
   // the faces of the input bodies; their caches and contact areas are updated.
@@ -34,7 +36,8 @@ class FaceDatabase {
                   const shared_ptr<IVEKTopolBody>& piece, int tessellatorOption, double modelSize,
                   ToleranceSetting* setting);
 
-  CGeometryDB& db_;
+  DatabaseParts& parts_;
+  EnumerationEvents& events_;
 };
 
 }  // namespace vek

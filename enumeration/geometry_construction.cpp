@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "database/geometry_db.h"
+#include "database/database_parts.h"
+#include "enumeration/enumeration.h"
 #include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 
@@ -16,7 +17,7 @@ void GeometryConstruction::BuildGeometry(vek_long index, CGeometryData& record, 
 
   record.messageText += L"";
   if (record.bodies.empty()) {
-    db_.ReportMessage(L"");
+    events_.Message(L"");
     return;
   }
   Tessellate(record, setting);
@@ -27,7 +28,7 @@ void GeometryConstruction::BuildUnion(CGeometryData& record, EnumerationStep& st
   // The collection keeps the GUIDs of its step; its bodies are filled on demand by the piece queries.
   static_cast<CBodyList&>(record.collection).clear();
   bool failed = false;
-  record.bodies.Unite(failed, [this](const shared_ptr<IVEKBody>& body) { db_.RegisterBody(body); });
+  record.bodies.Unite(failed, [this](const shared_ptr<IVEKBody>& body) { parts_.registry.Register(body); });
 }
 
 void GeometryConstruction::BuildFromAvailable(vek_long index, CGeometryData& record, EnumerationStep& step,
@@ -41,7 +42,7 @@ void GeometryConstruction::BuildFromAvailable(vek_long index, CGeometryData& rec
   available.CopyTo(record.bodies);
 
   CBodyList tools;
-  db_.TertiaryBodies().CopyTo(tools);
+  parts_.model.tertiaryBodies.CopyTo(tools);
   Combine(record.bodies, eVEKBooleanUnion, tools);
 
   if (!record.bodies.empty()) {
@@ -53,7 +54,7 @@ void GeometryConstruction::BuildFromAvailable(vek_long index, CGeometryData& rec
   if (record.bodies.empty()) {
     CBodyList start;
     if (index > 0) {
-      const CBodyList& previous = db_.Geometries()[static_cast<std::size_t>(index) - 1]->bodies;
+      const CBodyList& previous = parts_.records.At(static_cast<std::size_t>(index) - 1).bodies;
       if (!previous.empty()) previous.CopyTo(start);
     } else if (const shared_ptr<IVEKBody> block = DomainBlock(true)) {
       start.push_back(block);
@@ -74,7 +75,7 @@ void GeometryConstruction::KeepDomainRemainder(CGeometryData& record) {
 }
 
 void GeometryConstruction::Tessellate(CGeometryData& record, ToleranceSetting* setting) {
-  const double modelSize = db_.GetModelSize();
+  const double modelSize = parts_.model.ModelSize();
   for (const shared_ptr<IVEKBody>& body : record.bodies) {
     shared_ptr<IVEKTopolBody> kernelBody;
     if (!body || body->GetTopolBody(kernelBody) != VEK_OK || !kernelBody) continue;
@@ -93,8 +94,8 @@ void GeometryConstruction::Tessellate(CGeometryData& record, ToleranceSetting* s
 
 shared_ptr<IVEKBody> GeometryConstruction::DomainBlock(bool enlarged) const {
   double box[6];
-  if (enlarged) ExpandBox(db_.Box(), box);
-  else std::copy(db_.Box(), db_.Box() + 6, box);
+  if (enlarged) ExpandBox(parts_.model.box, box);
+  else std::copy(parts_.model.box, parts_.model.box + 6, box);
   shared_ptr<IVEKBody> block;
   if (MakeBoxBody(box, block, guid_utils::null_guid()) != VEK_OK) block.reset();
   return block;
@@ -102,7 +103,8 @@ shared_ptr<IVEKBody> GeometryConstruction::DomainBlock(bool enlarged) const {
 
 void GeometryConstruction::Combine(CBodyList& target, vek_long operation, CBodyList& tools) {
   bool failed = false;
-  target.Combine(operation, tools, failed, [this](const shared_ptr<IVEKBody>& body) { db_.RegisterBody(body); });
+  target.Combine(operation, tools, failed,
+                 [this](const shared_ptr<IVEKBody>& body) { parts_.registry.Register(body); });
 }
 
 }  // namespace vek

@@ -3,11 +3,13 @@
 
 #include "enumeration/enumeration_step.h"
 
-class CGeometryDB;
 class CGeometryData;
 struct ToleranceSetting;
 
 namespace vek {
+
+struct DatabaseParts;
+class EnumerationEvents;
 
 // A record of kind 0 is the union of its step's bodies. A record of another kind is what is left
 // of the model's unflagged primary bodies (without those that earlier records of a non-zero kind
@@ -17,7 +19,7 @@ namespace vek {
 // record is tessellated once so that the shared tolerance record learns what its bodies need.
 class GeometryConstruction {
  public:
-  explicit GeometryConstruction(CGeometryDB& db) : db_(db) {}
+  GeometryConstruction(DatabaseParts& parts, EnumerationEvents& events) : parts_(parts), events_(events) {}
 
   // `available` holds the unflagged primary bodies not yet claimed in this enumeration; bodies
   // of the step are removed from it for good.
@@ -36,7 +38,8 @@ class GeometryConstruction {
   // examined: whatever the kernel returned stays.
   void Combine(CBodyList& target, vek_long operation, CBodyList& tools);
 
-  CGeometryDB& db_;
+  DatabaseParts& parts_;
+  EnumerationEvents& events_;
 };
 
 }  // namespace vek

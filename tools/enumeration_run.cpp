@@ -6,6 +6,8 @@
 #include <boost/uuid/string_generator.hpp>
 
 #include "bodies/body_list.h"
+#include "database/database_parts.h"
+#include "enumeration/enumeration.h"
 #include "tools/command_line.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
@@ -76,13 +78,13 @@ bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<Group
   rebuilt.clear();
   facesStarted_ = false;
   if (showProgress_) progress_.Stage("building geometry records");
-  const vek_long result = db->DoEnumGeometries(
-      nullptr,
-      [this](vek_long percent) {
-        if (showProgress_) progress_.Update(percent);
-        return true;
-      },
-      [this](const wchar_t* text) { OnMessage(text); }, nullptr);
+  vek::DatabaseParts* parts = vek::PartsOf(*db);
+  if (parts == nullptr) {
+    error = "the database is not this library's";
+    return false;
+  }
+  Events events(*this);
+  const vek_long result = vek::RunEnumeration(*parts, events);
   progress_.Finish();
   Lap(facesStarted_ ? "face data" : "build records");
   if (result == VEK_OK) return true;
@@ -90,16 +92,19 @@ bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<Group
   return false;
 }
 
-void EnumerationRun::OnMessage(const wchar_t* text) {
-  messages.push_back(VEKWideToUtf8(text != nullptr ? text : L""));
-  // The face data of record N begins with "InitGeometry(N)".
-  unsigned long index = 0;
-  if (text != nullptr && std::swscanf(text, L"\nCFacesDB3::InitGeometry(%lu)", &index) == 1) {
-    if (!facesStarted_) Lap("build records");
-    facesStarted_ = true;
-    rebuilt.insert(index);
-    if (showProgress_) progress_.Stage("face data of record " + std::to_string(index));
-  }
+void EnumerationRun::Events::Progress(vek_long percent) {
+  if (run_.showProgress_) run_.progress_.Update(percent);
+}
+
+void EnumerationRun::Events::Message(const wchar_t* text) {
+  run_.messages.push_back(VEKWideToUtf8(text != nullptr ? text : L""));
+}
+
+void EnumerationRun::Events::FaceDataStarted(vek_long index) {
+  if (!run_.facesStarted_) run_.Lap("build records");
+  run_.facesStarted_ = true;
+  run_.rebuilt.insert(static_cast<std::size_t>(index));
+  if (run_.showProgress_) run_.progress_.Stage("face data of record " + std::to_string(index));
 }
 
 bool EnumerationRun::Save(const std::string& path, std::string& error) {

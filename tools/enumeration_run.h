@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "enumeration/enumeration.h"
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
 #include "tools/progress.h"
@@ -37,7 +38,17 @@ class EnumerationRun {
   std::set<std::size_t> rebuilt;      // records whose face data the last enumeration built
 
  private:
-  void OnMessage(const wchar_t* text);
+  // The enumeration's events shown as progress and collected as messages and rebuilt records.
+  class Events final : public vek::EnumerationEvents {
+   public:
+    explicit Events(EnumerationRun& run) : run_(run) {}
+    void Progress(vek_long percent) override;
+    void Message(const wchar_t* text) override;
+    void FaceDataStarted(vek_long index) override;
+
+   private:
+    EnumerationRun& run_;
+  };
 
   bool showProgress_;
   ProgressDisplay progress_;

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "database/geometry_db.h"
+#include "database/database_parts.h"
 #include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
@@ -52,7 +52,7 @@ struct BodyRow {
   }
 };
 
-BodyRow PiecesOf(CGeometryDB& db, const std::string& name, const shared_ptr<IVEKBody>& body, double volume) {
+BodyRow PiecesOf(IVEKGeometryDatabase& db, const std::string& name, const shared_ptr<IVEKBody>& body, double volume) {
   BodyRow row;
   row.name = name;
   if (body) body->GetGUID(row.id);
@@ -120,11 +120,13 @@ void PrintRow(std::ostream& out, const BodyRow& row) {
 int RunPieces(const PiecesOptions& options) {
   const bool oneBody = options.bodyOption->count() != 0;
   const auto start = std::chrono::steady_clock::now();
-  const shared_ptr<CGeometryDB> db = boost::static_pointer_cast<CGeometryDB>(VEK_Geometry::Instance());
+  const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
   bool done = false;
   const vek_long opened = db->OpenDatabaseFile(WidePath(options.path).c_str(), done);
   if (opened != VEK_OK || !done) return Fail(ResultError("cannot read " + Quoted(options.path), opened));
-  const std::vector<shared_ptr<IVEKBody>> primary(db->PrimaryBodies().begin(), db->PrimaryBodies().end());
+  // The primary bodies and the domain box are the database model's, which no interface hands out.
+  const vek::EnumeratedModel& model = vek::PartsOf(*db)->model;
+  const std::vector<shared_ptr<IVEKBody>> primary(model.primaryBodies.begin(), model.primaryBodies.end());
   if (oneBody && (options.body < 0 || static_cast<std::size_t>(options.body) >= primary.size())) {
     return Fail(Quoted(options.path) + " has no body " + std::to_string(options.body) + " (" +
                 std::to_string(primary.size()) + " primary bodies)");
@@ -142,7 +144,7 @@ int RunPieces(const PiecesOptions& options) {
       if (body) rows.push_back(PiecesOf(*db, std::to_string(chosen[n]), body, vek::GetBodyVolume(body)));
       progress.Update(static_cast<long>(100 * (n + 1) / (chosen.size() + 1)));
     }
-    rows.push_back(PiecesOf(*db, "domain", shared_ptr<IVEKBody>(), BoxVolume(db->Box())));
+    rows.push_back(PiecesOf(*db, "domain", shared_ptr<IVEKBody>(), BoxVolume(model.box)));
     progress.Finish();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -155,7 +157,7 @@ int RunPieces(const PiecesOptions& options) {
     nlohmann::ordered_json out;
     out["file"] = options.path;
     out["records"] = count;
-    out["domain"] = std::vector<double>(db->Box(), db->Box() + 6);
+    out["domain"] = std::vector<double>(model.box, model.box + 6);
     nlohmann::ordered_json bodies = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) bodies.push_back(RowToJson(rows[i]));
     out["bodies"] = bodies;
@@ -163,7 +165,7 @@ int RunPieces(const PiecesOptions& options) {
     out["seconds"] = seconds;
     PrintJson(out);
   } else {
-    const double* box = db->Box();
+    const double* box = model.box;
     std::cout << "vekgeom pieces: " << options.path << ": " << primary.size() << " primary bodies, " << count
               << (count == 1 ? " record" : " records") << ", domain (" << box[0] << ", " << box[1] << ", " << box[2]
               << ") - (" << box[3] << ", " << box[4] << ", " << box[5] << ")\n\n";

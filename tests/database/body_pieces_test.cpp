@@ -22,7 +22,7 @@ TEST_P(BodyPiecesOnEverySource, EachBodyLiesInTheRecordOfItsGroup) {
   ASSERT_EQ(VEK_OK, model.run.Enumerate());
   TempPath file;
   const shared_ptr<CGeometryDB> db = DatabaseFrom(GetParam(), model.run, file);
-  ASSERT_EQ(2u, db->Geometries().size());
+  ASSERT_EQ(2u, db->Parts().records.All().size());
   const shared_ptr<IVEKBody> a = PrimaryOf(*db, model.a), b = PrimaryOf(*db, model.b), c = PrimaryOf(*db, model.c);
   ASSERT_TRUE(a && b && c);
   EXPECT_EQ(GetParam() == Source::Reopened, IsDeferred(a) && IsDeferred(c));
@@ -167,7 +167,7 @@ TEST(BodyPiecesTest, TheDomainPiecesAreTheBlockLessTheFirstRecordsBodies) {
   const double unionVolume = 1000.0 + kPi * 4.0 * 20.0;
   const double domainVolume = 25.0 * 25.0 * 40.0;
   EXPECT_NEAR(domainVolume - unionVolume, Measure(Pieces(*run.db, shared_ptr<IVEKBody>(), 0)), 1e-6 * domainVolume);
-  EXPECT_EQ(1u, run.db->BodyPieces().count(vek::DomainBodyId()));
+  EXPECT_EQ(1u, run.db->Parts().caches.bodyPieces.count(vek::DomainBodyId()));
 }
 
 // Once the pieces found so far hold the body's whole volume, later records give none, even where
@@ -214,7 +214,7 @@ TEST(BodyPiecesTest, AKindTwoRecordGivesPiecesOnlyToTheBodiesItIntroduced) {
     AddRecordsOfOneGroup(converted, x, kind);
 
     EXPECT_NEAR(8.0, Measure(Pieces(db, x, 1)), 1e-9) << "kind " << kind;
-    EXPECT_EQ(kind == 2, db.Geometries()[1]->collection.empty()) << "kind " << kind;
+    EXPECT_EQ(kind == 2, db.Parts().records.All()[1]->collection.empty()) << "kind " << kind;
     EXPECT_NEAR(kind == 2 ? 0.0 : 8.0, Measure(Pieces(db, stranger, 1)), 1e-9) << "kind " << kind;
   }
 }
@@ -284,8 +284,8 @@ TEST(BodyPiecesTest, WhatNeededAMissingDomainBlockIsComputedByALaterCall) {
     EXPECT_EQ(VEK_NOT_AVAILABLE, db.GetBodyPieces(item.body, g, pieces)) << item.name;
     GUID key = vek::DomainBodyId();
     if (item.body) key = GuidOf(item.body);
-    EXPECT_FALSE(db.BodyPieces().at(key)[static_cast<std::size_t>(g)]) << item.name;
-    EXPECT_TRUE(db.Geometries()[1]->collection.empty()) << item.name;
+    EXPECT_FALSE(db.Parts().caches.bodyPieces.at(key)[static_cast<std::size_t>(g)]) << item.name;
+    EXPECT_TRUE(db.Parts().records.All()[1]->collection.empty()) << item.name;
 
     db.SetBox(kDomain.data());
     EXPECT_EQ(VEK_OK, db.GetBodyPieces(item.body, g, pieces)) << item.name;
@@ -313,7 +313,7 @@ TEST(BodyPiecesTest, ABodyWhoseKernelBodyCannotBeReadGivesItsCodeAndCachesNothin
     EXPECT_EQ(VEK_NOT_AVAILABLE, db.GetBodyPieces(body, g, pieces)) << "geometry " << g;
     EXPECT_EQ(1u, pieces.size()) << "geometry " << g;
   }
-  for (const shared_ptr<CBodyList>& element : db.BodyPieces().at(GuidOf(body))) EXPECT_FALSE(element);
+  for (const shared_ptr<CBodyList>& element : db.Parts().caches.bodyPieces.at(GuidOf(body))) EXPECT_FALSE(element);
 }
 
 // A group that the kernel cannot clip to the domain box stays the record's region unclipped: the
@@ -344,8 +344,8 @@ TEST(BodyPiecesTest, AGroupTheKernelCannotClipIsTheRegionUnclipped) {
   converted.AddRecord(1, {GuidOf(group)}, {}, {});
 
   const vek_shared_array<shared_ptr<IVEKBody>> pieces = Pieces(db, body, 1);
-  ASSERT_EQ(1u, db.Geometries()[1]->collection.size());
-  EXPECT_EQ(GuidOf(group), GuidOf(db.Geometries()[1]->collection.front()));
+  ASSERT_EQ(1u, db.Parts().records.All()[1]->collection.size());
+  EXPECT_EQ(GuidOf(group), GuidOf(db.Parts().records.All()[1]->collection.front()));
   EXPECT_NEAR(0.5, Measure(pieces), 1e-12);
 }
 

@@ -9,27 +9,27 @@ TEST(ConverterTest, ResetClosesTheBackingFileAndLeavesAnOpenedFile) {
   ScopedFakeKernel kernel;
   const shared_ptr<CGeometryDB> db = NewDatabase();
   EXPECT_EQ(db->Reset(), 0);
-  EXPECT_FALSE(db->IsFileOpen());
+  EXPECT_FALSE(db->Parts().faces.Backing().IsOpen());
 
   db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
               vek_shared_array<vek_long>());
-  EXPECT_TRUE(db->IsFileOpen());
-  EXPECT_TRUE(db->OwnsFile());
+  EXPECT_TRUE(db->Parts().faces.Backing().IsOpen());
+  EXPECT_TRUE(db->Parts().faces.Backing().IsTemporary());
   db->Reset();
-  EXPECT_FALSE(db->IsFileOpen());
-  EXPECT_FALSE(db->OwnsFile());
+  EXPECT_FALSE(db->Parts().faces.Backing().IsOpen());
+  EXPECT_FALSE(db->Parts().faces.Backing().IsTemporary());
   db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
               vek_shared_array<vek_long>());
-  EXPECT_TRUE(db->IsFileOpen());
+  EXPECT_TRUE(db->Parts().faces.Backing().IsOpen());
 
   TempPath path;
   ASSERT_EQ(db->SaveToFile(path.c_str()), 0);
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
   ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
-  EXPECT_FALSE(opened->OwnsFile());
+  EXPECT_FALSE(opened->Parts().faces.Backing().IsTemporary());
   opened->Reset();
-  EXPECT_FALSE(opened->IsFileOpen());
+  EXPECT_FALSE(opened->Parts().faces.Backing().IsOpen());
   EXPECT_TRUE(FileExists(path.str()));
 }
 
@@ -43,7 +43,7 @@ TEST(ConverterTest, FacesGroupsAndFlags) {
   EXPECT_EQ(
       db->AddFace(a, shared_ptr<IVEKTopolFace>(), 1, 0, 0, 3, Array(TriangleData(2, 0)), vek_shared_array<vek_long>()),
       0);
-  EXPECT_FALSE(db->IsFileOpen());
+  EXPECT_FALSE(db->Parts().faces.Backing().IsOpen());
   vek_shared_array<float> p, n, u, v;
   vek_long t = 5;
   EXPECT_EQ(db->GetFaceTessellation(0, p, n, u, v, t), 0);
@@ -53,29 +53,29 @@ TEST(ConverterTest, FacesGroupsAndFlags) {
   EXPECT_EQ(
       db->AddFace(b, shared_ptr<IVEKTopolFace>(), 9, 0, 0, 4, vek_shared_array<float>(), vek_shared_array<vek_long>()),
       0);
-  EXPECT_EQ(db->FindFaceEntry(0).faceKey, 1);
-  EXPECT_EQ(db->KnownBodies().size(), 2u);
+  EXPECT_EQ(db->Parts().faces.Find(0).faceKey, 1);
+  EXPECT_EQ(db->Parts().registry.Entries().size(), 2u);
 
   // Triangle data shorter than its count is refused rather than recorded past its end.
   EXPECT_EQ(
       db->AddFace(a, shared_ptr<IVEKTopolFace>(), 1, 1, 3, -1, Array(TriangleData(2, 0)), vek_shared_array<vek_long>()),
       11);
-  EXPECT_EQ(db->Faces().size(), 1u);
+  EXPECT_EQ(db->Parts().faces.Entries().size(), 1u);
 
   db->SetBodyGroups(
       Array<vek_shared_array<GUID>>({Array<GUID>({Id(1)}), vek_shared_array<GUID>(), Array<GUID>({Id(3)})}));
   db->SetBodyGroups(Array<vek_shared_array<GUID>>({Array<GUID>({Id(2)})}));
-  ASSERT_EQ(db->BodyGroups().size(), 1u);
-  EXPECT_EQ(db->BodyGroups()[0], (set_guid{Id(1), Id(2)}));
+  ASSERT_EQ(db->Parts().model.bodyGroups.size(), 1u);
+  EXPECT_EQ(db->Parts().model.bodyGroups[0], (set_guid{Id(1), Id(2)}));
   db->SetBodyGroups(vek_shared_array<vek_shared_array<GUID>>());
-  EXPECT_EQ(db->BodyGroups().size(), 1u);
+  EXPECT_EQ(db->Parts().model.bodyGroups.size(), 1u);
 
   db->AddFlaggedBodyIds(Array<GUID>({Id(1), Id(1), Id(4)}));
-  EXPECT_EQ(db->FlaggedBodyIds().size(), 2u);
+  EXPECT_EQ(db->Parts().model.flaggedBodyIds.size(), 2u);
 
   db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({a}));
   db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({a}));
-  EXPECT_EQ(db->KnownBodies().size(), 4u);  // registration does not look for earlier ones
+  EXPECT_EQ(db->Parts().registry.Entries().size(), 4u);  // registration does not look for earlier ones
 }
 
 }  // namespace

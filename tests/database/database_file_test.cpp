@@ -44,10 +44,10 @@ struct FilledDatabase {
     db->AddFace(c, kc->faces[0], 3, 2, 1, 0, Array(TriangleData(1, 9.0f)), Array<vek_long>({0, 1}));
     vek_long key = 0;
     db->GetFaceKey(Id(2), kb->faces[2], key);
-    GeometryDBTestAccess::FaceBodyIdCache(*db)[3] = set_guid{Id(2), Id(1)};
-    GeometryDBTestAccess::FaceBodyIdCache2(*db)[-1] = set_guid{Id(3)};
-    GeometryDBTestAccess::CacheBodyIds(*db) = set_guid{Id(1)};
-    auto& pieces = GeometryDBTestAccess::BodyPieces(*db)[Id(2)];
+    db->Parts().caches.faceBodyIdCache[3] = set_guid{Id(2), Id(1)};
+    db->Parts().caches.faceBodyIdCache2[-1] = set_guid{Id(3)};
+    db->Parts().caches.cacheBodyIds = set_guid{Id(1)};
+    auto& pieces = db->Parts().caches.bodyPieces[Id(2)];
     pieces.resize(3);
     pieces[1].reset(new CBodyList);
     pieces[2].reset(new CBodyList{b, c});
@@ -60,7 +60,7 @@ std::string Answers(CGeometryDB& db) {
   vek_long count = 0;
   db.GetGeometryCount(count);
   out << "geometries " << count << "\n";
-  for (const auto& record : db.Geometries()) {
+  for (const auto& record : db.Parts().records.All()) {
     out << record->kind << " " << record->id.Data1 << " " << record->maxDeviation << " " << record->firstFaceNumber
         << " bodies";
     for (const auto& body : record->bodies) out << " " << GuidOf(body).Data1;
@@ -70,7 +70,7 @@ std::string Answers(CGeometryDB& db) {
     for (vek_long n : record->faceNumbers) out << " " << n;
     out << "\n";
   }
-  for (const FaceEntry& entry : db.Faces()) {
+  for (const FaceEntry& entry : db.Parts().faces.Entries()) {
     vek_shared_array<float> p, n, u, v;
     vek_long t = 0;
     db.GetFaceTessellation(entry.faceNumber, p, n, u, v, t);
@@ -84,18 +84,18 @@ std::string Answers(CGeometryDB& db) {
     for (float x : v) out << " " << x;
     out << "\n";
   }
-  for (const auto& group : db.BodyGroups()) out << "group " << group.size() << "\n";
-  out << "flagged " << db.FlaggedBodyIds().size() << " box";
-  for (int i = 0; i < 6; ++i) out << " " << db.Box()[i];
+  for (const auto& group : db.Parts().model.bodyGroups) out << "group " << group.size() << "\n";
+  out << "flagged " << db.Parts().model.flaggedBodyIds.size() << " box";
+  for (int i = 0; i < 6; ++i) out << " " << db.Parts().model.box[i];
   out << "\nkeys";
-  for (const FaceKeyBase& base : db.KeyBases()) out << " " << base.bodyId.Data1 << ":" << base.firstKey;
+  for (const FaceKeyBase& base : db.Parts().keys.Bases()) out << " " << base.bodyId.Data1 << ":" << base.firstKey;
   out << "\nprimary";
-  for (const auto& body : db.PrimaryBodies()) out << " " << GuidOf(body).Data1;
+  for (const auto& body : db.Parts().model.primaryBodies) out << " " << GuidOf(body).Data1;
   out << "\npieces";
-  for (const auto& entry : db.BodyPieces())
+  for (const auto& entry : db.Parts().caches.bodyPieces)
     for (const auto& list : entry.second) out << " " << (list ? static_cast<int>(list->size()) : -1);
-  out << "\ncaches " << db.FaceBodyIdCache().size() << " " << db.FaceBodyIdCache2().size() << " "
-      << db.CacheBodyIds().size() << "\n";
+  out << "\ncaches " << db.Parts().caches.faceBodyIdCache.size() << " " << db.Parts().caches.faceBodyIdCache2.size()
+      << " " << db.Parts().caches.cacheBodyIds.size() << "\n";
   return out.str();
 }
 
@@ -129,12 +129,12 @@ TEST(DatabaseFileTest, SavedOpenedAndSavedAgainGivesTheSameBytesAndAnswers) {
   bool done = false;
   ASSERT_EQ(opened->OpenDatabaseFile(first.c_str(), done), 0);
   EXPECT_TRUE(done);
-  EXPECT_EQ(opened->FileName(), first.str());
-  EXPECT_FALSE(opened->OwnsFile());
+  EXPECT_EQ(opened->Parts().faces.Backing().Name(), first.str());
+  EXPECT_FALSE(opened->Parts().faces.Backing().IsTemporary());
   // Opening builds no kernel body: every body is still deferred.
   EXPECT_EQ(f.kernel.services->factory->restores, restoresBefore);
-  ASSERT_EQ(opened->KnownBodies().size(), 3u);
-  for (const KnownBody& known : opened->KnownBodies())
+  ASSERT_EQ(opened->Parts().registry.Entries().size(), 3u);
+  for (const vek::KnownBody& known : opened->Parts().registry.Entries())
     EXPECT_TRUE(boost::static_pointer_cast<CBody>(known.body.lock())->IsDeferred());
 
   ASSERT_EQ(opened->SaveToFile(second.c_str()), 0);
@@ -240,7 +240,7 @@ TEST(DatabaseFileTest, SavingOntoTheOpenedFileKeepsReadingTheOldContent) {
 
   const shared_ptr<CGeometryDB> reopened = NewDatabase();
   ASSERT_EQ(reopened->OpenDatabaseFile(path.c_str(), done), 0);
-  EXPECT_EQ(reopened->FlaggedBodyIds().size(), 2u);
+  EXPECT_EQ(reopened->Parts().model.flaggedBodyIds.size(), 2u);
   EXPECT_EQ(Answers(*reopened), after);
   // Saved again from the old content: the same file.
   TempPath again;
@@ -255,8 +255,8 @@ TEST(DatabaseFileTest, AFailedSaveLeavesThePreviousFileWhole) {
   ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
   const std::string saved = ReadBytes(path);
   // The backing file loses the triangles that the next save must copy.
-  f.db->GetBackingStream().flush();
-  ASSERT_EQ(::ftruncate(GeometryDBTestAccess::BackingDescriptor(*f.db), 10), 0);
+  f.db->Parts().faces.Backing().Stream().flush();
+  ASSERT_EQ(::ftruncate(BackingDescriptor(*f.db), 10), 0);
   EXPECT_EQ(f.db->SaveToFile(path.c_str()), 11);
   EXPECT_EQ(ReadBytes(path), saved);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
@@ -283,7 +283,7 @@ TEST(DatabaseFileTest, DuplicateGuidsAreWrittenOnceAndPieceElementsKeepTheirShap
   const shared_ptr<IVEKBody> one = VEK_Geometry::Instance(MakeFakeBody(1), Id(5));
   const shared_ptr<IVEKBody> two = VEK_Geometry::Instance(MakeFakeBody(1), Id(5));
   db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({one, two}));
-  auto& pieces = GeometryDBTestAccess::BodyPieces(*db)[Id(5)];
+  auto& pieces = db->Parts().caches.bodyPieces[Id(5)];
   pieces.resize(2);
   pieces[1].reset(new CBodyList);
   TempPath path;
@@ -294,8 +294,8 @@ TEST(DatabaseFileTest, DuplicateGuidsAreWrittenOnceAndPieceElementsKeepTheirShap
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
   ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
-  EXPECT_EQ(opened->PrimaryBodies().size(), 2u);  // both list entries resolve to the one body
-  const auto& read = opened->BodyPieces().at(Id(5));
+  EXPECT_EQ(opened->Parts().model.primaryBodies.size(), 2u);  // both list entries resolve to the one body
+  const auto& read = opened->Parts().caches.bodyPieces.at(Id(5));
   ASSERT_EQ(read.size(), 2u);
   EXPECT_FALSE(read[0]);
   ASSERT_TRUE(read[1]);
@@ -328,9 +328,9 @@ TEST(DatabaseFileTest, OpeningMissingNewerOrNullFiles) {
   EXPECT_EQ(db->OpenDatabaseFile(path.c_str(), done), 19);
   EXPECT_FALSE(done);
   // The sections before it were read.
-  EXPECT_EQ(db->PrimaryBodies().size(), 2u);
-  EXPECT_EQ(db->Box()[5], 6.0);
-  EXPECT_TRUE(db->Geometries().empty());
+  EXPECT_EQ(db->Parts().model.primaryBodies.size(), 2u);
+  EXPECT_EQ(db->Parts().model.box[5], 6.0);
+  EXPECT_TRUE(db->Parts().records.All().empty());
 }
 
 TEST(DatabaseFileTest, BodyGroupsAloneCanBeRead) {
@@ -438,7 +438,7 @@ TEST(DatabaseFileTest, CorruptedFilesNeverCrashTheReader) {
     if (done) {
       vek_long answers = 0;
       db->GetGeometryCount(answers);
-      for (const FaceEntry& entry : db->Faces()) {
+      for (const FaceEntry& entry : db->Parts().faces.Entries()) {
         vek_shared_array<float> p, n, u, v;
         vek_long t = 0;
         db->GetFaceTessellation(entry.faceNumber, p, n, u, v, t);
@@ -456,8 +456,8 @@ TEST(DatabaseFileTest, TheTemporaryBackingFileHasNoName) {
   ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
                         vek_shared_array<vek_long>()),
             0);
-  EXPECT_TRUE(db->OwnsFile());
-  EXPECT_TRUE(db->FileName().empty());
+  EXPECT_TRUE(db->Parts().faces.Backing().IsTemporary());
+  EXPECT_TRUE(db->Parts().faces.Backing().Name().empty());
   // Nothing in the temporary folder for a killed process to leave behind.
   EXPECT_TRUE(temporary.Entries().empty());
   vek_shared_array<float> p, n, u, v;

@@ -18,21 +18,16 @@
 #include "tests/support/temp_folder.h"
 #include "vek/exports.h"
 
-struct GeometryDBTestAccess {
-  static GuidSetMap& FaceBodyIdCache(CGeometryDB& db) { return db.faceBodyIdCache; }
-  static GuidSetMap& FaceBodyIdCache2(CGeometryDB& db) { return db.faceBodyIdCache2; }
-  static set_guid& CacheBodyIds(CGeometryDB& db) { return db.cacheBodyIds; }
-  static VEKProgressCallback& Progress(CGeometryDB& db) { return db.progress; }
-  static VEKMessageCallback& Message(CGeometryDB& db) { return db.message; }
-  static BodyPiecesMap& BodyPieces(CGeometryDB& db) { return db.bodyPieces; }
-  // The backing file's descriptor, or -1 without one.
-  static int BackingDescriptor(CGeometryDB& db) { return db.file ? db.file->Descriptor() : -1; }
-};
-
 namespace vek_test {
 
 inline shared_ptr<CGeometryDB> NewDatabase() {
   return boost::static_pointer_cast<CGeometryDB>(VEK_Geometry::Instance());
+}
+
+// The backing file's descriptor, or -1 without one.
+inline int BackingDescriptor(CGeometryDB& db) {
+  vek::platform::SharedFile* file = db.Parts().faces.Backing().File();
+  return file != nullptr ? file->Descriptor() : -1;
 }
 
 inline GUID Id(std::uint32_t n) {

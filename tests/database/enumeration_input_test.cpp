@@ -24,7 +24,7 @@ TEST(EnumerationInputTest, InputIsStoredWholeWithGroupsAsSets) {
   input.flaggedBodyIds = Array<GUID>({Id(9)});
   const double box[6] = {0, 0, 0, 1, 2, 3};
   EXPECT_EQ(db->SetEnumerationInput(input, box), 0);
-  const StoredEnumerationInput& stored = db->StoredInput();
+  const StoredEnumerationInput& stored = db->Parts().nextInput;
   EXPECT_EQ(stored.primaryBodies.size(), 1u);
   EXPECT_EQ(stored.queryBodies.size(), 2u);
   ASSERT_EQ(stored.groups.size(), 1u);
@@ -33,12 +33,12 @@ TEST(EnumerationInputTest, InputIsStoredWholeWithGroupsAsSets) {
   EXPECT_EQ(stored.box[4], 2.0);
   EXPECT_EQ(stored.flaggedBodyIds.size(), 1u);
   // Nothing else changes until an enumeration runs.
-  EXPECT_TRUE(db->PrimaryBodies().empty());
-  EXPECT_TRUE(db->FlaggedBodyIds().empty());
+  EXPECT_TRUE(db->Parts().model.primaryBodies.empty());
+  EXPECT_TRUE(db->Parts().model.flaggedBodyIds.empty());
 
   EXPECT_EQ(db->SetEnumerationInput(EnumerationInput(), box), 0);
-  EXPECT_TRUE(db->StoredInput().groups.empty());
-  EXPECT_TRUE(db->StoredInput().primaryBodies.empty());
+  EXPECT_TRUE(db->Parts().nextInput.groups.empty());
+  EXPECT_TRUE(db->Parts().nextInput.primaryBodies.empty());
 }
 
 // A domain box the enumeration cannot clip to is refused, by the input and by every enumeration
@@ -68,43 +68,21 @@ TEST(EnumerationInputTest, HelpersAnswerFromTheRecordsAndFlags) {
   const shared_ptr<IVEKBody> a = VEK_Geometry::Instance(MakeFakeBody(1, lo), Id(1));
   const shared_ptr<IVEKBody> b = VEK_Geometry::Instance(MakeFakeBody(1, hi), Id(2));
   db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({a, b}));
-  EXPECT_NEAR(db->GetModelSize(), std::sqrt(11.0), 1e-12);
+  EXPECT_NEAR(db->Parts().model.ModelSize(), std::sqrt(11.0), 1e-12);
   db->AddFlaggedBodyIds(Array<GUID>({Id(2)}));
-  EXPECT_NEAR(db->GetModelSize(), std::sqrt(3.0), 1e-12);
-  EXPECT_FALSE(db->IsUnflagged(b));
-  CBodyList unflagged;
-  db->GetUnflaggedPrimaryBodies(unflagged);
-  EXPECT_EQ(unflagged, CBodyList({a}));
+  EXPECT_NEAR(db->Parts().model.ModelSize(), std::sqrt(3.0), 1e-12);
+  EXPECT_FALSE(db->Parts().model.IsUnflagged(b));
+  EXPECT_EQ(db->Parts().model.UnflaggedPrimaryBodies(), CBodyList({a}));
   db->AddFlaggedBodyIds(Array<GUID>({Id(1)}));
-  EXPECT_EQ(db->GetModelSize(), 0.0);
+  EXPECT_EQ(db->Parts().model.ModelSize(), 0.0);
 
   for (int g = 0; g < 4; ++g) {
     const vek_shared_array<GUID> ids = g >= 2 ? Array<GUID>({Id(5)}) : vek_shared_array<GUID>();
     db->AddGeometry(ids, vek_shared_array<shared_ptr<IVEKBody>>(), vek_shared_array<shared_ptr<IVEKBody>>(), 0, Id(0),
                     0, 0, vek_shared_array<vek_long>());
   }
-  EXPECT_EQ(db->GetGeometryIndexOfBody(Id(5)), 2);
-  EXPECT_EQ(db->GetGeometryIndexOfBody(Id(6)), -1);
-}
-
-// The callbacks of a running enumeration get what is reported; without them reporting is harmless.
-TEST(EnumerationInputTest, ReportsReachTheCallbacksWhileTheyAreSet) {
-  ScopedFakeKernel kernel;
-  const shared_ptr<CGeometryDB> db = NewDatabase();
-  EXPECT_TRUE(db->ReportProgress(50));
-  db->ReportMessage(L"nobody listens");
-
-  std::vector<vek_long> percents;
-  std::vector<std::wstring> messages;
-  GeometryDBTestAccess::Progress(*db) = [&](vek_long percent) {
-    percents.push_back(percent);
-    return false;
-  };
-  GeometryDBTestAccess::Message(*db) = [&](const wchar_t* text) { messages.emplace_back(text); };
-  EXPECT_FALSE(db->ReportProgress(42));
-  db->ReportMessage(L"Face has no triangles\n");
-  EXPECT_EQ(percents, std::vector<vek_long>{42});
-  EXPECT_EQ(messages, std::vector<std::wstring>{L"Face has no triangles\n"});
+  EXPECT_EQ(db->Parts().records.IndexOfBody(Id(5)), 2);
+  EXPECT_EQ(db->Parts().records.IndexOfBody(Id(6)), -1);
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ TEST(FaceKeysTest, BodiesGetContiguousKeysFromOne) {
 
   shared_ptr<IVEKBody> body;
   vek_long first = 0;
-  EXPECT_EQ(f.db->FindBodyOfFaceKey(0, body, first), 3);
-  EXPECT_EQ(f.db->FindBodyOfFaceKey(6, body, first), 0);
+  EXPECT_EQ(vek::FindBodyOfFaceKey(f.db->Parts(), 0, body, first), 3);
+  EXPECT_EQ(vek::FindBodyOfFaceKey(f.db->Parts(), 6, body, first), 0);
   EXPECT_EQ(body, f.bodyB);
   EXPECT_EQ(first, 5);
-  EXPECT_EQ(f.db->FindBodyOfFaceKey(1000, body, first), 0);
+  EXPECT_EQ(vek::FindBodyOfFaceKey(f.db->Parts(), 1000, body, first), 0);
   EXPECT_EQ(body, f.bodyB);
 
   shared_ptr<IVEKTopolFace> face;
@@ -56,7 +56,7 @@ TEST(FaceKeysTest, BodyWithoutKernelBodyTakesAKeyButNoRange) {
   EXPECT_EQ(f.Key(Id(0xA), f.a->faces[3]), 4);
   // The empty body took first key 5; B's {B, 5} was dropped as a duplicate key.
   EXPECT_EQ(f.Key(Id(0xB), f.b->faces[0], 3), -1);
-  EXPECT_EQ(f.db->KeyBases().size(), 2u);
+  EXPECT_EQ(f.db->Parts().keys.Bases().size(), 2u);
 }
 
 TEST(FaceKeysTest, ABodyListedTwiceLeavesAGap) {
@@ -77,17 +77,17 @@ TEST(FaceKeysTest, GeneratorWorksWithoutRegisteredBodies) {
   ASSERT_TRUE(db);
   shared_ptr<IVEKBody> body;
   vek_long first = 0;
-  EXPECT_EQ(db->FindBodyOfFaceKey(5, body, first), 3);
+  EXPECT_EQ(vek::FindBodyOfFaceKey(db->Parts(), 5, body, first), 3);
 }
 
 TEST(FaceKeysTest, DestroyedBodiesAreSkippedAndKeysAreRebuiltAfterAFullDiscard) {
   KeyFixture f;
   f.db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({f.bodyA, f.bodyB}));
   EXPECT_EQ(f.Key(Id(0xB), f.b->faces[0]), 5);
-  f.db->DiscardGeometriesFrom(1);
-  EXPECT_EQ(f.db->KeyBases().size(), 2u);
-  f.db->DiscardGeometriesFrom(0);
-  EXPECT_TRUE(f.db->KeyBases().empty());
+  f.db->Parts().DiscardRecordsFrom(1);
+  EXPECT_EQ(f.db->Parts().keys.Bases().size(), 2u);
+  f.db->Parts().DiscardRecordsFrom(0);
+  EXPECT_TRUE(f.db->Parts().keys.Bases().empty());
   EXPECT_EQ(f.Key(Id(0xB), f.b->faces[0]), 5);
 
   // A registered body destroyed elsewhere is treated as absent.
@@ -102,7 +102,7 @@ TEST(FaceKeysTest, DestroyedBodiesAreSkippedAndKeysAreRebuiltAfterAFullDiscard) 
     other->SetPrimaryBodies(vek_shared_array<shared_ptr<IVEKBody>>());
   }
   shared_ptr<IVEKTopolFace> face;
-  EXPECT_EQ(other->KnownBodies().size(), 1u);
+  EXPECT_EQ(other->Parts().registry.Entries().size(), 1u);
   EXPECT_EQ(other->GetFaceOfKey(1, face), 3);
 }
 

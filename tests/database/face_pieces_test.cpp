@@ -102,8 +102,8 @@ TEST(FacePiecesSplitTest, WithoutQueryBodiesTheOutsidePiecesAreTheWholeFacesPiec
   EXPECT_TRUE(split.inside.empty());
   EXPECT_NEAR(4.0, Measure(split.outside), 1e-9);
   EXPECT_EQ(Vector(split.outside), Vector(WholeOf(db, model.face, 0)));
-  EXPECT_EQ(1u, db.FaceBodyIdCache().at(model.key).size()) << "the face body alone";
-  EXPECT_TRUE(db.FaceBodyIdCache2().at(model.key).empty());
+  EXPECT_EQ(1u, db.Parts().caches.faceBodyIdCache.at(model.key).size()) << "the face body alone";
+  EXPECT_TRUE(db.Parts().caches.faceBodyIdCache2.at(model.key).empty());
 }
 
 TEST(FacePiecesSplitTest, AFaceInsideOneQueryBodyHasOnlyInsidePieces) {
@@ -134,8 +134,9 @@ TEST(FacePiecesSplitTest, OtherQueryBodiesDropThePartsOfTheOldOnes) {
   CGeometryDB& db = *model.run.db;
   SetQueryBodies(db, {model.q});
   SplitOf(db, model.face, 0);
-  set_guid oldParts = db.FaceBodyIdCache().at(model.key);
-  oldParts.insert(db.FaceBodyIdCache2().at(model.key).begin(), db.FaceBodyIdCache2().at(model.key).end());
+  set_guid oldParts = db.Parts().caches.faceBodyIdCache.at(model.key);
+  oldParts.insert(db.Parts().caches.faceBodyIdCache2.at(model.key).begin(),
+                  db.Parts().caches.faceBodyIdCache2.at(model.key).end());
   ASSERT_EQ(2u, oldParts.size());
 
   SetQueryBodies(db, {model.q2});
@@ -144,9 +145,9 @@ TEST(FacePiecesSplitTest, OtherQueryBodiesDropThePartsOfTheOldOnes) {
   EXPECT_GT(booleans.count, 0);
   EXPECT_TRUE(split.outside.empty());
   EXPECT_NEAR(4.0, Measure(split.inside), 1e-9);
-  for (const GUID& id : oldParts) EXPECT_EQ(0u, db.BodyPieces().count(id));
-  EXPECT_EQ(1u, db.CacheBodyIds().size());
-  EXPECT_EQ(1u, db.CacheBodyIds().count(GuidOf(model.q2)));
+  for (const GUID& id : oldParts) EXPECT_EQ(0u, db.Parts().caches.bodyPieces.count(id));
+  EXPECT_EQ(1u, db.Parts().caches.cacheBodyIds.size());
+  EXPECT_EQ(1u, db.Parts().caches.cacheBodyIds.count(GuidOf(model.q2)));
 }
 
 // Both queries share the cache of whole faces and outside parts; whichever runs first, the split
@@ -189,7 +190,7 @@ TEST(FacePiecesTest, ArgumentsOutsideTheRecordsAreRefusedAndTheRecordCountGivesN
     EXPECT_EQ(2u, outside.size() + inside.size()) << item.name << ": the split's outputs are kept";
   }
   // The record count computed nothing, so nothing is cached that a later call would miss.
-  EXPECT_TRUE(db.FaceBodyIdCache().empty());
+  EXPECT_TRUE(db.Parts().caches.faceBodyIdCache.empty());
   EXPECT_NEAR(4.0, Measure(WholeOf(db, model.face, 0)), 1e-9);
 }
 
@@ -214,15 +215,15 @@ TEST(FacePiecesTest, AFaceWithoutKeyIsComputedEachTimeAndLeavesNothingBehind) {
   vek_long key = 0;
   db.GetFaceKeyOfFace(face, key);
   ASSERT_EQ(-1, key);
-  const std::size_t cached = db.BodyPieces().size();
+  const std::size_t cached = db.Parts().caches.bodyPieces.size();
   for (int call = 0; call < 2; ++call) {
     BooleanCounter booleans;
     EXPECT_NEAR(1.0, Measure(WholeOf(db, face, 0)), 1e-9);
     EXPECT_NEAR(1.0, Measure(SplitOf(db, face, 0).outside), 1e-9);
     EXPECT_GT(booleans.count, 0) << "call " << call;
-    EXPECT_EQ(cached, db.BodyPieces().size()) << "call " << call;
+    EXPECT_EQ(cached, db.Parts().caches.bodyPieces.size()) << "call " << call;
   }
-  EXPECT_TRUE(db.FaceBodyIdCache().empty());
+  EXPECT_TRUE(db.Parts().caches.faceBodyIdCache.empty());
 }
 
 TEST(FacePiecesTest, AFaceBodyTheKernelCannotMakeGivesItsCodeOrNothing) {

@@ -49,7 +49,7 @@ TEST(FaceTableTest, FaceNumbersOfAKeyKeepInsertionOrder) {
   EXPECT_EQ(f.db->GetFaceKeyAttribute(99, attribute), 0);
   EXPECT_EQ(attribute, -1);
   // The body face index is the face's position in its body.
-  EXPECT_EQ(f.db->FindFaceEntry(5).bodyFaceIndex, 2);
+  EXPECT_EQ(f.db->Parts().faces.Find(5).bodyFaceIndex, 2);
 }
 
 TEST(FaceTableTest, FaceNumbersInAGeometryFollowItsRange) {
@@ -106,7 +106,7 @@ TEST(FaceTableTest, GetFaceNeedsABodyAndAPositionInIt) {
   f.Face(f.bodyA, f.a->faces[2], 1, 0);
   f.db->AddFace(f.bodyA, shared_ptr<IVEKTopolFace>(), 1, 1, 0, -1, kNoTriangles, kNoLinks);
   f.db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 2, 0, -1, kNoTriangles, kNoLinks);
-  EXPECT_EQ(f.db->FindFaceEntry(1).bodyFaceIndex, -1);
+  EXPECT_EQ(f.db->Parts().faces.Find(1).bodyFaceIndex, -1);
   shared_ptr<IVEKTopolFace> face;
   EXPECT_EQ(f.db->GetFace(0, face), 0);
   EXPECT_EQ(face, f.a->faces[2]);
@@ -123,12 +123,12 @@ TEST(FaceTableTest, FileEntriesResolveTheirFaceOnFirstRequest) {
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
   ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
-  EXPECT_FALSE(opened->FindFaceEntry(0).face);
-  EXPECT_EQ(opened->FindFaceEntry(0).bodyFaceIndex, 1);
+  EXPECT_FALSE(opened->Parts().faces.Find(0).face);
+  EXPECT_EQ(opened->Parts().faces.Find(0).bodyFaceIndex, 1);
   shared_ptr<IVEKTopolFace> first;
   ASSERT_EQ(opened->GetFace(0, first), 0);
   ASSERT_TRUE(first);
-  EXPECT_EQ(opened->FindFaceEntry(0).face, first);
+  EXPECT_EQ(opened->Parts().faces.Find(0).face, first);
   shared_ptr<IVEKTopolFace> second;
   ASSERT_EQ(opened->GetFace(0, second), 0);
   EXPECT_EQ(first, second);
@@ -158,7 +158,7 @@ TEST(FaceTableTest, FilePositionsOutsideTheBodyGiveNoFace) {
     const shared_ptr<CGeometryDB> opened = NewDatabase();
     bool done = false;
     ASSERT_EQ(opened->OpenDatabaseFile(crafted.c_str(), done), 0) << position;
-    ASSERT_EQ(opened->FindFaceEntry(0).bodyFaceIndex, position);
+    ASSERT_EQ(opened->Parts().faces.Find(0).bodyFaceIndex, position);
     shared_ptr<IVEKTopolFace> face;
     const bool inside = position == 2;
     EXPECT_EQ(opened->GetFace(0, face), inside ? 0 : 3) << position;
@@ -183,9 +183,9 @@ TEST(FaceTableTest, TriangleAxesOfTheWorkedExamples) {
   for (const Case& c : cases) {
     std::vector<float> normals(9, 0.0f);
     shared_ptr<FaceRecord> record(new FaceRecord);
-    f.db->AppendFaceTessellation(record.get(), 1, c.points.data(), normals.data());
+    f.db->Parts().faces.AppendTriangles(*record, 1, c.points.data(), normals.data());
     ASSERT_EQ(record->triangleCount, 1);
-    f.db->AddFaceEntry(f.bodyA, shared_ptr<IVEKTopolFace>(), 0, record);
+    f.db->Parts().faces.Add(f.bodyA, shared_ptr<IVEKTopolFace>(), 0, record);
     vek_shared_array<float> positions, outNormals, first, second;
     vek_long triangles = 0;
     ASSERT_EQ(f.db->GetFaceTessellation(number++, positions, outNormals, first, second, triangles), 0);
@@ -210,8 +210,8 @@ TEST(FaceTableTest, TessellationOfFacesWithoutTrianglesOrWithALostBlock) {
   // A block that the backing file no longer holds whole (cut short by another hand) is reported
   // as a stream error, not returned half-read.
   ASSERT_EQ(f.db->AddFace(f.bodyA, f.a->faces[1], 2, 1, 2, -1, Array(TriangleData(2, 0)), kNoLinks), 0);
-  f.db->GetBackingStream().flush();
-  ASSERT_EQ(::ftruncate(GeometryDBTestAccess::BackingDescriptor(*f.db), 100), 0);
+  f.db->Parts().faces.Backing().Stream().flush();
+  ASSERT_EQ(::ftruncate(BackingDescriptor(*f.db), 100), 0);
   EXPECT_EQ(f.db->GetFaceTessellation(1, positions, normals, first, second, triangles), eVEKStreamNotGood);
   EXPECT_EQ(triangles, 0);
   EXPECT_EQ(positions.size(), 1u);
@@ -245,7 +245,7 @@ TEST(FaceTableTest, LinkedFacesAndTheBaseGeometry) {
 
   std::vector<vek_long> linked;
   f.db->AddFlaggedBodyIds(Array<GUID>({Id(0xB)}));
-  f.db->CollectLinkedFaceNumbers(1, true, linked);
+  f.db->Parts().faces.CollectLinked(1, linked, &f.db->Parts().model.flaggedBodyIds);
   EXPECT_TRUE(linked.empty());
 }
 

@@ -27,8 +27,8 @@ void SaveCube(const std::wstring& path, double side, std::uint32_t id) {
 shared_ptr<IVEKBody> OpenPrimaryBody(CGeometryDB& db, const std::wstring& path) {
   bool done = false;
   EXPECT_EQ(db.OpenDatabaseFile(path.c_str(), done), 0);
-  if (db.PrimaryBodies().size() != 1) return shared_ptr<IVEKBody>();
-  return db.PrimaryBodies().front();
+  if (db.Parts().model.primaryBodies.size() != 1) return shared_ptr<IVEKBody>();
+  return db.Parts().model.primaryBodies.front();
 }
 
 double VolumeOf(const shared_ptr<IVEKBody>& body) {

@@ -115,20 +115,20 @@ TEST_F(RecordsTest, GetNextGeometryWalksTheRecordsWithTheirCounts) {
 }
 
 TEST_F(RecordsTest, DiscardKeepsEarlierFacesAndAlwaysEmptiesTheCaches) {
-  GeometryDBTestAccess::FaceBodyIdCache(*db)[1].insert(Id(1));
-  GeometryDBTestAccess::BodyPieces(*db)[Id(2)];
+  db->Parts().caches.faceBodyIdCache[1].insert(Id(1));
+  db->Parts().caches.bodyPieces[Id(2)];
 
-  db->DiscardGeometriesFrom(3);
-  EXPECT_EQ(db->Geometries().size(), 3u);
-  EXPECT_EQ(db->Faces().size(), 6u);
-  EXPECT_TRUE(db->FaceBodyIdCache().empty());
-  EXPECT_TRUE(db->BodyPieces().empty());
+  db->Parts().DiscardRecordsFrom(3);
+  EXPECT_EQ(db->Parts().records.All().size(), 3u);
+  EXPECT_EQ(db->Parts().faces.Entries().size(), 6u);
+  EXPECT_TRUE(db->Parts().caches.faceBodyIdCache.empty());
+  EXPECT_TRUE(db->Parts().caches.bodyPieces.empty());
 
-  db->DiscardGeometriesFrom(1);
-  EXPECT_EQ(db->Geometries().size(), 1u);
-  EXPECT_EQ(db->Faces().size(), 2u);
-  EXPECT_FALSE(db->FindFaceEntry(1).record == nullptr);
-  EXPECT_TRUE(db->FindFaceEntry(2).record == nullptr);
+  db->Parts().DiscardRecordsFrom(1);
+  EXPECT_EQ(db->Parts().records.All().size(), 1u);
+  EXPECT_EQ(db->Parts().faces.Entries().size(), 2u);
+  EXPECT_FALSE(db->Parts().faces.Find(1).record == nullptr);
+  EXPECT_TRUE(db->Parts().faces.Find(2).record == nullptr);
 }
 
 }  // namespace

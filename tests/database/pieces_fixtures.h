@@ -113,11 +113,11 @@ inline shared_ptr<CGeometryDB> DatabaseFrom(Source source, EnumerationFixture& r
   db->SetPrimaryBodies(Array(run.primary));
   db->SetBox(run.box);
   vek_shared_array<vek_shared_array<GUID>> groups;
-  groups.resize(run.db->BodyGroups().size());
+  groups.resize(run.db->Parts().model.bodyGroups.size());
   for (std::size_t i = 0; i < groups.size(); ++i)
-    groups[i].assign(run.db->BodyGroups()[i].begin(), run.db->BodyGroups()[i].end());
+    groups[i].assign(run.db->Parts().model.bodyGroups[i].begin(), run.db->Parts().model.bodyGroups[i].end());
   db->SetBodyGroups(groups);
-  for (const auto& record : run.db->Geometries()) {
+  for (const auto& record : run.db->Parts().records.All()) {
     const std::vector<GUID> ids(record->collection.bodyGuids.begin(), record->collection.bodyGuids.end());
     const std::vector<shared_ptr<IVEKBody>> collection(record->collection.begin(), record->collection.end());
     const std::vector<shared_ptr<IVEKBody>> bodies(record->bodies.begin(), record->bodies.end());
@@ -129,7 +129,7 @@ inline shared_ptr<CGeometryDB> DatabaseFrom(Source source, EnumerationFixture& r
 
 // The database's own primary body with the GUID of `body`.
 inline shared_ptr<IVEKBody> PrimaryOf(const CGeometryDB& db, const shared_ptr<IVEKBody>& body) {
-  for (const shared_ptr<IVEKBody>& primary : db.PrimaryBodies())
+  for (const shared_ptr<IVEKBody>& primary : db.Parts().model.primaryBodies)
     if (primary && GuidOf(primary) == GuidOf(body)) return primary;
   return shared_ptr<IVEKBody>();
 }

@@ -17,7 +17,7 @@ TEST(EnumerationEndToEnd, AUnionOfOverlappingSolidsIsCoveredByTheInputFaces) {
   std::copy(box, box + 6, run.box);
   ASSERT_EQ(VEK_OK, run.Enumerate());
 
-  ASSERT_EQ(1u, run.db->Geometries().size());
+  ASSERT_EQ(1u, run.db->Parts().records.All().size());
   const CGeometryData& record = run.Record(0);
   std::vector<shared_ptr<IVEKTopolBody>> inputs;
   for (const auto& body : {a, b, c}) {

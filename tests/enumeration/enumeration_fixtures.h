@@ -63,7 +63,7 @@ class EnumerationFixture {
         [this](const wchar_t* text) { messages.push_back(text); }, nullptr);
   }
 
-  const CGeometryData& Record(std::size_t index) const { return *db->Geometries().at(index); }
+  const CGeometryData& Record(std::size_t index) const { return *db->Parts().records.All().at(index); }
 
   // The kernel bodies of a record's result bodies.
   std::vector<shared_ptr<IVEKTopolBody>> KernelBodies(const CBodyList& bodies) const {

@@ -34,7 +34,7 @@ TEST(FaceDatabase, AnInputFaceCoveredByARecordFaceIsEnteredItselfUnderItsKey) {
     vek_shared_array<vek_long> numbers;
     run.db->GetFaceNumbers(KeyOf(*run.db, face), numbers);
     ASSERT_EQ(1u, numbers.size());
-    const FaceEntry& entry = run.db->FindFaceEntry(numbers[0]);
+    const FaceEntry& entry = run.db->Parts().faces.Find(numbers[0]);
     EXPECT_EQ(a, entry.body);
     EXPECT_EQ(face, entry.face);
     EXPECT_EQ(0, entry.record->attribute) << "the geometry index of the input body";
@@ -69,7 +69,7 @@ TEST(FaceDatabase, APartlyCoveredInputFaceIsEnteredAsRegisteredPieces) {
   vek_shared_array<vek_long> numbers;
   run.db->GetFaceNumbers(KeyOf(*run.db, bottom), numbers);
   ASSERT_EQ(1u, numbers.size());
-  const FaceEntry& piece = run.db->FindFaceEntry(numbers[0]);
+  const FaceEntry& piece = run.db->Parts().faces.Find(numbers[0]);
   EXPECT_NE(a, piece.body) << "a piece, not the input body";
   EXPECT_NE(bottom, piece.face);
   double area = 0.0;
@@ -77,7 +77,7 @@ TEST(FaceDatabase, APartlyCoveredInputFaceIsEnteredAsRegisteredPieces) {
   EXPECT_NEAR(5.006 * 10.0, area, 1e-9);
   EXPECT_EQ(-1, piece.record->attribute) << "the input body is in no record's collection";
   bool registered = false;
-  for (const KnownBody& known : run.db->KnownBodies()) registered |= known.body.lock() == piece.body;
+  for (const vek::KnownBody& known : run.db->Parts().registry.Entries()) registered |= known.body.lock() == piece.body;
   EXPECT_TRUE(registered);
   ASSERT_EQ(1u, piece.record->linkedFaceNumbers.size());
   EXPECT_EQ(std::vector<vek_long>{numbers[0]}, Linked(*run.db, piece.record->linkedFaceNumbers[0]));

@@ -14,7 +14,7 @@ double Volume(const shared_ptr<IVEKBody>& body) {
 
 bool IsRegistered(const CGeometryDB& db, const shared_ptr<IVEKBody>& body) {
   const GUID id = GuidOf(body);
-  for (const KnownBody& known : db.KnownBodies())
+  for (const vek::KnownBody& known : db.Parts().registry.Entries())
     if (known.id == id && known.body.lock() == body) return true;
   return false;
 }
@@ -41,7 +41,7 @@ TEST(GeometryConstruction, RecordsOfOtherKindsShareWhatIsLeftOfThePrimaryBodies)
   run.AddGroup(1, {a});
   run.AddGroup(1, {a});
   ASSERT_EQ(VEK_OK, run.Enumerate());
-  ASSERT_EQ(2u, run.db->Geometries().size());
+  ASSERT_EQ(2u, run.db->Parts().records.All().size());
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_NEAR(2.0 + 3.0, TotalMeasure(run.KernelBodies(run.Record(i).bodies)), 1e-9) << "record " << i;
     for (const auto& body : run.Record(i).bodies) EXPECT_TRUE(IsRegistered(*run.db, body));
@@ -61,7 +61,7 @@ TEST(GeometryConstruction, ARecordWithNothingLeftTakesThePreviousBodiesMinusItsG
   run.AddGroup(1, {a});     // nothing but a is available: the enlarged domain minus a
   run.AddGroup(2, {a, s});  // nothing left either: record 0 minus a and s
   ASSERT_EQ(VEK_OK, run.Enumerate());
-  ASSERT_EQ(2u, run.db->Geometries().size());
+  ASSERT_EQ(2u, run.db->Parts().records.All().size());
   const double enlarged = 10.02 * 10.02 * 10.02;  // the kernel's margin is a thousandth per side
   EXPECT_NEAR(enlarged - 400.0, TotalMeasure(run.KernelBodies(run.Record(0).bodies)), 1e-6);
   EXPECT_NEAR(enlarged - 600.0, TotalMeasure(run.KernelBodies(run.Record(1).bodies)), 1e-6);
@@ -76,7 +76,7 @@ TEST(GeometryConstruction, AFlatDomainGivesNoBoxBodyAndAnEmptyFirstRecord) {
   run.AddGroup(1, {a});
   run.AddGroup(1, {a});
   ASSERT_EQ(VEK_OK, run.Enumerate());
-  ASSERT_EQ(1u, run.db->Geometries().size()) << "the walk ends after an empty record";
+  ASSERT_EQ(1u, run.db->Parts().records.All().size()) << "the walk ends after an empty record";
   EXPECT_TRUE(run.Record(0).bodies.empty());
   EXPECT_TRUE(run.Record(0).collection.empty());
   EXPECT_EQ(0.0, run.Record(0).maxDeviation);

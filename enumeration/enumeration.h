@@ -1,0 +1,37 @@
+// The enumeration: the stored input of a database turned into geometry records, reusing the
+// leading records that still match their groups and building the rest with their face data.
+#pragma once
+
+#include "vek/object_model.h"
+
+namespace vek {
+
+struct DatabaseParts;
+
+// What a running enumeration tells its caller, as it happens, on the calling thread. The database
+// turns these into the host's two callbacks; vekgeom reads them directly.
+class EnumerationEvents {
+ public:
+  virtual ~EnumerationEvents() = default;
+  // How far the face data of the record being built is, 0 to 99 (one value per input face).
+  virtual void Progress(vek_long percent) { (void)percent; }
+  // A text for the user: a record's message text, a failed Boolean, a failure of the enumeration.
+  virtual void Message(const wchar_t* text) { (void)text; }
+  // Record `index` still matches its group and is kept with its face data.
+  virtual void RecordReused(vek_long index) { (void)index; }
+  // The bodies of record `index` were built, out of `groupCount` groups.
+  virtual void RecordBuilt(vek_long index, vek_long groupCount) {
+    (void)index;
+    (void)groupCount;
+  }
+  // The face data of record `index` is being built.
+  virtual void FaceDataStarted(vek_long index) { (void)index; }
+};
+
+// Runs one enumeration of `parts.nextInput`. Nothing is thrown: an exception ends the
+// enumeration, is logged and reported as a message, and the result is its code (6 for an
+// allocation failure, a stream's code, else 3); only whole records stay then. 11 without running
+// for a stored domain box that is not finite or is inverted.
+vek_long RunEnumeration(DatabaseParts& parts, EnumerationEvents& events);
+
+}  // namespace vek
