@@ -14,6 +14,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "object_model/boost_names.h"
 #include "system/body_bytes.h"
 #include "system/kernel_reading.h"
 #include "system/model_paths.h"

@@ -17,6 +17,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 #include "system/body_bytes.h"
 #include "system/occt_edge.h"

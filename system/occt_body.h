@@ -8,6 +8,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
 
 namespace VEK_System {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "object_model/boost_names.h"
 #include "system/body_bytes.h"
 #include "system/kernel_reading.h"
 #include "system/occt_body.h"

@@ -14,6 +14,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include "object_model/boost_names.h"
 #include "system/mesh_cache.h"
 #include "system/occt_body.h"
 #include "system/occt_face.h"

@@ -8,6 +8,7 @@
 #include "bodies/body_list.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "vek/exports.h"
 #include "vek/utils.h"

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "enumeration/enumeration.h"
+#include "object_model/boost_names.h"
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
 #include "tools/progress.h"

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "database/database_sections.h"
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "vek/exports.h"

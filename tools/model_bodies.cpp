@@ -6,6 +6,7 @@
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/string_generator.hpp>
 
+#include "object_model/boost_names.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 

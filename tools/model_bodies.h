@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "object_model/boost_names.h"
 #include "vek/body.h"
 
 namespace vekgeom {

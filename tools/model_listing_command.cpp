@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/face_rectangles.h"

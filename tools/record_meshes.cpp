@@ -4,6 +4,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/part_colours.h"
 #include "vek/exports.h"

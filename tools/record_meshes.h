@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "object_model/boost_names.h"
 #include "tools/mesh_file.h"
 #include "tools/progress.h"
 #include "vek/geometry_database.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iomanip>
 
+#include "object_model/boost_names.h"
 #include "vek/utils.h"
 
 namespace vekgeom {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_extension.h"

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "object_model/boost_names.h"
 #include "tests/tools/run_vekgeom.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
