@@ -1,5 +1,7 @@
 #include "system/kernel_reading.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -15,12 +17,15 @@ namespace VEK_System {
 
 namespace {
 
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr std::size_t kMaxReasonLength = 300;
+
 std::mutex g_mutex;
 KernelReadingSettings g_settings;
 
 double CpuSeconds(const KernelReadingSettings& settings, std::uint64_t inputBytes, const ReadBudget& budget) {
   if (settings.cpuSeconds > 0.0) return settings.cpuSeconds;
-  return budget.baseSeconds + budget.secondsPerMiB * static_cast<double>(inputBytes) / (1024.0 * 1024.0);
+  return budget.baseSeconds + budget.secondsPerMiB * static_cast<double>(inputBytes) / kMiB;
 }
 
 std::uint64_t MemoryBytes(const KernelReadingSettings& settings) {
@@ -44,6 +49,21 @@ std::string Crash(int signal) {
 
 }  // namespace
 
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const bool space = std::iscntrl(static_cast<unsigned char>(c)) != 0 || c == ' ';
+    if (space && (line.empty() || line.back() == ' ')) continue;
+    line += space ? ' ' : c;
+    if (line.size() > kMaxReasonLength) {
+      line.resize(kMaxReasonLength - 3);
+      return line + "...";
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 void SetKernelReading(const KernelReadingSettings& settings) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_settings = settings;
@@ -54,19 +74,22 @@ KernelReadingSettings GetKernelReading() {
   return g_settings;
 }
 
-bool RunKernelRead(const std::function<bool(std::vector<char>* output)>& read, std::uint64_t inputBytes,
-                   const ReadBudget& budget, std::vector<char>& output, std::string& reason) {
+bool RunKernelRead(const std::function<bool(std::vector<char>* output, std::string& reason)>& read,
+                   std::uint64_t inputBytes, const ReadBudget& budget, std::vector<char>& output, std::string& reason) {
   output.clear();
   reason.clear();
   const KernelReadingSettings settings = GetKernelReading();
   const double cpuSeconds = CpuSeconds(settings, inputBytes, budget);
+  const std::string outOfTime = "the reader used more than " + Seconds(cpuSeconds) + " of CPU time";
 
   if (settings.mode == eVEKKernelReadingInProcess) {
     bool succeeded = false;
+    std::string why;
     int signal = 0;
-    const GuardEnd end = RunGuarded([&] { succeeded = read(nullptr); }, cpuSeconds, signal);
+    const GuardEnd end = RunGuarded([&] { succeeded = read(nullptr, why); }, cpuSeconds, signal);
     if (end == GuardEnd::Crashed) reason = Crash(signal);
-    if (end == GuardEnd::OutOfTime) reason = "the reader used more than " + Seconds(cpuSeconds) + " of CPU time";
+    if (end == GuardEnd::OutOfTime) reason = outOfTime;
+    if (end == GuardEnd::Done && !succeeded) reason = OneLine(why);
     return end == GuardEnd::Done && succeeded;
   }
 
@@ -74,18 +97,27 @@ bool RunKernelRead(const std::function<bool(std::vector<char>* output)>& read, s
   limits.cpuSeconds = cpuSeconds;
   limits.wallSeconds = 4.0 * cpuSeconds;
   limits.memoryBytes = MemoryBytes(settings);
-  ChildResult result = RunInChild([&](std::vector<char>& out) { return read(&out); }, limits);
+  ChildResult result = RunInChild(
+      [&](std::vector<char>& out) {
+        std::string why;
+        if (read(&out, why)) return true;
+        // A failed read sends its reason instead of its results.
+        out.assign(why.begin(), why.end());
+        return false;
+      },
+      limits);
   switch (result.end) {
     case ChildEnd::Done:
       output.swap(result.output);
       return true;
     case ChildEnd::Failed:
+      reason = OneLine(std::string(result.output.begin(), result.output.end()));
       break;
     case ChildEnd::Crashed:
       reason = Crash(result.signal);
       break;
     case ChildEnd::OutOfTime:
-      reason = "the reader used more than " + Seconds(cpuSeconds) + " of CPU time";
+      reason = outOfTime;
       break;
     case ChildEnd::OutOfMemory:
       reason = "the reader needed more than " + std::to_string(limits.memoryBytes >> 20) + " MiB of memory";

@@ -1,13 +1,14 @@
 // Kernel bodies from STEP and BREP files.
+#include <cerrno>
+#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <new>
 
-#include <BRepTools.hxx>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <BRep_Builder.hxx>
-#include <IFSelect_ReturnStatus.hxx>
-#include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
 #include <TopoDS_Compound.hxx>
@@ -15,48 +16,40 @@
 #include <TopoDS_Shape.hxx>
 
 #include "system/body_bytes.h"
+#include "system/brep_reader.h"
 #include "system/kernel_reading.h"
 #include "system/model_paths.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
 #include "system/quiet_kernel_output.h"
+#include "system/step_reader.h"
 #include "vek/system_helpers.h"
 
 namespace VEK_System {
 
 namespace {
 
-TopoDS_Shape ReadStep(const std::string& path) {
-  STEPControl_Reader reader;
-  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return TopoDS_Shape();
-  if (reader.TransferRoots() == 0) return TopoDS_Shape();
-  return reader.OneShape();
-}
-
-TopoDS_Shape ReadBrep(const std::string& path) {
-  TopoDS_Shape shape;
-  BRep_Builder builder;
-  if (!BRepTools::Read(shape, path.c_str(), builder)) return TopoDS_Shape();
-  return shape;
-}
-
-// The body shapes of a model file; none when the reader fails or throws.
-std::vector<TopoDS_Shape> ReadBodies(const std::string& path, bool step, bool& outOfMemory) {
+// The body shapes of a model file; none, with a reason, when the reader fails or throws.
+std::vector<TopoDS_Shape> ReadBodies(const std::string& path, bool step, bool& outOfMemory, std::string& reason) {
   std::vector<TopoDS_Shape> bodies;
   outOfMemory = false;
   try {
-    const TopoDS_Shape shape = step ? ReadStep(path) : ReadBrep(path);
-    if (!shape.IsNull()) bodies = occt::SplitIntoBodies(shape);
+    TopoDS_Shape shape;
+    if (!(step ? ReadStepFile(path, shape, reason) : ReadBrepFile(path, shape, reason))) return bodies;
+    bodies = occt::SplitIntoBodies(shape);
+    if (bodies.empty()) reason = "it holds no solid and no face";
   } catch (const Standard_OutOfMemory&) {
     bodies.clear();
     outOfMemory = true;
   } catch (const std::bad_alloc&) {
     bodies.clear();
     outOfMemory = true;
-  } catch (const Standard_Failure&) {
+  } catch (const Standard_Failure& failure) {
     bodies.clear();
-  } catch (const std::exception&) {
+    reason = std::string("the kernel's reader failed (") + failure.GetMessageString() + ")";
+  } catch (const std::exception& failure) {
     bodies.clear();
+    reason = std::string("the kernel's reader failed (") + failure.what() + ")";
   }
   return bodies;
 }
@@ -71,6 +64,29 @@ bool DecodeBodies(const std::vector<char>& record, std::vector<TopoDS_Shape>& sh
   return !shapes.empty();
 }
 
+// Opens the file as the reader will, to say why it cannot be read before a reader starts.
+bool CheckReadable(const std::string& path, std::uint64_t& size, std::string& reason) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  struct stat status {};
+  const bool known = ::fstat(file, &status) == 0;
+  const int error = errno;
+  ::close(file);
+  if (!known) {
+    reason = std::strerror(error);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+  }
+  size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
 }  // namespace
 
 vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies, std::string& error) {
@@ -83,23 +99,27 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
     error = "unsupported model file '" + utf8Path + "' (expected .step, .stp, .brep or .brp)";
     return VEK_NOT_AVAILABLE;
   }
-  std::error_code status;
-  if (!std::filesystem::is_regular_file(utf8Path, status) || !std::ifstream(utf8Path, std::ios::binary)) {
-    error = "cannot open '" + utf8Path + "'";
+  std::uint64_t fileSize = 0;
+  std::string reason;
+  if (!CheckReadable(utf8Path, fileSize, reason)) {
+    error = "cannot open '" + utf8Path + "': " + reason;
     return VEK_NOT_AVAILABLE;
   }
-  const std::uintmax_t fileSize = std::filesystem::file_size(utf8Path, status);
+  const char* const format = step ? "STEP" : "BREP";
+  if (fileSize == 0) {
+    error = std::string("cannot read ") + format + " file '" + utf8Path + "': the file is empty";
+    return VEK_NOT_AVAILABLE;
+  }
 
   // The reader runs apart from the host: isolated, the bodies come back as one kernel byte record.
   std::vector<TopoDS_Shape> shapes;
   std::vector<char> record;
-  std::string reason;
   // Outside the read: a read stopped in process leaves no scope behind to restore the console.
   ScopedQuietKernelOutput quiet;
   const bool read = RunKernelRead(
-      [&](std::vector<char>* output) {
+      [&](std::vector<char>* output, std::string& why) {
         bool outOfMemory = false;
-        shapes = ReadBodies(utf8Path, step, outOfMemory);
+        shapes = ReadBodies(utf8Path, step, outOfMemory, why);
         // In a child, running out of memory is reported as such.
         if (outOfMemory && output != nullptr) throw std::bad_alloc();
         if (shapes.empty()) return false;
@@ -109,9 +129,11 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
         builder.MakeCompound(all);
         for (const TopoDS_Shape& shape : shapes) builder.Add(all, shape);
         // The record is read back here once, so that the host reads only a record read safely before.
-        return EncodeShape(all, *output) && !DecodeShape(output->data(), output->size()).IsNull();
+        if (EncodeShape(all, *output) && !DecodeShape(output->data(), output->size()).IsNull()) return true;
+        why = "its shapes cannot be written as kernel bytes";
+        return false;
       },
-      status ? 0 : static_cast<std::uint64_t>(fileSize), kModelFileBudget, record, reason);
+      fileSize, kModelFileBudget, record, reason);
   if (!read) shapes.clear();
   if (read && !record.empty()) {
     shapes.clear();
@@ -120,7 +142,6 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
       reason = "its shapes did not come back whole";
     }
   }
-  const char* const format = step ? "STEP" : "BREP";
   if (shapes.empty()) {
     error = std::string("cannot read ") + format + " file '" + utf8Path + "'";
     if (!reason.empty()) error += ": " + reason;

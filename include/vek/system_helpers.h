@@ -61,8 +61,10 @@ VEK_SYSTEM_API KernelReadingSettings GetKernelReading();
 
 // Reads a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension: one kernel body
 // per solid, and one sheet body per shell that bounds no solid. Returns 0; 3 with a one-line `error`
-// when the file is missing, unreadable, damaged (the kernel's reader crashed, ran out of time or
-// memory) or holds no shape. Never crashes or hangs the host (see eVEKKernelReading).
+// that says why when the file is missing or unreadable ("No such file or directory"), damaged
+// (the reader's own reason, such as "line 12: Incorrect syntax: unexpected end of file"; a cut
+// file; the kernel's reader crashed, ran out of time or memory) or holds no shape. Never crashes
+// or hangs the host (see eVEKKernelReading).
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
 // Writes the bodies to a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension:

@@ -3,9 +3,13 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+
+#include "vek/system_helpers.h"
 
 namespace vek_test {
 
@@ -490,7 +494,6 @@ Co
 
 +1 0 )";
 
-// A file in the temporary directory, removed with the object.
 // A STEP file whose dangling references make the kernel's STEP reader crash.
 inline const char* const kCrashingStep = R"(ISO-10303-21;
 HEADER;
@@ -512,13 +515,14 @@ ENDSEC;
 END-ISO-10303-21;
 )";
 
-// kBoxAndFace cut short inside its shapes: the kernel's BREP reader loops for ever on it.
-inline std::string EndlessBrep() { return std::string(kBoxAndFace).substr(0, 1000); }
+// kBoxAndFace cut short inside its shapes, where the kernel's BREP reader would read on past the end.
+inline std::string CutBrep() { return std::string(kBoxAndFace).substr(0, 1000); }
 
 // A BREP file whose one curve claims 90 million poles: the reader asks for gigabytes.
 inline const char* const kGreedyBrep =
     "\nCASCADE Topology V1, (c) Matra-Datavision\nLocations 0\nCurve2ds 0\nCurves 1\n7 0 0 3 90000000 2 0 0 0\n";
 
+// A file in the temporary directory, removed with the object.
 class TempFile {
  public:
   TempFile(const std::string& name, const std::string& content)
@@ -536,5 +540,30 @@ class TempFile {
  private:
   std::filesystem::path path_;
 };
+
+// Kernel reading settings for one test, the previous ones back after it.
+class ReadingSettingsScope {
+ public:
+  ReadingSettingsScope(VEK_System::eVEKKernelReading mode, double cpuSeconds, std::uint64_t memoryBytes)
+      : saved_(VEK_System::GetKernelReading()) {
+    VEK_System::KernelReadingSettings settings;
+    settings.mode = mode;
+    settings.cpuSeconds = cpuSeconds;
+    settings.memoryBytes = memoryBytes;
+    VEK_System::SetKernelReading(settings);
+  }
+  ~ReadingSettingsScope() { VEK_System::SetKernelReading(saved_); }
+  ReadingSettingsScope(const ReadingSettingsScope&) = delete;
+  ReadingSettingsScope& operator=(const ReadingSettingsScope&) = delete;
+
+ private:
+  VEK_System::KernelReadingSettings saved_;
+};
+
+// The whole content of a file.
+inline std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace vek_test

@@ -1,6 +1,7 @@
 // Kernel bodies from STEP and BREP files.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,21 +34,29 @@ TEST(LoadModel, BrepFileGivesOneBodyPerSolidAndPerFreeSheet) {
   EXPECT_NEAR(MeasureOf(bodies[1]), 4.0, 1e-9);
 }
 
-TEST(LoadModel, BadFilesGiveAOneLineError) {
+TEST(LoadModel, BadFilesGiveAOneLineErrorThatSaysWhy) {
   const TempFile garbageStep("garbage.step", "this is not a model\n#1=NOTHING;\n");
   const TempFile garbageBrep("garbage.brep", "CASCADE Topology V1\nLocations 99999999999\n");
   const TempFile emptyStep("empty.stp", "");
   const TempFile text("model.txt", std::string(kBoxAndFace));
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vek_system_test_folder.step";
+  std::filesystem::create_directory(folder);
   const std::string missing = (std::filesystem::temp_directory_path() / "vek_system_test_missing.step").string();
-  for (const std::string& path : {garbageStep.path(), garbageBrep.path(), emptyStep.path(), text.path(), missing}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {garbageStep.path(), "line 2: Incorrect syntax"}, {garbageBrep.path(), "no BREP header"},
+      {emptyStep.path(), "the file is empty"},          {text.path(), "unsupported model file"},
+      {missing, "No such file or directory"},           {folder.string(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
     std::vector<shared_ptr<IVEKTopolBody>> bodies;
     std::string error;
-    EXPECT_EQ(VEK_System::LoadModel(path, bodies, error), VEK_NOT_AVAILABLE) << path;
-    EXPECT_TRUE(bodies.empty()) << path;
-    EXPECT_FALSE(error.empty()) << path;
+    EXPECT_EQ(VEK_System::LoadModel(c.first, bodies, error), VEK_NOT_AVAILABLE) << c.first;
+    EXPECT_TRUE(bodies.empty()) << c.first;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.first), std::string::npos) << error;
+    EXPECT_NE(error.find(c.second), std::string::npos) << error;
   }
+  std::filesystem::remove(folder);
 }
 
 TEST(LoadModel, SampleAssemblyGivesItsSolids) {
