@@ -15,6 +15,16 @@
 
 namespace VEK_System {
 
+// Measured on one core (bench/make_bench_models' files and the two sample assemblies, the checks
+// of the bodies included): a STEP file takes 0.2 to 0.75 CPU seconds and up to 20 MiB of address
+// space per MiB, above some 50 MiB that any read takes; a BREP file 0.02 to 0.1 s and hardly any
+// memory per MiB; body bytes 0.02 s per MiB. The budgets give more than ten times that time and
+// twice that memory, and a base that small files never come near, so that only a reader that
+// went wrong meets them.
+const ReadBudget kStepFileBudget{10.0, 10.0, 512.0, 40.0};
+const ReadBudget kBrepFileBudget{10.0, 2.0, 512.0, 8.0};
+const ReadBudget kBodyBytesBudget{5.0, 1.0, 512.0, 8.0};
+
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -28,12 +38,15 @@ double CpuSeconds(const KernelReadingSettings& settings, std::uint64_t inputByte
   return budget.baseSeconds + budget.secondsPerMiB * static_cast<double>(inputBytes) / kMiB;
 }
 
-std::uint64_t MemoryBytes(const KernelReadingSettings& settings) {
+// The budget's memory, but never more than half of the machine: the host keeps the rest.
+std::uint64_t MemoryBytes(const KernelReadingSettings& settings, std::uint64_t inputBytes, const ReadBudget& budget) {
   if (settings.memoryBytes > 0) return settings.memoryBytes;
+  double bytes = (budget.baseMiB + budget.memoryMiBPerMiB * static_cast<double>(inputBytes) / kMiB) * kMiB;
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+  if (pages > 0 && pageSize > 0)
+    bytes = std::min(bytes, static_cast<double>(pages) * static_cast<double>(pageSize) / 2);
+  return static_cast<std::uint64_t>(bytes);
 }
 
 std::string Seconds(double seconds) {
@@ -96,7 +109,7 @@ bool RunKernelRead(const std::function<bool(std::vector<char>* output, std::stri
   ChildLimits limits;
   limits.cpuSeconds = cpuSeconds;
   limits.wallSeconds = 4.0 * cpuSeconds;
-  limits.memoryBytes = MemoryBytes(settings);
+  limits.memoryBytes = MemoryBytes(settings, inputBytes, budget);
   ChildResult result = RunInChild(
       [&](std::vector<char>& out) {
         std::string why;

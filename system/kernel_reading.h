@@ -9,14 +9,19 @@
 
 namespace VEK_System {
 
-// The automatic CPU budget of a kind of read: base seconds plus seconds per MiB of input.
+// The automatic limits of a kind of read: CPU seconds and memory for any input, and more per MiB
+// of input. They follow from the measured speed and memory of the kernel's readers, with a wide
+// margin (see kernel_reading.cpp).
 struct ReadBudget {
   double baseSeconds;
   double secondsPerMiB;
+  double baseMiB;
+  double memoryMiBPerMiB;
 };
 
-constexpr ReadBudget kModelFileBudget{60.0, 60.0};
-constexpr ReadBudget kBodyBytesBudget{10.0, 20.0};
+extern const ReadBudget kStepFileBudget;
+extern const ReadBudget kBrepFileBudget;
+extern const ReadBudget kBodyBytesBudget;
 
 // Runs `read`. Isolated, it runs in a child with `output` set, and what it appends there
 // comes back in `output` once the child has finished well; in process, it runs here with

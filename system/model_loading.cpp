@@ -133,7 +133,7 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
         why = "its shapes cannot be written as kernel bytes";
         return false;
       },
-      fileSize, kModelFileBudget, record, reason);
+      fileSize, step ? kStepFileBudget : kBrepFileBudget, record, reason);
   if (!read) shapes.clear();
   if (read && !record.empty()) {
     shapes.clear();

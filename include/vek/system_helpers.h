@@ -47,11 +47,14 @@ enum eVEKKernelReading : int {
 
 struct KernelReadingSettings {
   eVEKKernelReading mode = eVEKKernelReadingIsolated;
-  // CPU seconds for one read; 0 chooses from the size of the input (a model file: 60 s and
-  // 60 s more per MiB; body bytes: 10 s and 20 s more per MiB). The host waits at most four
-  // times as long in wall-clock time for an isolated read.
+  // CPU seconds for one read; 0 chooses from the size of the input, with a wide margin over the
+  // readers' measured speed (a STEP file: 10 s and 10 s more per MiB; a BREP file: 10 s and 2 s
+  // more per MiB; body bytes: 5 s and 1 s more per MiB). The host waits at most four times as
+  // long in wall-clock time for an isolated read.
   double cpuSeconds = 0.0;
-  // Memory an isolated read may take; 0: half of the machine's memory.
+  // Memory an isolated read may take; 0 chooses from the size of the input (a STEP file: 512 MiB
+  // and 40 MiB more per MiB; a BREP file or body bytes: 512 MiB and 8 MiB more per MiB), but
+  // never more than half of the machine's memory.
   std::uint64_t memoryBytes = 0;
 };
 
