@@ -16,6 +16,7 @@
 #include <TopoDS_Shape.hxx>
 
 #include "system/body_bytes.h"
+#include "system/body_checks.h"
 #include "system/brep_reader.h"
 #include "system/kernel_reading.h"
 #include "system/model_paths.h"
@@ -29,8 +30,10 @@ namespace VEK_System {
 
 namespace {
 
-// The body shapes of a model file; none, with a reason, when the reader fails or throws.
-std::vector<TopoDS_Shape> ReadBodies(const std::string& path, bool step, bool& outOfMemory, std::string& reason) {
+// The body shapes of a model file, checked; none, with a reason, when the reader fails or
+// throws, or when a body is damaged. In a reading child the checks use threads of their own.
+std::vector<TopoDS_Shape> ReadBodies(const std::string& path, bool step, bool inChild, bool& outOfMemory,
+                                     std::string& reason) {
   std::vector<TopoDS_Shape> bodies;
   outOfMemory = false;
   try {
@@ -38,6 +41,12 @@ std::vector<TopoDS_Shape> ReadBodies(const std::string& path, bool step, bool& o
     if (!(step ? ReadStepFile(path, shape, reason) : ReadBrepFile(path, shape, reason))) return bodies;
     bodies = occt::SplitIntoBodies(shape);
     if (bodies.empty()) reason = "it holds no solid and no face";
+    std::size_t damaged = 0;
+    std::string damage;
+    if (FindDamagedBody(bodies, inChild, damaged, damage)) {
+      bodies.clear();
+      reason = "body " + std::to_string(damaged) + " is damaged: " + damage;
+    }
   } catch (const Standard_OutOfMemory&) {
     bodies.clear();
     outOfMemory = true;
@@ -119,7 +128,7 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
   const bool read = RunKernelRead(
       [&](std::vector<char>* output, std::string& why) {
         bool outOfMemory = false;
-        shapes = ReadBodies(utf8Path, step, outOfMemory, why);
+        shapes = ReadBodies(utf8Path, step, output != nullptr, outOfMemory, why);
         // In a child, running out of memory is reported as such.
         if (outOfMemory && output != nullptr) throw std::bad_alloc();
         if (shapes.empty()) return false;

@@ -168,6 +168,11 @@ int Run(const Options& options) {
     }
     progress.Show(static_cast<int>(bodies.size()));
   }
+  // A body without triangles would be missing from the mesh as if it were not in the model.
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (results[i].triangles == 0)
+      return Fail(Quoted(options.model) + ": body " + std::to_string(i) + " gives no triangles");
+  }
   if (format != nullptr && !WriteMeshFile(options.out, format, meshes, error)) {
     return Fail("cannot write " + Quoted(options.out) + ": " + error);
   }

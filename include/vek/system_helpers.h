@@ -66,8 +66,11 @@ VEK_SYSTEM_API KernelReadingSettings GetKernelReading();
 // per solid, and one sheet body per shell that bounds no solid. Returns 0; 3 with a one-line `error`
 // that says why when the file is missing or unreadable ("No such file or directory"), damaged
 // (the reader's own reason, such as "line 12: Incorrect syntax: unexpected end of file"; a cut
-// file; the kernel's reader crashed, ran out of time or memory) or holds no shape. Never crashes
-// or hangs the host (see eVEKKernelReading).
+// file; the kernel's reader crashed, ran out of time or memory) or holds no shape, or when a body
+// is damaged: one the kernel's checker finds invalid, whose box is not finite or lies far beyond
+// any model, or a solid turned inside out (a negative volume); the error names it by its number
+// ("body 3 is damaged: its volume is negative (-6)"). Never crashes or hangs the host (see
+// eVEKKernelReading).
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
 // Writes the bodies to a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension:

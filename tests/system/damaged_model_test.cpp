@@ -1,4 +1,6 @@
-// Model files cut short: refused at once, with a reason that says what is wrong.
+// Model files cut short or damaged: refused at once, with a reason that says what is wrong, never
+// read as bodies that look whole.
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,69 @@ TEST(CutModelFiles, AreRefusedAtOnceWithTheReason) {
       const std::string error = Refusal("cut" + std::to_string(cut) + format.extension, text.substr(0, cut));
       EXPECT_NE(error.find(format.reason), std::string::npos) << cut << " of " << text.size() << ": " << error;
     }
+  }
+}
+
+// A box from (0, 0, 0) to (1, 2, 3) as the kernel writes it (STEP or BREP by the extension).
+std::string BoxText(const std::string& extension) {
+  const TempFile file("box" + extension, "");
+  std::string message;
+  EXPECT_EQ(VEK_System::SaveModel(file.path(), {RealBox({0, 0, 0}, {1, 2, 3})}, message), VEK_OK) << message;
+  return FileText(file.path());
+}
+
+// The number of the entity that the first match of `pattern` refers to in its group 1.
+std::string Reference(const std::string& text, const std::string& pattern) {
+  std::smatch match;
+  EXPECT_TRUE(std::regex_search(text, match, std::regex(pattern))) << pattern;
+  return match.size() > 1 ? match[1].str() : std::string();
+}
+
+// `text` with the coordinates of point #`point` replaced.
+std::string MovePoint(const std::string& text, const std::string& point, const std::string& coordinates) {
+  const std::regex line("#" + point + " = CARTESIAN_POINT\\('',\\([^)]*\\)\\);");
+  EXPECT_TRUE(std::regex_search(text, line)) << point;
+  return std::regex_replace(text, line, "#" + point + " = CARTESIAN_POINT('',(" + coordinates + "));");
+}
+
+// The point that places the n-th plane (counted from 1) of a STEP text.
+std::string PlanePoint(const std::string& text, int n) {
+  std::string rest = text;
+  std::string placement;
+  for (int i = 0; i < n; ++i) {
+    placement = Reference(rest, "= PLANE\\('',#(\\d+)\\)");
+    rest = rest.substr(rest.find("= PLANE('',#" + placement) + 1);
+  }
+  return Reference(text, "#" + placement + " = AXIS2_PLACEMENT_3D\\('',#(\\d+),");
+}
+
+TEST(DamagedModelFiles, BodiesThatAreNotWholeAreRefusedAsDamaged) {
+  const std::string box = BoxText(".step");
+  const std::string frame = Reference(box, "_SHAPE_REPRESENTATION\\('',\\(#(\\d+),");
+  const std::string origin = Reference(box, "#" + frame + " = AXIS2_PLACEMENT_3D\\('',#(\\d+),");
+  const std::string representation = Reference(box, "#(\\d+) = ADVANCED_BREP_SHAPE_REPRESENTATION");
+  const std::string related = "#99999 = SHAPE_REPRESENTATION_RELATIONSHIP('','',#" + representation + ",#" +
+                              representation + ");\nENDSEC;\nEND-ISO";
+  // The BREP text's last line takes its solid forward: taken reversed, the box is inside out.
+  std::string insideOut = BoxText(".brep");
+  insideOut[insideOut.rfind('+')] = '-';
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"far.step", MovePoint(box, origin, "-5.18E+158,0.,0."), "body 0 is damaged: its box reaches -5.18e+158"},
+      {"open.step", MovePoint(box, PlanePoint(box, 1), "-5.18E+158,0.,0."), "body 0 is damaged: its box is not finite"},
+      {"unclosed.step", MovePoint(box, PlanePoint(box, 2), "-5.18E+158,0.,0."),
+       "body 0 is damaged: the kernel's checker finds it invalid (not closed"},
+      {"cycle.step", std::regex_replace(box, std::regex("ENDSEC;\\s*END-ISO"), related),
+       "its shape representations refer to each other in a cycle (#" + representation + ")"},
+      {"inside_out.brep", insideOut, "body 0 is damaged: its volume is negative (-6)"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = Refusal(c.name, c.text);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
   }
 }
 
