@@ -1,93 +1,56 @@
+// Loading of the STEP reader module (see system/step_reader.h).
 #include "system/step_reader.h"
 
-#include <map>
-#include <vector>
+#include <dlfcn.h>
 
-#include <IFSelect_ReturnStatus.hxx>
-#include <STEPControl_Reader.hxx>
-#include <StepData_StepModel.hxx>
-#include <StepRepr_Representation.hxx>
-#include <StepRepr_RepresentationRelationship.hxx>
-
-#include "system/reader_messages.h"
+#include <atomic>
+#include <mutex>
 
 namespace VEK_System {
 
 namespace {
 
-// A cycle among the relationships of a model's representations, as "#10, #20"; empty when there
-// is none. The reader follows them from one representation to the next, and around a cycle it
-// reads the same shapes again as further bodies.
-std::string RepresentationCycle(const Handle(StepData_StepModel) & model) {
-  if (model.IsNull()) return std::string();
-  std::map<const Standard_Transient*, std::vector<Handle(Standard_Transient)>> next;
-  for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
-    const Handle(StepRepr_RepresentationRelationship) relationship =
-        Handle(StepRepr_RepresentationRelationship)::DownCast(model->Value(i));
-    if (relationship.IsNull() || relationship->Rep1().IsNull() || relationship->Rep2().IsNull()) continue;
-    next[relationship->Rep1().get()].push_back(relationship->Rep2());
-  }
-  // Depth first, without recursion: a crafted file may chain any number of them.
-  enum class Mark { Open, Done };
-  std::map<const Standard_Transient*, Mark> marks;
-  for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
-    const Handle(Standard_Transient)& start = model->Value(i);
-    if (next.count(start.get()) == 0 || marks.count(start.get()) != 0) continue;
-    std::vector<std::pair<Handle(Standard_Transient), std::size_t>> path{{start, 0}};
-    marks[start.get()] = Mark::Open;
-    while (!path.empty()) {
-      const Standard_Transient* const at = path.back().first.get();
-      const auto out = next.find(at);
-      if (out == next.end() || path.back().second == out->second.size()) {
-        marks[at] = Mark::Done;
-        path.pop_back();
-        continue;
-      }
-      const Handle(Standard_Transient) to = out->second[path.back().second++];
-      const auto mark = marks.find(to.get());
-      if (mark == marks.end()) {
-        marks[to.get()] = Mark::Open;
-        path.emplace_back(to, 0);
-      } else if (mark->second == Mark::Open) {
-        std::string cycle;
-        bool inCycle = false;
-        for (const auto& step : path) {
-          inCycle = inCycle || step.first == to;
-          if (!inCycle) continue;
-          if (!cycle.empty()) cycle += ", ";
-          cycle += "#" + std::to_string(model->IdentLabel(step.first));
-        }
-        return cycle;
-      }
-    }
-  }
-  return std::string();
+std::mutex g_loading;
+// Read without the lock: a reading child may have been forked while another thread held it.
+std::atomic<StepReaderEntry> g_entry{nullptr};
+
+// The folder of this library: the module lies beside it, in the build tree and once installed.
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&LoadStepReader), &info) == 0 || info.dli_fname == nullptr) return ".";
+  const std::string path = info.dli_fname;
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
 }  // namespace
 
-bool ReadStepFile(const std::string& path, TopoDS_Shape& shape, std::string& reason) {
-  const ScopedReaderMessages messages;
-  STEPControl_Reader reader;
-  const IFSelect_ReturnStatus status = reader.ReadFile(path.c_str());
-  if (status != IFSelect_RetDone) {
-    reason = !messages.FirstFailure().empty() ? messages.FirstFailure()
-             : status == IFSelect_RetVoid     ? "it holds no STEP data"
-                                              : "the STEP reader cannot make sense of it";
+bool LoadStepReader(std::string& error) {
+  std::lock_guard<std::mutex> lock(g_loading);
+  if (g_entry.load() != nullptr) return true;
+  const std::string module = LibraryFolder() + "/" + VEK_STEP_READER_MODULE;
+  void* const handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* const why = ::dlerror();
+    error = "the STEP reader module cannot be loaded (" + std::string(why != nullptr ? why : module) + ")";
     return false;
   }
-  const std::string cycle = RepresentationCycle(reader.StepModel());
-  if (!cycle.empty()) {
-    reason = "its shape representations refer to each other in a cycle (" + cycle + ")";
+  const auto entry = reinterpret_cast<StepReaderEntry>(::dlsym(handle, kStepReaderEntry));
+  if (entry == nullptr) {
+    error = "the STEP reader module " + module + " has no entry point " + kStepReaderEntry;
     return false;
   }
-  if (reader.TransferRoots() > 0) shape = reader.OneShape();
-  if (shape.IsNull()) {
-    reason = "none of its entities gives a shape";
-    if (!messages.FirstFailure().empty()) reason += " (" + messages.FirstFailure() + ")";
-    return false;
-  }
+  g_entry.store(entry);
   return true;
+}
+
+bool ReadStepFile(const std::string& path, TopoDS_Shape& shape, StepPartAttributes& parts, std::string& reason) {
+  const StepReaderEntry entry = g_entry.load();
+  if (entry == nullptr) {
+    reason = "the STEP reader module is not loaded";
+    return false;
+  }
+  return entry(path, shape, parts, reason);
 }
 
 }  // namespace VEK_System

@@ -73,6 +73,28 @@ VEK_SYSTEM_API KernelReadingSettings GetKernelReading();
 // eVEKKernelReading).
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
+// What a model file says of its bodies besides their shapes: a STEP file's part names, colours and
+// length unit. None of it enters a body's kernel bytes.
+struct ModelBodyAttributes {
+  std::string name;  // the name of the body's part (UTF-8); empty where the file gives none
+  bool hasColour = false;
+  std::array<double, 3> colour = {{0.0, 0.0, 0.0}};  // where hasColour: red, green, blue (sRGB, 0 to 1)
+};
+
+struct ModelAttributes {
+  std::vector<ModelBodyAttributes> bodies;  // one for each body, in the order of the bodies
+  // The unit of the bodies' coordinates and its length in metres: "mm" and 0.001 for a STEP file,
+  // whose lengths the reader converts to millimetres; empty and 0 for a BREP file, which has none.
+  std::string lengthUnit;
+  double metresPerUnit = 0.0;
+  // The length unit that a STEP file declares ("millimetre", "inch"); empty where it declares none.
+  std::string fileLengthUnit;
+};
+
+// LoadModel that also gives the model's attributes, one for each body.
+VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                                  ModelAttributes& attributes, std::string& error);
+
 // Writes the bodies to a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension:
 // one body as it is, several as a compound. Returns 0; 3 with a one-line `error` for another
 // extension, no bodies or a file that cannot be written (no partial file is left), 11 for a body

@@ -108,15 +108,15 @@ TEST(DamagedModelFiles, BodiesThatAreNotWholeAreRefusedAsDamaged) {
   std::string insideOut = BoxText(".brep");
   insideOut[insideOut.rfind('+')] = '-';
   struct Case {
-    const char* name;
+    std::string name;
     std::string text;
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"far.step", MovePoint(box, origin, "-5.18E+158,0.,0."), "body 0 is damaged: its box reaches -5.18e+158"},
-      {"open.step", MovePoint(box, PlanePoint(box, 1), "-5.18E+158,0.,0."), "body 0 is damaged: its box is not finite"},
+      {"far.step", MovePoint(box, origin, "-5.18E+158,0.,0."), "is damaged: its box reaches -5.18e+158"},
+      {"open.step", MovePoint(box, PlanePoint(box, 1), "-5.18E+158,0.,0."), "is damaged: its box is not finite"},
       {"unclosed.step", MovePoint(box, PlanePoint(box, 2), "-5.18E+158,0.,0."),
-       "body 0 is damaged: the kernel's checker finds it invalid (not closed"},
+       "is damaged: the kernel's checker finds it invalid (not closed"},
       {"cycle.step", std::regex_replace(box, std::regex("ENDSEC;\\s*END-ISO"), related),
        "its shape representations refer to each other in a cycle (#" + representation + ")"},
       {"inside_out.brep", insideOut, "body 0 is damaged: its volume is negative (-6)"},
@@ -124,6 +124,11 @@ TEST(DamagedModelFiles, BodiesThatAreNotWholeAreRefusedAsDamaged) {
   for (const Case& c : cases) {
     const std::string error = Refusal(c.name, c.text);
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    // A body is named by its part where it has a name: the writer names the part after itself.
+    const bool step = c.name.find(".step") != std::string::npos;
+    EXPECT_EQ(error.find("body 0 ('Open CASCADE STEP translator 7.6 ") != std::string::npos,
+              step && c.reason.find("is damaged") != std::string::npos)
+        << error;
   }
 }
 

@@ -1,5 +1,7 @@
 // Kernel bodies from STEP and BREP files.
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,17 +61,84 @@ TEST(LoadModel, BadFilesGiveAOneLineErrorThatSaysWhy) {
   std::filesystem::remove(folder);
 }
 
-TEST(LoadModel, SampleAssemblyGivesItsSolids) {
+// A box's STEP text as the kernel writes it, its part named and coloured as another program would.
+std::string NamedColouredBox(const std::string& plain, const std::string& name) {
+  std::smatch context;
+  EXPECT_TRUE(std::regex_search(plain, context, std::regex("ADVANCED_BREP_SHAPE_REPRESENTATION\\([^;]*,#(\\d+)\\);")));
+  std::smatch solid;
+  EXPECT_TRUE(std::regex_search(plain, solid, std::regex("#(\\d+) = MANIFOLD_SOLID_BREP")));
+  const std::string styles = "#900 = MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION('',(#901),#" +
+                             context[1].str() + ");\n#901 = STYLED_ITEM('',(#902),#" + solid[1].str() +
+                             ");\n"
+                             "#902 = PRESENTATION_STYLE_ASSIGNMENT((#903));\n"
+                             "#903 = SURFACE_STYLE_USAGE(.BOTH.,#904);\n"
+                             "#904 = SURFACE_SIDE_STYLE('',(#905));\n"
+                             "#905 = SURFACE_STYLE_FILL_AREA(#906);\n"
+                             "#906 = FILL_AREA_STYLE('',(#907));\n"
+                             "#907 = FILL_AREA_STYLE_COLOUR('',#908);\n"
+                             "#908 = COLOUR_RGB('',0.2,0.4,0.8);\nENDSEC;\nEND-ISO";
+  const std::string named =
+      std::regex_replace(plain, std::regex("PRODUCT\\('[^']*',\\s*'[^']*'"), "PRODUCT('" + name + "','" + name + "'");
+  return std::regex_replace(named, std::regex("ENDSEC;\\s*END-ISO"), styles);
+}
+
+TEST(LoadModel, StepFilesGiveTheirPartNamesColoursAndUnitWithUnchangedBodies) {
+  const TempFile plain("plain.step", "");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(plain.path(), {RealBox({0, 0, 0}, {1, 2, 3})}, error), VEK_OK) << error;
+  const TempFile named("named.step", NamedColouredBox(FileText(plain.path()), "bracket \\X2\\00E9\\X0\\"));
+  const TempFile brep("box_and_face.brep", kBoxAndFace);
+  std::vector<std::vector<char>> bytes;
+  for (const std::string& path : {plain.path(), named.path(), brep.path()}) {
+    std::vector<shared_ptr<IVEKTopolBody>> bodies;
+    VEK_System::ModelAttributes attributes;
+    ASSERT_EQ(VEK_System::LoadModel(path, bodies, attributes, error), VEK_OK) << error;
+    ASSERT_EQ(attributes.bodies.size(), bodies.size()) << path;
+    vek_shared_array<char> saved;
+    ASSERT_EQ(bodies[0]->SaveToArray(saved), VEK_OK);
+    bytes.emplace_back(saved.begin(), saved.end());
+    const bool step = path != brep.path();
+    EXPECT_EQ(attributes.lengthUnit, step ? "mm" : "") << path;
+    EXPECT_EQ(attributes.metresPerUnit, step ? 0.001 : 0.0) << path;
+    EXPECT_EQ(attributes.fileLengthUnit, step ? "millimetre" : "") << path;
+  }
+  // Names and colours are no part of a body: the named, coloured box is the plain one, byte for byte.
+  EXPECT_EQ(bytes[0], bytes[1]);
+
+  std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  VEK_System::ModelAttributes attributes;
+  ASSERT_EQ(VEK_System::LoadModel(named.path(), bodies, attributes, error), VEK_OK) << error;
+  EXPECT_EQ(attributes.bodies[0].name, "bracket \u00e9");
+  ASSERT_TRUE(attributes.bodies[0].hasColour);
+  EXPECT_NEAR(attributes.bodies[0].colour[0], 0.2, 1e-6);
+  EXPECT_NEAR(attributes.bodies[0].colour[1], 0.4, 1e-6);
+  EXPECT_NEAR(attributes.bodies[0].colour[2], 0.8, 1e-6);
+  ASSERT_EQ(VEK_System::LoadModel(brep.path(), bodies, attributes, error), VEK_OK) << error;
+  for (const VEK_System::ModelBodyAttributes& body : attributes.bodies) {
+    EXPECT_TRUE(body.name.empty());
+    EXPECT_FALSE(body.hasColour);
+  }
+}
+
+TEST(LoadModel, SampleAssemblyGivesItsSolidsWithTheirPartsNamesAndColours) {
   const std::string path = std::string(VEK_MODELS_DIR) + "/as1-oc-214.stp";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no sample model at " << path;
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  VEK_System::ModelAttributes attributes;
   std::string error;
-  ASSERT_EQ(VEK_System::LoadModel(path, bodies, error), VEK_OK) << error;
+  ASSERT_EQ(VEK_System::LoadModel(path, bodies, attributes, error), VEK_OK) << error;
   EXPECT_EQ(bodies.size(), 18u);
-  for (const auto& body : bodies) {
-    EXPECT_EQ(KindOf(body), eVEKBodySolid);
-    EXPECT_GT(MeasureOf(body), 0.0);
+  std::multiset<std::string> names;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    EXPECT_EQ(KindOf(bodies[i]), eVEKBodySolid);
+    EXPECT_GT(MeasureOf(bodies[i]), 0.0);
+    names.insert(attributes.bodies[i].name);
+    EXPECT_TRUE(attributes.bodies[i].hasColour) << i;
   }
+  // Instances of one part share its name: the assembly places the nut 8 times, the bolt 6 times.
+  EXPECT_EQ(names,
+            (std::multiset<std::string>{"nut", "nut", "nut", "nut", "nut", "nut", "nut", "nut", "bolt", "bolt", "bolt",
+                                        "bolt", "bolt", "bolt", "rod", "l-bracket", "l-bracket", "plate"}));
 }
 
 }  // namespace
