@@ -126,11 +126,11 @@ int Run(const Options& options) {
   // The clock covers all the work: reading the model, sizing it, tessellating, writing the mesh.
   const auto started = std::chrono::steady_clock::now();
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  VEK_System::ModelAttributes attributes;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, error) != 0) {
+  if (VEK_System::LoadModel(options.model, bodies, attributes, error) != 0) {
     return Fail(error.empty() ? "cannot load " + Quoted(options.model) : error);
   }
-  bodies.erase(std::remove(bodies.begin(), bodies.end(), shared_ptr<IVEKTopolBody>()), bodies.end());
   if (bodies.empty()) {
     return Fail(Quoted(options.model) + " holds no bodies");
   }
@@ -173,7 +173,9 @@ int Run(const Options& options) {
     if (results[i].triangles == 0)
       return Fail(Quoted(options.model) + ": body " + std::to_string(i) + " gives no triangles");
   }
-  if (format != nullptr && !WriteMeshFile(options.out, format, meshes, error)) {
+  std::vector<std::string> written;
+  const double metresPerUnit = attributes.metresPerUnit > 0.0 ? attributes.metresPerUnit : kDefaultMetresPerUnit;
+  if (format != nullptr && !WriteMeshFile(options.out, format, meshes, metresPerUnit, written, error)) {
     return Fail("cannot write " + Quoted(options.out) + ": " + error);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -192,6 +194,7 @@ int Run(const Options& options) {
     out["triangles"] = total;
     out["seconds"] = seconds;
     out["output"] = options.out.empty() ? nlohmann::json() : nlohmann::json(options.out);
+    out["files"] = written;
     PrintJson(out);
   } else {
     std::printf("%s: %zu bodies, model size %g, %s tessellation\n", options.model.c_str(), results.size(), size,
@@ -201,7 +204,7 @@ int Run(const Options& options) {
       std::printf("%6zu %8d %10lld %16.6g %6d\n", i, results[i].faces, results[i].triangles, results[i].chordTolerance,
                   results[i].tries);
     std::printf("total: %lld triangles in %.3f s\n", total, seconds);
-    if (format != nullptr) std::printf("written: %s\n", options.out.c_str());
+    for (const std::string& file : written) std::printf("written: %s\n", file.c_str());
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
 #include "vek/system_helpers.h"
@@ -564,6 +565,28 @@ class ReadingSettingsScope {
 inline std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// STEP text as the kernel writes it, its part named and its first solid coloured (0.2, 0.4, 0.8) as
+// another program would.
+inline std::string NamedColouredStep(const std::string& plain, const std::string& name) {
+  std::smatch context;
+  EXPECT_TRUE(std::regex_search(plain, context, std::regex("ADVANCED_BREP_SHAPE_REPRESENTATION\\([^;]*,#(\\d+)\\);")));
+  std::smatch solid;
+  EXPECT_TRUE(std::regex_search(plain, solid, std::regex("#(\\d+) = MANIFOLD_SOLID_BREP")));
+  const std::string styles = "#900 = MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION('',(#901),#" +
+                             context[1].str() + ");\n#901 = STYLED_ITEM('',(#902),#" + solid[1].str() +
+                             ");\n"
+                             "#902 = PRESENTATION_STYLE_ASSIGNMENT((#903));\n"
+                             "#903 = SURFACE_STYLE_USAGE(.BOTH.,#904);\n"
+                             "#904 = SURFACE_SIDE_STYLE('',(#905));\n"
+                             "#905 = SURFACE_STYLE_FILL_AREA(#906);\n"
+                             "#906 = FILL_AREA_STYLE('',(#907));\n"
+                             "#907 = FILL_AREA_STYLE_COLOUR('',#908);\n"
+                             "#908 = COLOUR_RGB('',0.2,0.4,0.8);\nENDSEC;\nEND-ISO";
+  const std::string named =
+      std::regex_replace(plain, std::regex("PRODUCT\\('[^']*',\\s*'[^']*'"), "PRODUCT('" + name + "','" + name + "'");
+  return std::regex_replace(named, std::regex("ENDSEC;\\s*END-ISO"), styles);
 }
 
 }  // namespace vek_test

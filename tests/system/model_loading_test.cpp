@@ -1,6 +1,5 @@
 // Kernel bodies from STEP and BREP files.
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -61,32 +60,11 @@ TEST(LoadModel, BadFilesGiveAOneLineErrorThatSaysWhy) {
   std::filesystem::remove(folder);
 }
 
-// A box's STEP text as the kernel writes it, its part named and coloured as another program would.
-std::string NamedColouredBox(const std::string& plain, const std::string& name) {
-  std::smatch context;
-  EXPECT_TRUE(std::regex_search(plain, context, std::regex("ADVANCED_BREP_SHAPE_REPRESENTATION\\([^;]*,#(\\d+)\\);")));
-  std::smatch solid;
-  EXPECT_TRUE(std::regex_search(plain, solid, std::regex("#(\\d+) = MANIFOLD_SOLID_BREP")));
-  const std::string styles = "#900 = MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION('',(#901),#" +
-                             context[1].str() + ");\n#901 = STYLED_ITEM('',(#902),#" + solid[1].str() +
-                             ");\n"
-                             "#902 = PRESENTATION_STYLE_ASSIGNMENT((#903));\n"
-                             "#903 = SURFACE_STYLE_USAGE(.BOTH.,#904);\n"
-                             "#904 = SURFACE_SIDE_STYLE('',(#905));\n"
-                             "#905 = SURFACE_STYLE_FILL_AREA(#906);\n"
-                             "#906 = FILL_AREA_STYLE('',(#907));\n"
-                             "#907 = FILL_AREA_STYLE_COLOUR('',#908);\n"
-                             "#908 = COLOUR_RGB('',0.2,0.4,0.8);\nENDSEC;\nEND-ISO";
-  const std::string named =
-      std::regex_replace(plain, std::regex("PRODUCT\\('[^']*',\\s*'[^']*'"), "PRODUCT('" + name + "','" + name + "'");
-  return std::regex_replace(named, std::regex("ENDSEC;\\s*END-ISO"), styles);
-}
-
 TEST(LoadModel, StepFilesGiveTheirPartNamesColoursAndUnitWithUnchangedBodies) {
   const TempFile plain("plain.step", "");
   std::string error;
   ASSERT_EQ(VEK_System::SaveModel(plain.path(), {RealBox({0, 0, 0}, {1, 2, 3})}, error), VEK_OK) << error;
-  const TempFile named("named.step", NamedColouredBox(FileText(plain.path()), "bracket \\X2\\00E9\\X0\\"));
+  const TempFile named("named.step", NamedColouredStep(FileText(plain.path()), "bracket \\X2\\00E9\\X0\\"));
   const TempFile brep("box_and_face.brep", kBoxAndFace);
   std::vector<std::vector<char>> bytes;
   for (const std::string& path : {plain.path(), named.path(), brep.path()}) {
