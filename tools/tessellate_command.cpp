@@ -155,9 +155,13 @@ int Run(const Options& options) {
       result.faces = static_cast<int>(collector.faces.size());
       result.chordTolerance = collector.chordTolerance;
       result.tries = counted->Tessellators();
+      // The model's names and colours where it has them.
       NamedMesh mesh;
-      mesh.name = "body " + std::to_string(i);
+      const VEK_System::ModelBodyAttributes& body = attributes.bodies[i];
+      mesh.name = body.name.empty() ? "body " + std::to_string(i) : body.name;
       mesh.colour = PartColour(i);
+      if (body.hasColour)
+        for (int c = 0; c < 3; ++c) mesh.colour[c] = static_cast<float>(body.colour[c]);
       for (const FaceTriangles* face : collector.faces) {
         result.triangles += face->vertexCount / 3;
         if (format == nullptr || face->vertexCount < 3) continue;

@@ -1,5 +1,6 @@
-// Mesh files as a user writes them with vekgeom: glTF files in metres that declare only what they
-// use, meshes without triangles of no area, every file written named.
+// The model's own data in vekgeom as a user runs it: part names, colours and the unit from a STEP
+// file, glTF files in metres that declare only what they use, meshes without triangles of no area,
+// every file written named, and bodies named in groups and pieces.
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 #include <assimp/Importer.hpp>
@@ -31,7 +32,24 @@ std::string NamedModel(const std::string& file, const std::vector<shared_ptr<IVE
   return named;
 }
 
-TEST(ModelDataCommandsTest, TessellatedGltfIsInMetresAndItsBinIsNamed) {
+TEST(ModelDataCommandsTest, InspectShowsEachBodysNameAndColourAndTheUnit) {
+  const std::string model = NamedModel("named_box.step", {RealBox({0, 0, 0}, {1, 2, 3})}, "bracket");
+  const Outcome text = RunVekgeom("inspect " + model);
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("unit millimetre in the file, mm in the bodies' coordinates"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("body 0 'bracket' #3366cc: solid"), std::string::npos) << text.out;
+
+  const Outcome json = RunVekgeom("inspect --json " + model);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json result = nlohmann::json::parse(json.out);
+  EXPECT_EQ(result["bodies"][0]["name"], "bracket");
+  EXPECT_EQ(result["bodies"][0]["colour"], "#3366cc");
+  EXPECT_EQ(result["unit"]["coordinates"], "mm");
+  EXPECT_EQ(result["unit"]["metresPerUnit"], 0.001);
+  EXPECT_EQ(result["unit"]["file"], "millimetre");
+}
+
+TEST(ModelDataCommandsTest, TessellatedGltfIsInMetresWithTheModelsNamesAndColoursAndItsBinIsNamed) {
   const std::string model = NamedModel("gltf_box.step", {RealBox({0, 0, 0}, {1, 2, 3})}, "bracket");
   for (const std::string extension : {"gltf", "glb"}) {
     const std::string out = TempPath("box." + extension);
@@ -47,12 +65,16 @@ TEST(ModelDataCommandsTest, TessellatedGltfIsInMetresAndItsBinIsNamed) {
     const aiScene* scene = importer.ReadFile(out, 0);
     ASSERT_NE(scene, nullptr) << importer.GetErrorString();
     ASSERT_EQ(scene->mNumMeshes, 1u);
+    EXPECT_STREQ(scene->mMeshes[0]->mName.C_Str(), "bracket");
     float high[3] = {0, 0, 0};
     for (unsigned int v = 0; v < scene->mMeshes[0]->mNumVertices; ++v)
       for (int c = 0; c < 3; ++c) high[c] = std::max(high[c], scene->mMeshes[0]->mVertices[v][c]);
     EXPECT_FLOAT_EQ(high[0], 0.001f);  // 1 mm
     EXPECT_FLOAT_EQ(high[1], 0.002f);
     EXPECT_FLOAT_EQ(high[2], 0.003f);
+    aiColor4D colour;
+    scene->mMaterials[scene->mMeshes[0]->mMaterialIndex]->Get(AI_MATKEY_BASE_COLOR, colour);
+    EXPECT_NEAR(colour.b, 0.6038f, 1e-3);  // sRGB 0.8, linear as glTF wants it
     std::remove(out.c_str());
     std::remove(bin.c_str());
   }
@@ -86,6 +108,30 @@ TEST(ModelDataCommandsTest, MeshesHoldNoTrianglesOfNoArea) {
   EXPECT_EQ(none, 0u);
   std::remove(out.c_str());
   std::remove(model.c_str());
+}
+
+TEST(ModelDataCommandsTest, GroupsAndPiecesNameBodiesByTheirNames) {
+  // Both boxes belong to the one part the kernel writes: both are named "bracket".
+  const std::string model =
+      NamedModel("two_boxes.step", {RealBox({0, 0, 0}, {1, 1, 1}), RealBox({3, 0, 0}, {4, 1, 1})}, "bracket");
+  const std::string database = TempPath("named.vekdb");
+  const std::string groups = WriteFile("named_groups.json", R"([{"kind": 0, "bodies": ["bracket"]}])");
+  const Outcome enumerate = RunVekgeom("enumerate " + model + " --groups " + groups + " --out " + database);
+  ASSERT_EQ(enumerate.exitCode, 0) << enumerate.err;
+
+  const Outcome pieces = RunVekgeom("pieces " + database + " --model " + model + " --body bracket --json");
+  ASSERT_EQ(pieces.exitCode, 0) << pieces.err;
+  const nlohmann::json bodies = nlohmann::json::parse(pieces.out)["bodies"];
+  ASSERT_EQ(bodies.size(), 2u);
+  for (const nlohmann::json& body : bodies) EXPECT_EQ(body["name"], "bracket");
+  // Indices still work.
+  EXPECT_EQ(nlohmann::json::parse(RunVekgeom("pieces " + database + " --body 1 --json").out)["bodies"][0]["body"], 1);
+
+  const std::string unknown = WriteFile("unknown_groups.json", R"([{"kind": 0, "bodies": ["washer"]}])");
+  ExpectOneLineError(RunVekgeom("enumerate " + model + " --groups " + unknown), "unknown name");
+  ExpectOneLineError(RunVekgeom("pieces " + database + " --body washer --model " + model), "unknown name");
+  ExpectOneLineError(RunVekgeom("pieces " + database + " --body bracket"), "a name without --model");
+  for (const std::string& path : {model, database, groups, unknown}) std::remove(path.c_str());
 }
 
 }  // namespace
