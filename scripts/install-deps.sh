@@ -7,6 +7,7 @@ packages=(
   libboost-dev libboost-iostreams-dev
   uuid-dev libtbb-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-data-exchange-dev
+  libocct-ocaf-dev
   nlohmann-json3-dev libcli11-dev libassimp-dev zlib1g-dev
   libosmesa6-dev libgl-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev

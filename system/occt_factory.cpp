@@ -63,8 +63,9 @@ vek_long COcctBodyFactory::RestoreBody(const vek_shared_array<char>& data, share
     std::vector<char> unused;
     std::string reason;
     const bool read = RunKernelRead(
-        [&](std::vector<char>*) {
+        [&](std::vector<char>*, std::string& why) {
           shape = DecodeShape(bytes, size);
+          if (shape.IsNull()) why = "the kernel cannot read them";
           return !shape.IsNull();
         },
         size, kBodyBytesBudget, unused, reason);

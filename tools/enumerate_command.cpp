@@ -86,7 +86,7 @@ int RunEnumerate(const EnumerateOptions& options) {
 
   std::vector<GroupSpec> groups;
   if (!options.groups.empty()) {
-    if (!ReadGroupsFile(options.groups, model.bodies.size(), groups, error)) return Fail(error);
+    if (!ReadGroupsFile(options.groups, model.names, groups, error)) return Fail(error);
   } else {
     groups = DefaultGroups(model);
     if (groups.front().bodies.empty()) {

@@ -48,7 +48,9 @@ int RunExport(const ExportOptions& options) {
       return Fail(Quoted(options.database) + ": " + error);
     }
   }
-  if (!WriteMeshFile(options.out, format, meshes, error))
+  // A database keeps no unit: its bodies came from models in the kernel's millimetres.
+  std::vector<std::string> written;
+  if (!WriteMeshFile(options.out, format, meshes, kDefaultMetresPerUnit, written, error))
     return Fail("cannot write " + Quoted(options.out) + ": " + error);
 
   std::size_t total = 0;
@@ -57,6 +59,7 @@ int RunExport(const ExportOptions& options) {
     nlohmann::ordered_json out;
     out["database"] = options.database;
     out["output"] = options.out;
+    out["files"] = written;
     out["meshes"] = nlohmann::ordered_json::array();
     for (const NamedMesh& mesh : meshes)
       out["meshes"].push_back({{"name", mesh.name}, {"triangles", mesh.TriangleCount()}});
@@ -69,6 +72,7 @@ int RunExport(const ExportOptions& options) {
     std::cout << "  " << mesh.name << ": " << mesh.TriangleCount() << " triangles"
               << (mesh.TriangleCount() == 0 ? " (left out)" : "") << "\n";
   std::cout << "written: " << total << " triangles\n";
+  for (const std::string& file : written) std::cout << "written: " << file << "\n";
   return 0;
 }
 

@@ -131,8 +131,8 @@ std::string ParserReason(const std::string& what) {
 
 class GroupsReader {
  public:
-  GroupsReader(const std::string& path, const LineRecorder& recorder, std::size_t bodyCount)
-      : path_(path), recorder_(recorder), bodyCount_(bodyCount) {}
+  GroupsReader(const std::string& path, const LineRecorder& recorder, const std::vector<std::string>& bodyNames)
+      : path_(path), recorder_(recorder), bodyNames_(bodyNames), bodyCount_(bodyNames.size()) {}
 
   bool Read(const json& document, std::vector<GroupSpec>& groups) {
     if (!document.is_array()) return Fail("", "expected a list of groups");
@@ -168,11 +168,18 @@ class GroupsReader {
     if (!item.contains(key)) return true;
     const std::string here = at + "/" + key;
     const json& list = item[key];
-    if (!list.is_array()) return Fail(here, std::string("\"") + key + "\" must be a list of body indices");
+    if (!list.is_array()) return Fail(here, std::string("\"") + key + "\" must be a list of body indices or names");
     for (std::size_t i = 0; i < list.size(); ++i) {
       const json& value = list[i];
       const std::string valueAt = here + "/" + std::to_string(i);
-      if (!value.is_number_integer()) return Fail(valueAt, "a body index must be a whole number");
+      if (value.is_string()) {
+        const std::size_t before = out.size();
+        for (std::size_t b = 0; b < bodyCount_; ++b)
+          if (!bodyNames_[b].empty() && bodyNames_[b] == value.get<std::string>()) out.push_back(b);
+        if (out.size() == before) return Fail(valueAt, "no body is named \"" + value.get<std::string>() + "\"");
+        continue;
+      }
+      if (!value.is_number_integer()) return Fail(valueAt, "a body is a whole number (its index) or its name");
       const long long index = value.get<long long>();
       if (index < 0 || static_cast<unsigned long long>(index) >= bodyCount_)
         return Fail(valueAt, "body index " + std::to_string(index) + " is out of range (the model has " +
@@ -190,12 +197,18 @@ class GroupsReader {
 
   const std::string& path_;
   const LineRecorder& recorder_;
+  const std::vector<std::string>& bodyNames_;
   std::size_t bodyCount_;
 };
 
 }  // namespace
 
 bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups,
+                    std::string& error) {
+  return ReadGroupsFile(path, std::vector<std::string>(bodyCount), groups, error);
+}
+
+bool ReadGroupsFile(const std::string& path, const std::vector<std::string>& bodyNames, std::vector<GroupSpec>& groups,
                     std::string& error) {
   groups.clear();
   std::ifstream in(path, std::ios::binary);
@@ -222,7 +235,7 @@ bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<
     error = path + ":" + std::to_string(recorder.Line(recorder.errorOffset)) + ": " + ParserReason(recorder.errorText);
     return false;
   }
-  GroupsReader reader(path, recorder, bodyCount);
+  GroupsReader reader(path, recorder, bodyNames);
   if (!reader.Read(json::parse(text), groups)) {
     error = reader.error;
     groups.clear();

@@ -1,4 +1,4 @@
-// The groups of an enumeration, read from a JSON file that names bodies by their model index.
+// The groups of an enumeration, read from a JSON file that names bodies by their model index or name.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +20,9 @@ struct GroupSpec {
 //   [ {"kind": 0, "bodies": [0, 1, 2]}, {"kind": 1, "bodies": [3], "flagged": [4], "tertiary": [5]} ]
 // with body indices below `bodyCount`. False with one line "FILE:LINE: what is wrong" otherwise.
 bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups, std::string& error);
+// The same, where a body may also be given by its name, which stands for every body of that name
+// ("bodies": ["plate", "nut", 3]); `bodyNames` holds a name, or an empty one, for each body.
+bool ReadGroupsFile(const std::string& path, const std::vector<std::string>& bodyNames, std::vector<GroupSpec>& groups,
+                    std::string& error);
 
 }  // namespace vekgeom

@@ -16,7 +16,7 @@ namespace vekgeom {
 
 // Writes the meshes in assimp's exporter `format` (see WriteMeshFile).
 using WriteMeshesEntry = bool (*)(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
-                                  std::string& error);
+                                  double metresPerUnit, std::string& error);
 // Draws the meshes and outline segments (see RenderOffscreen, `view` a ViewDirection) and writes
 // the picture as a PNG file.
 using RenderPngEntry = bool (*)(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, int view,

@@ -58,11 +58,11 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 bool ReadModelMeshes(const RenderOptions& options, std::vector<NamedMesh>& meshes, std::vector<float>& outlines,
                      std::string& error) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
-  if (VEK_System::LoadModel(options.input, bodies, error) != 0) {
+  VEK_System::ModelAttributes attributes;
+  if (VEK_System::LoadModel(options.input, bodies, attributes, error) != 0) {
     if (error.empty()) error = "cannot load " + Quoted(options.input);
     return false;
   }
-  bodies.erase(std::remove(bodies.begin(), bodies.end(), shared_ptr<IVEKTopolBody>()), bodies.end());
   if (bodies.empty()) {
     error = Quoted(options.input) + " holds no bodies";
     return false;
@@ -99,9 +99,13 @@ bool ReadModelMeshes(const RenderOptions& options, std::vector<NamedMesh>& meshe
       error = "cannot tessellate body " + std::to_string(index);
       return false;
     }
+    // The model's names and colours where it has them.
     NamedMesh mesh;
-    mesh.name = "body " + std::to_string(index);
+    const VEK_System::ModelBodyAttributes& body = attributes.bodies[index];
+    mesh.name = body.name.empty() ? "body " + std::to_string(index) : body.name;
     mesh.colour = PartColour(index);
+    if (body.hasColour)
+      for (int c = 0; c < 3; ++c) mesh.colour[c] = static_cast<float>(body.colour[c]);
     const int vertices = data->GetVertexCount();
     if (vertices >= 3 && data->GetVertices() != nullptr)
       mesh.AppendTriangles(data->GetVertices(), data->GetNormals(), static_cast<std::size_t>(vertices / 3));

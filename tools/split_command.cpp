@@ -1,4 +1,4 @@
-// vekgeom split MODEL --body N --direction x,y,z --out A.brep B.brep [--json]: cuts one body of a
+// vekgeom split MODEL --body N --direction x,y,z --out A.step|A.brep B.step|B.brep [--json]: cuts one body of a
 // model at the mid-plane between its extreme planar faces across the direction and writes the halves.
 #include <filesystem>
 #include <iostream>
@@ -28,9 +28,10 @@ struct SplitOptions {
   bool json = false;
 };
 
-bool IsBrepPath(const std::string& path) {
+// The model files SaveModel writes.
+bool IsModelPath(const std::string& path) {
   const std::string extension = LowerExtension(path);
-  return extension == "brep" || extension == "brp";
+  return extension == "brep" || extension == "brp" || extension == "step" || extension == "stp";
 }
 
 std::string DirectionText(const std::vector<double>& d) {
@@ -53,8 +54,8 @@ shared_ptr<IVEKTopolBodyFactory> KernelFactory() {
 
 int RunSplit(const SplitOptions& options) {
   for (const std::string& path : options.out) {
-    if (!IsBrepPath(path)) {
-      return FailUsage("cannot write " + Quoted(path) + ": the halves are written as .brep or .brp files");
+    if (!IsModelPath(path)) {
+      return FailUsage("cannot write " + Quoted(path) + ": the halves are written as .step, .stp, .brep or .brp files");
     }
   }
   if (std::filesystem::weakly_canonical(options.out[0]) == std::filesystem::weakly_canonical(options.out[1])) {
@@ -118,7 +119,9 @@ void AddSplitCommand(CLI::App& app) {
       ->required()
       ->delimiter(',')
       ->expected(3);
-  command->add_option("--out", options->out, "The two files for the halves (.brep, .brp)")->required()->expected(2);
+  command->add_option("--out", options->out, "The two files for the halves (.step, .stp, .brep, .brp)")
+      ->required()
+      ->expected(2);
   command->add_flag("--json", options->json, "Print JSON instead of text");
 }
 

@@ -126,11 +126,11 @@ int Run(const Options& options) {
   // The clock covers all the work: reading the model, sizing it, tessellating, writing the mesh.
   const auto started = std::chrono::steady_clock::now();
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  VEK_System::ModelAttributes attributes;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, error) != 0) {
+  if (VEK_System::LoadModel(options.model, bodies, attributes, error) != 0) {
     return Fail(error.empty() ? "cannot load " + Quoted(options.model) : error);
   }
-  bodies.erase(std::remove(bodies.begin(), bodies.end(), shared_ptr<IVEKTopolBody>()), bodies.end());
   if (bodies.empty()) {
     return Fail(Quoted(options.model) + " holds no bodies");
   }
@@ -155,9 +155,13 @@ int Run(const Options& options) {
       result.faces = static_cast<int>(collector.faces.size());
       result.chordTolerance = collector.chordTolerance;
       result.tries = counted->Tessellators();
+      // The model's names and colours where it has them.
       NamedMesh mesh;
-      mesh.name = "body " + std::to_string(i);
+      const VEK_System::ModelBodyAttributes& body = attributes.bodies[i];
+      mesh.name = body.name.empty() ? "body " + std::to_string(i) : body.name;
       mesh.colour = PartColour(i);
+      if (body.hasColour)
+        for (int c = 0; c < 3; ++c) mesh.colour[c] = static_cast<float>(body.colour[c]);
       for (const FaceTriangles* face : collector.faces) {
         result.triangles += face->vertexCount / 3;
         if (format == nullptr || face->vertexCount < 3) continue;
@@ -168,7 +172,14 @@ int Run(const Options& options) {
     }
     progress.Show(static_cast<int>(bodies.size()));
   }
-  if (format != nullptr && !WriteMeshFile(options.out, format, meshes, error)) {
+  // A body without triangles would be missing from the mesh as if it were not in the model.
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (results[i].triangles == 0)
+      return Fail(Quoted(options.model) + ": body " + std::to_string(i) + " gives no triangles");
+  }
+  std::vector<std::string> written;
+  const double metresPerUnit = attributes.metresPerUnit > 0.0 ? attributes.metresPerUnit : kDefaultMetresPerUnit;
+  if (format != nullptr && !WriteMeshFile(options.out, format, meshes, metresPerUnit, written, error)) {
     return Fail("cannot write " + Quoted(options.out) + ": " + error);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -187,6 +198,7 @@ int Run(const Options& options) {
     out["triangles"] = total;
     out["seconds"] = seconds;
     out["output"] = options.out.empty() ? nlohmann::json() : nlohmann::json(options.out);
+    out["files"] = written;
     PrintJson(out);
   } else {
     std::printf("%s: %zu bodies, model size %g, %s tessellation\n", options.model.c_str(), results.size(), size,
@@ -196,7 +208,7 @@ int Run(const Options& options) {
       std::printf("%6zu %8d %10lld %16.6g %6d\n", i, results[i].faces, results[i].triangles, results[i].chordTolerance,
                   results[i].tries);
     std::printf("total: %lld triangles in %.3f s\n", total, seconds);
-    if (format != nullptr) std::printf("written: %s\n", options.out.c_str());
+    for (const std::string& file : written) std::printf("written: %s\n", file.c_str());
   }
   return 0;
 }

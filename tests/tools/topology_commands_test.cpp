@@ -29,7 +29,7 @@ class TopologyCommandsTest : public testing::Test {
   }
 
   const std::string model_ = TempPath("topology_model.brep");
-  const std::string halves_[2] = {TempPath("half_a.brep"), TempPath("half_b.BRP")};
+  const std::string halves_[2] = {TempPath("half_a.step"), TempPath("half_b.BRP")};
 };
 
 TEST_F(TopologyCommandsTest, InspectFacesGivesTheRectangleOfEveryRectangularFace) {
