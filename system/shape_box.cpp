@@ -149,13 +149,14 @@ bool Holds(const double outer[6], const double inner[6]) {
   return true;
 }
 
-// How far `bound` reaches out of `box`, summed over its sides; its size when the box is empty.
+// How far `bound` reaches out of `box`, summed over its sides; its size when the box is empty. Not
+// a number counts as furthest, so that the order stays one.
 double Reach(const double box[6], bool empty, const double bound[6]) {
   double reach = 0.0;
   for (int i = 0; i < 3; ++i)
     reach +=
         empty ? bound[i + 3] - bound[i] : std::max(0.0, box[i] - bound[i]) + std::max(0.0, bound[i + 3] - box[i + 3]);
-  return reach;
+  return std::isnan(reach) ? std::numeric_limits<double>::infinity() : reach;
 }
 
 }  // namespace
