@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -16,6 +17,7 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
 
 #include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
@@ -84,12 +86,13 @@ vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
 
 bool COcctBody::Box(double box[6]) {
   if (!boxKnown_) {
-    bool empty = true;
-    double part[6];
-    for (const shared_ptr<COcctFace>& face : FaceObjects())
-      if (face->Box(part)) occt::Widen(box_, part, empty);
-    if (occt::FreeEdgesAndVerticesBox(shape_, part)) occt::Widen(box_, part, empty);
-    hasBox_ = !empty;
+    const std::vector<shared_ptr<COcctFace>>& objects = FaceObjects();
+    std::vector<TopoDS_Face> faces;
+    faces.reserve(objects.size());
+    for (const shared_ptr<COcctFace>& face : objects) faces.push_back(face->Face());
+    // The faces keep the boxes that were needed.
+    hasBox_ = occt::ShapeBox(
+        shape_, faces, [&](std::size_t i, double part[6]) { return objects[i]->Box(part); }, box_);
     boxKnown_ = true;
   }
   if (hasBox_) std::memcpy(box, box_, sizeof box_);
