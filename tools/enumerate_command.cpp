@@ -20,6 +20,7 @@
 #include "tools/enumeration_run.h"
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
+#include "tools/output_files.h"
 #include "tools/record_summary.h"
 #include "vek/exports.h"
 
@@ -78,6 +79,15 @@ std::string Ranges(const std::vector<std::size_t>& indices) {
 }
 
 int RunEnumerate(const EnumerateOptions& options) {
+  const std::string outPath = !options.out.empty()      ? options.out
+                              : !options.update.empty() ? options.update
+                                                        : DefaultOutput(options.model);
+  const char* const outOption = !options.out.empty() ? "--out" : !options.update.empty() ? "--update" : "the output";
+  // The --update file is read and then replaced: the one input that may be written.
+  if (const int status =
+          CheckOutput(outOption, {outPath}, {{"the model", options.model}, {"the groups file", options.groups}}))
+    return status;
+
   EnumerationRun run;
   ModelBodies model;
   std::string error;
@@ -97,9 +107,6 @@ int RunEnumerate(const EnumerateOptions& options) {
   if (!options.domain.empty()) std::copy(options.domain.begin(), options.domain.end(), domain);
   else DefaultDomain(model, domain);
 
-  const std::string outPath = !options.out.empty()      ? options.out
-                              : !options.update.empty() ? options.update
-                                                        : DefaultOutput(options.model);
   if (!options.update.empty() && !run.Open(options.update, error)) return Fail(error);
   const std::size_t recordsBefore = run.GeometryCount();
   run.Lap("open");

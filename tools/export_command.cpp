@@ -10,6 +10,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/mesh_file.h"
+#include "tools/output_files.h"
 #include "tools/record_meshes.h"
 
 namespace vekgeom {
@@ -30,6 +31,8 @@ int RunExport(const ExportOptions& options) {
   if (format == nullptr) {
     return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in " + MeshExtensionsText());
   }
+  if (const int status = CheckOutput("--out", MeshFilesOfPath(options.out), {{"the database", options.database}}))
+    return status;
   shared_ptr<IVEKGeometryDatabase> db;
   std::string error;
   if (!OpenDatabase(options.database, db, error)) return Fail(error);

@@ -15,6 +15,7 @@
 #include "tools/commands.h"
 #include "tools/file_extension.h"
 #include "tools/offscreen_view.h"
+#include "tools/output_files.h"
 #include "tools/output_modules.h"
 #include "tools/part_colours.h"
 #include "tools/record_meshes.h"
@@ -146,6 +147,7 @@ int RunRender(const RenderOptions& options) {
   if (LowerExtension(options.out) != "png") {
     return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in .png");
   }
+  if (const int status = CheckOutput("--out", {options.out}, {{"the input", options.input}})) return status;
   const bool model = IsModelFile(options.input);
   std::vector<NamedMesh> meshes;
   std::vector<float> outlines;

@@ -12,6 +12,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_extension.h"
+#include "tools/output_files.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -56,9 +57,11 @@ int RunSplit(const SplitOptions& options) {
       return FailUsage("cannot write " + Quoted(path) + ": the halves are written as .brep or .brp files");
     }
   }
-  if (std::filesystem::weakly_canonical(options.out[0]) == std::filesystem::weakly_canonical(options.out[1])) {
-    return FailUsage("the two halves need two different files, not " + Quoted(options.out[0]) + " twice");
+  if (SameFile(options.out[0], options.out[1]) ||
+      std::filesystem::weakly_canonical(options.out[0]) == std::filesystem::weakly_canonical(options.out[1])) {
+    return FailUsage("--out: the two halves need two different files, not " + Quoted(options.out[0]) + " twice");
   }
+  if (const int status = CheckOutput("--out", options.out, {{"the model", options.model}})) return status;
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
   if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) return Fail(error);

@@ -18,6 +18,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/mesh_file.h"
+#include "tools/output_files.h"
 #include "tools/part_colours.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
@@ -122,6 +123,8 @@ int Run(const Options& options) {
     if (format == nullptr) {
       return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in " + MeshExtensionsText());
     }
+    if (const int status = CheckOutput("--out", MeshFilesOfPath(options.out), {{"the model", options.model}}))
+      return status;
   }
   // The clock covers all the work: reading the model, sizing it, tessellating, writing the mesh.
   const auto started = std::chrono::steady_clock::now();
