@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,25 @@ std::string Ranges(const std::vector<std::size_t>& indices) {
   return text.empty() ? "none" : text;
 }
 
+// A box with finite corners and room inside along every axis.
+bool IsDomainBox(const std::vector<double>& box) {
+  if (box.size() != 6) return false;
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(box[k]) || !std::isfinite(box[k + 3]) || !(box[k] < box[k + 3])) return false;
+  return true;
+}
+
+std::string ListText(const std::vector<double>& values) {
+  std::ostringstream text;
+  for (std::size_t i = 0; i < values.size(); ++i) text << (i > 0 ? "," : "") << values[i];
+  return text.str();
+}
+
 int RunEnumerate(const EnumerateOptions& options) {
+  if (!options.domain.empty() && !IsDomainBox(options.domain)) {
+    return FailUsage("--domain needs x0,y0,z0,x1,y1,z1 with finite numbers and x0 < x1, y0 < y1, z0 < z1, not " +
+                     ListText(options.domain));
+  }
   const std::string outPath = !options.out.empty()      ? options.out
                               : !options.update.empty() ? options.update
                                                         : DefaultOutput(options.model);
@@ -96,7 +115,9 @@ int RunEnumerate(const EnumerateOptions& options) {
 
   std::vector<GroupSpec> groups;
   if (!options.groups.empty()) {
-    if (!ReadGroupsFile(options.groups, model.bodies.size(), groups, error)) return Fail(error);
+    const GroupsFileStatus read = ReadGroupsFile(options.groups, model.bodies.size(), groups, error);
+    if (read == GroupsFileStatus::kCannotRead) return Fail(error);
+    if (read == GroupsFileStatus::kInvalid) return FailUsage("--groups " + error);
   } else {
     groups = DefaultGroups(model);
     if (groups.front().bodies.empty()) {
@@ -177,9 +198,12 @@ void AddEnumerateCommand(CLI::App& app) {
       AddCommand(app, "enumerate", "Enumerate a STEP or BREP model into geometry records and resolve their faces",
                  [options] { return RunEnumerate(*options); });
   command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
-  command->add_option("--groups", options->groups,
-                      "JSON list of groups: [{\"kind\": 0, \"bodies\": [0, 1], \"flagged\": [], \"tertiary\": []}]; "
-                      "body indices as `vekgeom inspect` numbers them (default: one kind-0 group of every solid)");
+  command->add_option(
+      "--groups", options->groups,
+      "JSON list of groups, a record each: [{\"kind\": 0, \"bodies\": [0, 1], \"flagged\": [], "
+      "\"tertiary\": []}], body indices as `vekgeom inspect` numbers them; kind 0: the union of the "
+      "group's bodies, kind 1: the model (with the tertiary bodies) without the bodies of this and "
+      "earlier kind-1 groups; a body in one group of a kind (default: one kind-0 group of every solid)");
   command
       ->add_option("--domain", options->domain,
                    "Domain box x0,y0,z0,x1,y1,z1 (default: the model's box "

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -72,11 +73,45 @@ TEST(EnumerateCommandTest, GroupsFromAFileRebuildFromTheFirstChangedGroup) {
   EXPECT_EQ(1, first["records"][1]["kind"]);
   EXPECT_NEAR(15.0, first["records"][1]["volume"].get<double>(), 1e-6) << "the boxes, without the cylinder";
 
-  WriteFile("groups.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 2, "bodies": [2]}])");
+  WriteFile("groups.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [1, 2]}])");
   const nlohmann::json changed = Enumerate(model + " --groups " + groups + " --update " + db);
   EXPECT_EQ(std::vector<int>{0}, Indices(changed["reused"]));
   EXPECT_EQ(std::vector<int>{1}, Indices(changed["rebuilt"]));
   for (const std::string& file : {model, db, groups}) std::remove(file.c_str());
+}
+
+TEST(EnumerateCommandTest, InputTheLibraryCannotEnumerateIsRefusedWithOneLineNamingTheOption) {
+  const std::string model = WriteModel("bad_input.step", 10.0);
+  const std::string out = TempPath("bad_input.vekdb");
+  struct Case {
+    std::string option;  // the value: a domain, or the text of a groups file
+    std::string value;
+  };
+  const Case cases[] = {
+      {"--domain", "nan,0,0,1,1,1"},
+      {"--domain", "0,0,0,1,inf,1"},
+      {"--domain", "0,0,0,1,1,-inf"},
+      {"--domain", "0,0,2,1,1,1"},  // inverted
+      {"--domain", "0,0,0,0,1,1"},  // no width
+      {"--domain", "0,0,0,1,1"},
+      {"--groups", "[]"},
+      {"--groups", R"([{"kind": -1, "bodies": [0]}])"},
+      {"--groups", R"([{"kind": 7, "bodies": [0]}])"},
+      {"--groups", R"([{"kind": 0, "bodies": []}])"},
+      {"--groups", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [2]}, {"kind": 0, "bodies": [1]}])"},
+      {"--groups", R"([{"kind": 1, "bodies": [2]}, {"kind": 1, "bodies": [0, 2]}])"},
+      {"--groups", R"([{"kind": 99999999999999999999, "bodies": [0]}])"},
+      {"--groups", R"([{"kind": 0, "bodies": [1e400]}])"},
+  };
+  for (const Case& c : cases) {
+    const std::string value = c.option == "--groups" ? WriteFile("bad_input.json", c.value) : c.value;
+    const Outcome outcome = RunVekgeom("enumerate " + model + " --out " + out + " " + c.option + "=" + value);
+    ExpectOneLineError(outcome, c.value, 2);
+    EXPECT_NE(outcome.err.find(c.option), std::string::npos) << c.value << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.find("exception"), std::string::npos) << c.value << ": " << outcome.err;
+    EXPECT_FALSE(std::ifstream(out).good()) << c.value;
+  }
+  std::remove(model.c_str());
 }
 
 TEST(EnumerateCommandTest, ABadGroupsFileGivesOneLineWithItsLine) {
@@ -95,7 +130,7 @@ TEST(EnumerateCommandTest, ABadGroupsFileGivesOneLineWithItsLine) {
   for (const Case& c : cases) {
     const std::string groups = WriteFile("bad_groups.json", c.content);
     const Outcome outcome = RunVekgeom("enumerate " + model + " --groups " + groups);
-    EXPECT_EQ(1, outcome.exitCode) << c.content;
+    EXPECT_EQ(2, outcome.exitCode) << c.content;
     EXPECT_TRUE(outcome.out.empty()) << c.content;
     EXPECT_NE(std::string::npos, outcome.err.find(groups + c.expected)) << outcome.err;
     EXPECT_EQ(outcome.err.size() - 1, outcome.err.find('\n')) << outcome.err;
