@@ -1,6 +1,7 @@
 #include "tools/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <memory>
 
@@ -18,6 +19,33 @@ std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// A word such as "-1", "-0.5" or "-5,0,1": a value, not an option.
+bool LooksLikeNumbers(const std::string& word) {
+  return word.size() > 1 && word[0] == '-' &&
+         (std::isdigit(static_cast<unsigned char>(word[1])) != 0 || word[1] == '.');
+}
+
+// The first option word that neither the program nor the command before it knows, such as "-V" or
+// "--foo"; empty when there is none.
+std::string UnknownOption(CLI::App& app, int argc, char** argv) {
+  CLI::App* command = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;
+    if (word.size() < 2 || word[0] != '-' || LooksLikeNumbers(word)) {
+      if (command == nullptr)
+        for (CLI::App* candidate : app.get_subcommands([](const CLI::App*) { return true; }))
+          if (candidate->get_name() == word) command = candidate;
+      continue;
+    }
+    const std::string name = word.substr(0, word.find('='));
+    const bool known = app.get_option_no_throw(name) != nullptr ||
+                       (command != nullptr && command->get_option_no_throw(name) != nullptr);
+    if (!known) return name;
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -84,6 +112,8 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& vers
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
+    const std::string unknown = UnknownOption(app, argc, argv);
+    if (!unknown.empty()) return FailUsage("unknown option " + unknown);
     if (!app.get_subcommands().empty()) return FailUsage(e.what());
     // No command ran: the first word that is no option was meant as one.
     char** const word = std::find_if(argv + 1, argv + argc, [](const char* arg) { return arg[0] != '-'; });

@@ -9,6 +9,7 @@
 
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/index_list.h"
 #include "tools/mesh_file.h"
 #include "tools/output_files.h"
 #include "tools/record_meshes.h"
@@ -33,16 +34,15 @@ int RunExport(const ExportOptions& options) {
   }
   if (const int status = CheckOutput("--out", MeshFilesOfPath(options.out), {{"the database", options.database}}))
     return status;
-  shared_ptr<IVEKGeometryDatabase> db;
   std::string error;
+  std::vector<std::size_t> chosen;
+  if (options.recordsOption->count() > 0 && !ParseIndexList(options.records, chosen, error))
+    return FailUsage("--records " + error);
+  shared_ptr<IVEKGeometryDatabase> db;
   if (!OpenDatabase(options.database, db, error)) return Fail(error);
   vek_long count = 0;
   db->GetGeometryCount(count);
-  std::vector<std::size_t> chosen;
-  if (options.recordsOption->count() > 0 &&
-      !ParseIndexList(options.records, static_cast<std::size_t>(count), "record", chosen, error)) {
-    return Fail("--records: " + error);
-  }
+  if (!IndicesBelow(chosen, static_cast<std::size_t>(count), "record", error)) return FailUsage("--records: " + error);
   std::vector<NamedMesh> meshes;
   {
     const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();

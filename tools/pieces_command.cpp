@@ -119,15 +119,17 @@ void PrintRow(std::ostream& out, const BodyRow& row) {
 
 int RunPieces(const PiecesOptions& options) {
   const bool oneBody = options.bodyOption->count() != 0;
+  if (oneBody && options.body < 0)
+    return FailUsage("--body needs a body's number from 0, not " + std::to_string(options.body));
   const auto start = std::chrono::steady_clock::now();
   const shared_ptr<CGeometryDB> db = boost::static_pointer_cast<CGeometryDB>(VEK_Geometry::Instance());
   bool done = false;
   const vek_long opened = db->OpenDatabaseFile(WidePath(options.path).c_str(), done);
   if (opened != VEK_OK || !done) return Fail(ResultError("cannot read " + Quoted(options.path), opened));
   const std::vector<shared_ptr<IVEKBody>> primary(db->PrimaryBodies().begin(), db->PrimaryBodies().end());
-  if (oneBody && (options.body < 0 || static_cast<std::size_t>(options.body) >= primary.size())) {
-    return Fail(Quoted(options.path) + " has no body " + std::to_string(options.body) + " (" +
-                std::to_string(primary.size()) + " primary bodies)");
+  if (oneBody && static_cast<std::size_t>(options.body) >= primary.size()) {
+    return FailUsage("--body: " + Quoted(options.path) + " has no body " + std::to_string(options.body) + " (" +
+                     std::to_string(primary.size()) + " primary bodies)");
   }
   std::vector<std::size_t> chosen;
   for (std::size_t i = 0; i < primary.size(); ++i)

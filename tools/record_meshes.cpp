@@ -1,8 +1,6 @@
 #include "tools/record_meshes.h"
 
 #include <algorithm>
-#include <cctype>
-#include <sstream>
 
 #include "tools/command_line.h"
 #include "tools/part_colours.h"
@@ -37,34 +35,6 @@ bool OpenDatabase(const std::string& path, shared_ptr<IVEKGeometryDatabase>& db,
   if (result == VEK_OK && done) return true;
   error = ResultError("cannot read " + Quoted(path), result == VEK_OK ? VEK_NOT_AVAILABLE : result);
   return false;
-}
-
-bool ParseIndexList(const std::string& text, std::size_t count, const char* what, std::vector<std::size_t>& indices,
-                    std::string& error) {
-  indices.clear();
-  std::istringstream items(text);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    item.erase(std::remove_if(item.begin(), item.end(), [](unsigned char c) { return std::isspace(c) != 0; }),
-               item.end());
-    const bool digits = !item.empty() && item.size() <= 9 &&
-                        std::all_of(item.begin(), item.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-    if (!digits) {
-      error = std::string(what) + " must be a list of numbers such as 0,2, not " + Quoted(text);
-      return false;
-    }
-    const std::size_t index = std::stoul(item);
-    if (index >= count) {
-      error = "there is no " + std::string(what) + " " + item + " (there are " + std::to_string(count) + ")";
-      return false;
-    }
-    if (std::find(indices.begin(), indices.end(), index) == indices.end()) indices.push_back(index);
-  }
-  if (indices.empty()) {
-    error = std::string(what) + " must be a list of numbers such as 0,2, not '" + text + "'";
-    return false;
-  }
-  return true;
 }
 
 bool ReadRecordMeshes(IVEKGeometryDatabase& db, const std::vector<std::size_t>& chosen, bool links,

@@ -14,11 +14,6 @@ namespace vekgeom {
 // Opens a database file; false with a one-line `error` naming the result code.
 bool OpenDatabase(const std::string& path, shared_ptr<IVEKGeometryDatabase>& db, std::string& error);
 
-// Indices from a list such as "0,2,5", each below `count`, without repeats, in the order given.
-// False with a one-line `error` for anything else.
-bool ParseIndexList(const std::string& text, std::size_t count, const char* what, std::vector<std::size_t>& indices,
-                    std::string& error);
-
 // One mesh per chosen record ("record R kind K", in the record's colour), and with `links` one mesh per
 // overlap piece linked with the record's faces ("record R overlap, face key K", a lighter shade). The
 // database's iteration cursor must stand at the first record, as it does after opening a file.

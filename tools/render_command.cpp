@@ -14,6 +14,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_extension.h"
+#include "tools/index_list.h"
 #include "tools/offscreen_view.h"
 #include "tools/output_files.h"
 #include "tools/output_modules.h"
@@ -55,24 +56,22 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
 
-// The chosen bodies of a model, tessellated: a mesh and the edge outlines of each.
-bool ReadModelMeshes(const RenderOptions& options, std::vector<NamedMesh>& meshes, std::vector<float>& outlines,
-                     std::string& error) {
+// What a picture shows: meshes, and outline segments (6 floats each) drawn over them.
+struct Scene {
+  std::vector<NamedMesh> meshes;
+  std::vector<float> outlines;
+};
+
+// The chosen bodies of a model (all when none is chosen), tessellated: a mesh and the edge
+// outlines of each. Returns the exit status, 0 when read.
+int ReadModelScene(const std::string& path, std::vector<std::size_t> chosen, Scene& scene) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
-  if (VEK_System::LoadModel(options.input, bodies, error) != 0) {
-    if (error.empty()) error = "cannot load " + Quoted(options.input);
-    return false;
-  }
+  std::string error;
+  if (VEK_System::LoadModel(path, bodies, error) != 0)
+    return Fail(error.empty() ? "cannot load " + Quoted(path) : error);
   bodies.erase(std::remove(bodies.begin(), bodies.end(), shared_ptr<IVEKTopolBody>()), bodies.end());
-  if (bodies.empty()) {
-    error = Quoted(options.input) + " holds no bodies";
-    return false;
-  }
-  std::vector<std::size_t> chosen;
-  if (options.recordsOption->count() > 0 && !ParseIndexList(options.records, bodies.size(), "body", chosen, error)) {
-    error = "--records: " + error;
-    return false;
-  }
+  if (bodies.empty()) return Fail(Quoted(path) + " holds no bodies");
+  if (!IndicesBelow(chosen, bodies.size(), "body", error)) return FailUsage("--records: " + error);
   if (chosen.empty())
     for (std::size_t i = 0; i < bodies.size(); ++i) chosen.push_back(i);
   std::sort(chosen.begin(), chosen.end());
@@ -96,42 +95,34 @@ bool ReadModelMeshes(const RenderOptions& options, std::vector<NamedMesh>& meshe
     tessellator->SetTolerance(modelSize);
     tessellator->SetNormalOptions(true, false);
     tessellator->AddBody(bodies[index]);
-    if (tessellator->TessellateToData(data) != VEK_OK) {
-      error = "cannot tessellate body " + std::to_string(index);
-      return false;
-    }
+    if (tessellator->TessellateToData(data) != VEK_OK) return Fail("cannot tessellate body " + std::to_string(index));
     NamedMesh mesh;
     mesh.name = "body " + std::to_string(index);
     mesh.colour = PartColour(index);
     const int vertices = data->GetVertexCount();
     if (vertices >= 3 && data->GetVertices() != nullptr)
       mesh.AppendTriangles(data->GetVertices(), data->GetNormals(), static_cast<std::size_t>(vertices / 3));
-    meshes.push_back(std::move(mesh));
+    scene.meshes.push_back(std::move(mesh));
     const vek_long segments = data->GetOutlineCount();
     if (segments > 0 && data->GetOutlines() != nullptr)
-      outlines.insert(outlines.end(), data->GetOutlines(),
-                      data->GetOutlines() + 6 * static_cast<std::size_t>(segments));
+      scene.outlines.insert(scene.outlines.end(), data->GetOutlines(),
+                            data->GetOutlines() + 6 * static_cast<std::size_t>(segments));
   }
-  return true;
+  return kExitSuccess;
 }
 
-bool ReadDatabaseMeshes(const RenderOptions& options, std::vector<NamedMesh>& meshes, std::string& error) {
+// The chosen records of a database (all when none is chosen). Returns the exit status, 0 when read.
+int ReadDatabaseScene(const std::string& path, const std::vector<std::size_t>& chosen, Scene& scene) {
   shared_ptr<IVEKGeometryDatabase> db;
-  if (!OpenDatabase(options.input, db, error)) return false;
+  std::string error;
+  if (!OpenDatabase(path, db, error)) return Fail(error);
   vek_long count = 0;
   db->GetGeometryCount(count);
-  std::vector<std::size_t> chosen;
-  if (options.recordsOption->count() > 0 &&
-      !ParseIndexList(options.records, static_cast<std::size_t>(count), "record", chosen, error)) {
-    error = "--records: " + error;
-    return false;
-  }
+  if (!IndicesBelow(chosen, static_cast<std::size_t>(count), "record", error)) return FailUsage("--records: " + error);
   const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
-  if (!ReadRecordMeshes(*db, chosen, false, progress.get(), meshes, error)) {
-    error = Quoted(options.input) + ": " + error;
-    return false;
-  }
-  return true;
+  if (!ReadRecordMeshes(*db, chosen, false, progress.get(), scene.meshes, error))
+    return Fail(Quoted(path) + ": " + error);
+  return kExitSuccess;
 }
 
 int RunRender(const RenderOptions& options) {
@@ -147,14 +138,18 @@ int RunRender(const RenderOptions& options) {
   if (LowerExtension(options.out) != "png") {
     return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in .png");
   }
+  std::string error;
+  std::vector<std::size_t> chosen;
+  if (options.recordsOption->count() > 0 && !ParseIndexList(options.records, chosen, error))
+    return FailUsage("--records " + error);
   if (const int status = CheckOutput("--out", {options.out}, {{"the input", options.input}})) return status;
   const bool model = IsModelFile(options.input);
-  std::vector<NamedMesh> meshes;
-  std::vector<float> outlines;
-  std::string error;
-  const bool read =
-      model ? ReadModelMeshes(options, meshes, outlines, error) : ReadDatabaseMeshes(options, meshes, error);
-  if (!read) return Fail(error);
+  Scene scene;
+  if (const int status =
+          model ? ReadModelScene(options.input, chosen, scene) : ReadDatabaseScene(options.input, chosen, scene))
+    return status;
+  const std::vector<NamedMesh>& meshes = scene.meshes;
+  const std::vector<float>& outlines = scene.outlines;
   const auto render = reinterpret_cast<RenderPngEntry>(
       LoadModuleEntry("the renderer", VEKGEOM_RENDERER_MODULE, VEKGEOM_RENDER_PNG_SYMBOL, error));
   if (render == nullptr || !render(meshes, outlines, static_cast<int>(view), width, height, options.out, error)) {

@@ -1,5 +1,7 @@
 // vekgeom split MODEL --body N --direction x,y,z --out A.brep B.brep [--json]: cuts one body of a
 // model at the mid-plane between its extreme planar faces across the direction and writes the halves.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -52,6 +54,12 @@ shared_ptr<IVEKTopolBodyFactory> KernelFactory() {
 }
 
 int RunSplit(const SplitOptions& options) {
+  const std::vector<double>& d = options.direction;
+  if (!std::all_of(d.begin(), d.end(), [](double c) { return std::isfinite(c); }) ||
+      std::all_of(d.begin(), d.end(), [](double c) { return c == 0.0; })) {
+    return FailUsage("--direction needs three finite numbers x,y,z, not all 0, not " + DirectionText(d));
+  }
+  if (options.body < 0) return FailUsage("--body needs a body's number from 0, not " + std::to_string(options.body));
   for (const std::string& path : options.out) {
     if (!IsBrepPath(path)) {
       return FailUsage("cannot write " + Quoted(path) + ": the halves are written as .brep or .brp files");
@@ -65,10 +73,10 @@ int RunSplit(const SplitOptions& options) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
   if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) return Fail(error);
-  if (options.body < 0 || static_cast<std::size_t>(options.body) >= bodies.size()) {
-    return Fail(Quoted(options.model) + " has " + std::to_string(bodies.size()) +
-                (bodies.size() == 1 ? " body" : " bodies") + ", numbered from 0; there is no body " +
-                std::to_string(options.body));
+  if (static_cast<std::size_t>(options.body) >= bodies.size()) {
+    return FailUsage("--body: " + Quoted(options.model) + " has " + std::to_string(bodies.size()) +
+                     (bodies.size() == 1 ? " body" : " bodies") + ", numbered from 0; there is no body " +
+                     std::to_string(options.body));
   }
   const shared_ptr<IVEKTopolBodyFactory> factory = KernelFactory();
   if (!factory) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,20 +102,33 @@ class ProgressBar {
   bool shown_;
 };
 
-// A positive finite number, or 0 for text that is none.
-double PositiveNumber(const std::string& text) {
+// The body tessellator's first chord tolerance is this part of the model size (the fine one with --fine).
+constexpr double kChordPart = 0.025 / 100;
+constexpr double kFineChordPart = 0.005 / 100;
+// The kernel's length precision: no finer chord tolerance can be met.
+constexpr double kKernelPrecision = 1e-7;
+
+// The smallest model size whose chord tolerance the kernel can meet.
+double SmallestSize(bool fine) { return kKernelPrecision / (fine ? kFineChordPart : kChordPart); }
+
+// A finite number from the smallest size up, or 0 for text that is none.
+double ModelSizeOf(const std::string& text, bool fine) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value) || value <= 0.0) return 0.0;
+  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value) || value < SmallestSize(fine)) return 0.0;
   return value;
 }
 
 int Run(const Options& options) {
   double size = 0.0;
   if (!options.size.empty()) {
-    size = PositiveNumber(options.size);
+    size = ModelSizeOf(options.size, options.fine);
     if (size == 0.0) {
-      return FailUsage("--size needs a positive number, not " + Quoted(options.size));
+      std::ostringstream smallest;
+      smallest << SmallestSize(options.fine);
+      return FailUsage("--size needs a number from " + smallest.str() + (options.fine ? " (with --fine)" : "") +
+                       ", so that the chord tolerance is no finer than the kernel's precision, not " +
+                       Quoted(options.size));
     }
   }
   const char* format = nullptr;

@@ -3,11 +3,14 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/real_bodies.h"
 #include "tests/tools/run_vekgeom.h"
+#include "vek/system_helpers.h"
 
 namespace {
 
@@ -31,6 +34,52 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoAndHelpWithZero) {
     EXPECT_EQ(outcome.exitCode, 0) << arguments;
     EXPECT_FALSE(outcome.out.empty()) << arguments;
   }
+}
+
+TEST(CommandLineTest, BadOptionValuesAndUnknownOptionsExitWithTwoAndNameTheOption) {
+  const std::string model = TempPath("options_box.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4})}, error), VEK_OK) << error;
+  const std::string database = DemoDatabase();  // two records
+  ASSERT_FALSE(database.empty());
+  const std::string mesh = TempPath("options.glb"), picture = TempPath("options.png");
+  const std::string halves = " --out " + TempPath("options_a.brep") + " " + TempPath("options_b.brep");
+  struct Case {
+    std::string arguments;
+    std::string option;
+  };
+  const Case cases[] = {
+      {"export " + database + " --out " + mesh + " --records -1", "--records"},
+      {"export " + database + " --out " + mesh + " --records abc", "--records"},
+      {"export " + database + " --out " + mesh + " --records ''", "--records"},
+      {"export " + database + " --out " + mesh + " --records 0,,1", "--records"},
+      {"export " + database + " --out " + mesh + " --records 2", "--records"},
+      {"render " + database + " --out " + picture + " --records 1,x", "--records"},
+      {"render " + model + " --out " + picture + " --records 1", "--records"},
+      {"split " + model + " --body 0 --direction nan,0,0" + halves, "--direction"},
+      {"split " + model + " --body 0 --direction 0,inf,0" + halves, "--direction"},
+      {"split " + model + " --body 0 --direction 0,0,0" + halves, "--direction"},
+      {"split " + model + " --body 1 --direction 0,0,1" + halves, "--body"},
+      {"split " + model + " --body -1 --direction 0,0,1" + halves, "--body"},
+      {"tessellate " + model + " --size 1e-300", "--size"},
+      {"tessellate " + model + " --fine --size 0.001", "--size"},
+      {"tessellate " + model + " --size nan", "--size"},
+      {"tessellate " + model + " --size inf", "--size"},
+      {"pieces " + database + " --body -1", "--body"},
+      {"pieces " + database + " --body 99", "--body"},
+      {"-V", "-V"},
+      {"--foo", "--foo"},
+      {"inspect --bogus", "--bogus"},
+      {"inspect " + model + " --bogus", "--bogus"},
+      {"info -V " + database, "-V"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunVekgeom(c.arguments);
+    ExpectOneLineError(outcome, c.arguments, 2);
+    EXPECT_NE(outcome.err.find(c.option), std::string::npos) << c.arguments << ": " << outcome.err;
+    EXPECT_FALSE(std::ifstream(mesh).good() || std::ifstream(picture).good()) << c.arguments;
+  }
+  std::remove(model.c_str());
 }
 
 TEST(CommandLineTest, TheLibraryLogSpeaksOnlyWithVerbose) {

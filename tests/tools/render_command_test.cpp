@@ -134,13 +134,14 @@ TEST_F(RenderModelTest, BadInputGivesOneLineAndWritesNothing) {
   const std::string garbage = WriteFile("render_garbage.vekdb", "garbage");
   ExpectFailuresWriteNothing(
       "render",
-      {"/nonexistent/model.stp --out " + out_, garbage + " --out " + out_, model_ + " --out " + out_ + " --records 1",
+      {"/nonexistent/model.stp --out " + out_, garbage + " --out " + out_,
        "/nonexistent/x.vekdb --out " + out_ + " --records 0", model_ + " --out /nonexistent/dir/x.png"},
       out_);
   // Bad option values are wrong uses of the command line.
   ExpectFailuresWriteNothing("render",
-                             {model_ + " --out " + TempPath("render.jpg"), model_ + " --out " + out_ + " --size 0x10",
-                              model_ + " --out " + out_ + " --size 640", model_ + " --out " + out_ + " --size 9000x100",
+                             {model_ + " --out " + TempPath("render.jpg"), model_ + " --out " + out_ + " --records 1",
+                              model_ + " --out " + out_ + " --size 0x10", model_ + " --out " + out_ + " --size 640",
+                              model_ + " --out " + out_ + " --size 9000x100",
                               model_ + " --out " + out_ + " --size wide", model_ + " --out " + out_ + " --view under"},
                              out_, 2);
   std::remove(garbage.c_str());
