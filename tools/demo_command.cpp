@@ -19,6 +19,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
+#include "tools/file_checks.h"
 #include "tools/record_summary.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
@@ -118,6 +119,8 @@ std::size_t FaceEntryCount(const std::vector<RecordSummary>& records) {
 }
 
 int RunDemo(const DemoOptions& options) {
+  if (!options.out.empty())
+    if (const int status = CheckOutput("--out", {options.out}, {})) return status;
   EnumerationRun run(false);  // quick: no progress
   const std::vector<shared_ptr<IVEKTopolBody>> kernelBodies = MakeSampleModel();
   if (kernelBodies.size() != 4) {

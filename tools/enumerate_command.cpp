@@ -19,9 +19,9 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
+#include "tools/file_checks.h"
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
-#include "tools/output_files.h"
 #include "tools/record_summary.h"
 #include "vek/exports.h"
 

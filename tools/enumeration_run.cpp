@@ -6,7 +6,9 @@
 #include <boost/uuid/string_generator.hpp>
 
 #include "bodies/body_list.h"
+#include "object_model/platform_files.h"
 #include "tools/command_line.h"
+#include "tools/file_checks.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
 
@@ -40,7 +42,7 @@ bool EnumerationRun::Open(const std::string& path, std::string& error) {
   bool done = false;
   const vek_long result = db->OpenDatabaseFile(WidePath(path).c_str(), done);
   if (result == VEK_OK && done) return true;
-  error = ResultError("cannot open " + Quoted(path), result);
+  error = DatabaseReadError(path, result == VEK_OK ? VEK_NOT_AVAILABLE : result);
   return false;
 }
 
@@ -87,6 +89,10 @@ bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<Group
   Lap(facesStarted_ ? "face data" : "build records");
   if (result == VEK_OK) return true;
   error = ResultError("the enumeration failed", result);
+  // The triangles go to a backing file in the temporary folder: a folder that takes no file is the likely cause.
+  const std::string temporary = VEKWideToUtf8(vek::platform::TempDirectory());
+  const std::string why = WhyNotWritable(temporary + "vekgeom-probe");
+  if (!why.empty()) error += "; the temporary folder takes no file: " + why;
   return false;
 }
 
@@ -106,7 +112,8 @@ bool EnumerationRun::Save(const std::string& path, std::string& error) {
   const vek_long result = db->SaveToFile(WidePath(path).c_str());
   Lap("save");
   if (result == VEK_OK) return true;
-  error = ResultError("cannot save " + Quoted(path), result);
+  const std::string why = WhyNotWritable(path);
+  error = ResultError("cannot save " + Quoted(path), result, why.empty() ? nullptr : why.c_str());
   return false;
 }
 

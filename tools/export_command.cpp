@@ -9,9 +9,9 @@
 
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
 #include "tools/index_list.h"
 #include "tools/mesh_file.h"
-#include "tools/output_files.h"
 #include "tools/record_meshes.h"
 
 namespace vekgeom {

@@ -16,6 +16,7 @@
 #include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
 #include "tools/progress.h"
 #include "vek/exports.h"
 
@@ -125,7 +126,8 @@ int RunPieces(const PiecesOptions& options) {
   const shared_ptr<CGeometryDB> db = boost::static_pointer_cast<CGeometryDB>(VEK_Geometry::Instance());
   bool done = false;
   const vek_long opened = db->OpenDatabaseFile(WidePath(options.path).c_str(), done);
-  if (opened != VEK_OK || !done) return Fail(ResultError("cannot read " + Quoted(options.path), opened));
+  if (opened != VEK_OK || !done)
+    return Fail(DatabaseReadError(options.path, opened == VEK_OK ? VEK_NOT_AVAILABLE : opened));
   const std::vector<shared_ptr<IVEKBody>> primary(db->PrimaryBodies().begin(), db->PrimaryBodies().end());
   if (oneBody && static_cast<std::size_t>(options.body) >= primary.size()) {
     return FailUsage("--body: " + Quoted(options.path) + " has no body " + std::to_string(options.body) + " (" +

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/command_line.h"
+#include "tools/file_checks.h"
 #include "tools/part_colours.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
@@ -33,7 +34,7 @@ bool OpenDatabase(const std::string& path, shared_ptr<IVEKGeometryDatabase>& db,
   bool done = false;
   const vek_long result = db->OpenDatabaseFile(WidePath(path).c_str(), done);
   if (result == VEK_OK && done) return true;
-  error = ResultError("cannot read " + Quoted(path), result == VEK_OK ? VEK_NOT_AVAILABLE : result);
+  error = DatabaseReadError(path, result == VEK_OK ? VEK_NOT_AVAILABLE : result);
   return false;
 }
 

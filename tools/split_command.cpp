@@ -13,8 +13,8 @@
 
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
 #include "tools/file_extension.h"
-#include "tools/output_files.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 

@@ -83,14 +83,17 @@ TEST(CommandLineTest, BadOptionValuesAndUnknownOptionsExitWithTwoAndNameTheOptio
 }
 
 TEST(CommandLineTest, TheLibraryLogSpeaksOnlyWithVerbose) {
-  const Outcome quiet = RunVekgeom("demo --out /nonexistent-vek/x.vekdb");
+  // A temporary folder that is not there leaves the database without a backing file.
+  const Outcome quiet = RunVekgeom("demo", "TMPDIR=/nonexistent-vek");
   EXPECT_EQ(quiet.exitCode, 1);
   EXPECT_TRUE(OneLineOnStderr(quiet)) << quiet.err;
-  EXPECT_NE(quiet.err.find("cannot save '/nonexistent-vek/x.vekdb'"), std::string::npos) << quiet.err;
+  EXPECT_NE(quiet.err.find("the temporary folder takes no file: there is no folder '/nonexistent-vek'"),
+            std::string::npos)
+      << quiet.err;
 
-  const Outcome verbose = RunVekgeom("demo --out /nonexistent-vek/x.vekdb --verbose");
+  const Outcome verbose = RunVekgeom("demo --verbose", "TMPDIR=/nonexistent-vek");
   EXPECT_EQ(verbose.exitCode, 1);
-  EXPECT_NE(verbose.err.find("CreateFile failed"), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find("GetTempFileName failed"), std::string::npos) << verbose.err;
 }
 
 bool FolderHolds(const std::string& folder, const std::string& name) {

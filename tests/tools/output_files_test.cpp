@@ -81,4 +81,45 @@ TEST_F(OutputFilesTest, NoCommandWritesOverOneOfItsInputs) {
   EXPECT_EQ(update.exitCode, 0) << update.err;
 }
 
+TEST_F(OutputFilesTest, AnOutputThatCannotBeWrittenFailsAtOnceWithTheSystemsReason) {
+  struct Command {
+    std::string arguments;  // before --out
+    std::string extension;
+  };
+  const Command commands[] = {
+      {"demo", "vekdb"},
+      {"enumerate " + model_, "vekdb"},
+      {"export " + database_, "glb"},
+      {"render " + database_, "png"},
+      {"tessellate " + model_, "stl"},
+      {"split " + model_ + " --body 0 --direction 0,0,1", "brep"},
+  };
+  struct Place {
+    std::string out;  // with the extension after it
+    std::string reason;
+  };
+  std::vector<Place> places = {
+      {"/nonexistent-vek/x.", "there is no folder '/nonexistent-vek'"},
+      {"/proc/x.", "cannot create a file in '/proc': "},
+      {folder_ + "/sub.", "it is a folder"},
+  };
+  if (geteuid() != 0) {  // the superuser writes into any folder
+    const std::string locked = Made("identity_locked");
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    places.push_back({locked + "/x.", "permission denied"});
+  }
+  for (const Command& command : commands) {
+    fs::create_directories(folder_ + "/sub." + command.extension);
+    for (const Place& place : places) {
+      std::string arguments = command.arguments + " --out " + place.out + command.extension;
+      if (command.extension == "brep") arguments += " " + TempPath("identity_other.brep");
+      const Outcome outcome = RunVekgeom(arguments);
+      ExpectOneLineError(outcome, arguments, 1);
+      EXPECT_NE(outcome.err.find(place.reason), std::string::npos) << arguments << ": " << outcome.err;
+    }
+    EXPECT_FALSE(fs::exists(TempPath("identity_other.brep")));
+  }
+}
+
 }  // namespace

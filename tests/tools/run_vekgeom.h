@@ -49,10 +49,12 @@ inline std::string TempPath(const std::string& name) {
   return path;
 }
 
-// Runs `vekgeom ARGUMENTS` and collects its exit code and both outputs.
-inline Outcome RunVekgeom(const std::string& arguments) {
+// Runs `vekgeom ARGUMENTS`, with the `environment` settings ("NAME=VALUE ...") added, and collects
+// its exit code and both outputs.
+inline Outcome RunVekgeom(const std::string& arguments, const std::string& environment = "") {
   const std::string base = TempPath("vekgeom_run");
-  const std::string command = std::string(VEKGEOM_PATH) + " " + arguments + " >" + base + ".out 2>" + base + ".err";
+  const std::string command =
+      environment + " " + VEKGEOM_PATH + " " + arguments + " >" + base + ".out 2>" + base + ".err";
   Outcome outcome;
   const int status = std::system(command.c_str());
   if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
