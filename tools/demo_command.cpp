@@ -121,7 +121,7 @@ std::size_t FaceEntryCount(const std::vector<RecordSummary>& records) {
 int RunDemo(const DemoOptions& options) {
   if (!options.out.empty())
     if (const int status = CheckOutput("--out", {options.out}, {})) return status;
-  EnumerationRun run(false);  // quick: no progress
+  EnumerationRun run;
   const std::vector<shared_ptr<IVEKTopolBody>> kernelBodies = MakeSampleModel();
   if (kernelBodies.size() != 4) {
     return Fail("the kernel could not build the sample model");

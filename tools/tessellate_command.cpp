@@ -1,6 +1,4 @@
 // vekgeom tessellate: every body of a model through the body tessellator.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +19,7 @@
 #include "tools/file_checks.h"
 #include "tools/mesh_file.h"
 #include "tools/part_colours.h"
+#include "tools/progress.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -80,28 +79,6 @@ double ModelSize(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
   return vek::BoxDiagonal(box);
 }
 
-class ProgressBar {
- public:
-  explicit ProgressBar(int total) : total_(total), shown_(isatty(STDOUT_FILENO) != 0 && total > 0) {}
-  ~ProgressBar() {
-    if (shown_) std::cerr << "\r" << std::string(60, ' ') << "\r" << std::flush;
-  }
-  ProgressBar(const ProgressBar&) = delete;
-  ProgressBar& operator=(const ProgressBar&) = delete;
-  void Show(int done) const {
-    if (!shown_) return;
-    const int width = 30;
-    const int filled = width * done / total_;
-    std::cerr << "\rtessellating [" << std::string(static_cast<std::size_t>(filled), '#')
-              << std::string(static_cast<std::size_t>(width - filled), ' ') << "] " << done << "/" << total_
-              << std::flush;
-  }
-
- private:
-  int total_;
-  bool shown_;
-};
-
 // The body tessellator's first chord tolerance is this part of the model size (the fine one with --fine).
 constexpr double kChordPart = 0.025 / 100;
 constexpr double kFineChordPart = 0.005 / 100;
@@ -156,9 +133,10 @@ int Run(const Options& options) {
   std::vector<BodyResult> results;
   std::vector<NamedMesh> meshes;
   {
-    ProgressBar progress(static_cast<int>(bodies.size()));
+    ProgressDisplay progress;
+    progress.Stage("tessellating bodies");
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-      progress.Show(static_cast<int>(i));
+      progress.Update(static_cast<long>(100 * i / bodies.size()));
       const shared_ptr<CountingBody> counted(new CountingBody(bodies[i]));
       shared_ptr<IVEKBodyTesselator> tessellator;
       VEKTesselatorUtils::GetBodyTesselator(tessellator);
@@ -183,7 +161,7 @@ int Run(const Options& options) {
       if (format != nullptr) meshes.push_back(std::move(mesh));
       results.push_back(result);
     }
-    progress.Show(static_cast<int>(bodies.size()));
+    progress.Finish();
   }
   if (format != nullptr && !WriteMeshFile(options.out, format, meshes, error)) {
     return Fail("cannot write " + Quoted(options.out) + ": " + error);

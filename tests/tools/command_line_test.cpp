@@ -82,6 +82,35 @@ TEST(CommandLineTest, BadOptionValuesAndUnknownOptionsExitWithTwoAndNameTheOptio
   std::remove(model.c_str());
 }
 
+TEST(CommandLineTest, ProgressIsDrawnOnlyWhenStderrIsATerminal) {
+  const std::string model = TempPath("progress_box.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4}), RealBox({1, 1, 1}, {5, 5, 5})}, error), VEK_OK)
+      << error;
+  const std::string database = TempPath("progress.vekdb");
+  const std::string written[] = {TempPath("progress.stl"), TempPath("progress.png"), TempPath("progress_demo.vekdb")};
+  const std::string commands[] = {
+      "enumerate " + model + " --out " + database,
+      "pieces " + database,
+      "export " + database + " --out " + written[0],
+      "render " + database + " --out " + written[1],
+      "render " + model + " --out " + written[1],
+      "tessellate " + model,
+      "demo --out " + written[2],
+  };
+  for (const std::string& arguments : commands) {
+    const Outcome terminal = RunVekgeomOnTerminal(arguments);
+    EXPECT_EQ(terminal.exitCode, 0) << arguments << ": " << terminal.err;
+    // A bar redrawn in place, cleared at the end.
+    EXPECT_NE(terminal.err.find("\r["), std::string::npos) << arguments << ": " << terminal.err;
+    EXPECT_NE(terminal.err.find("%"), std::string::npos) << arguments << ": " << terminal.err;
+    const Outcome log = RunVekgeom(arguments);
+    EXPECT_EQ(log.exitCode, 0) << arguments << ": " << log.err;
+    EXPECT_EQ(log.err, "") << arguments;
+  }
+  for (const std::string& path : {model, database, written[0], written[1], written[2]}) std::remove(path.c_str());
+}
+
 TEST(CommandLineTest, TheLibraryLogSpeaksOnlyWithVerbose) {
   // A temporary folder that is not there leaves the database without a backing file.
   const Outcome quiet = RunVekgeom("demo", "TMPDIR=/nonexistent-vek");
