@@ -14,6 +14,7 @@ namespace {
 
 // The exit status of the command that ran; set by the command's callback.
 int g_exitCode = kExitSuccess;
+bool g_verbose = false;
 
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
@@ -65,6 +66,22 @@ std::string ResultError(const std::string& what, long code, const char* meaning)
          std::to_string(code) + ")";
 }
 
+bool Verbose() { return g_verbose; }
+
+std::string JsonKey(const std::string& words) {
+  std::string key;
+  bool upper = false;
+  for (const char c : words) {
+    if (c == ' ') {
+      upper = !key.empty();
+      continue;
+    }
+    key += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return key;
+}
+
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::wstring WidePath(const std::string& path) { return VEKUtf8ToWide(path); }
@@ -96,6 +113,7 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& vers
   // Looked for before parsing, since the command runs within it; "--" ends the options.
   char** const end = std::find_if(argv + 1, argv + argc, [](const char* arg) { return std::string(arg) == "--"; });
   const bool wantsVerbose = std::any_of(argv + 1, end, [](const char* arg) { return std::string(arg) == "--verbose"; });
+  g_verbose = wantsVerbose;
   if (wantsVerbose) {
     VEKSetLogMinimumSeverity(eVEKLogDiagnostic);
   } else {

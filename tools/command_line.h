@@ -32,6 +32,12 @@ std::string Quoted(const std::string& path);
 // The wide path the library takes for a file name given as bytes; it turns back into the same bytes.
 std::wstring WidePath(const std::string& path);
 
+// Whether --verbose was given: the library's own texts are shown then, in the log and in JSON.
+bool Verbose();
+
+// A JSON key for a phrase: "build records" -> "buildRecords".
+std::string JsonKey(const std::string& words);
+
 // JSON on stdout; text that is not UTF-8 (a file name) is shown with U+FFFD for its bad bytes.
 template <class Json>
 void PrintJson(const Json& value) {

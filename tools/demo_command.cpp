@@ -177,7 +177,7 @@ int RunDemo(const DemoOptions& options) {
     out["fileBytes"] = fileSize;
     out["facesThatDiffer"] = differing;
     out["rebuiltWhenEnumeratedAgain"] = rebuiltAgain;
-    out["seconds"] = run.timings;
+    out["seconds"] = SecondsToJson(run.timings);
     PrintJson(out);
     return ok ? 0 : 1;
   }

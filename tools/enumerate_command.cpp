@@ -161,8 +161,8 @@ int RunEnumerate(const EnumerateOptions& options) {
         {"triangles", total.triangles}, {"faceArea", total.faceArea}, {"coveredArea", total.coveredArea}};
     out["reused"] = reused;
     out["rebuilt"] = rebuilt;
-    out["messages"] = run.messages;
-    out["seconds"] = run.timings;
+    if (Verbose()) out["messages"] = run.messages;
+    out["seconds"] = SecondsToJson(run.timings);
     out["file"] = outPath;
     out["fileBytes"] = fileBytes;
     PrintJson(out);

@@ -129,4 +129,10 @@ void EnumerationRun::Lap(const std::string& name) {
   lapStart_ = now;
 }
 
+nlohmann::ordered_json SecondsToJson(const nlohmann::ordered_json& timings) {
+  nlohmann::ordered_json seconds = nlohmann::ordered_json::object();
+  for (const auto& item : timings.items()) seconds[JsonKey(item.key())] = item.value();
+  return seconds;
+}
+
 }  // namespace vekgeom

@@ -50,7 +50,7 @@ TEST(EnumerateCommandTest, TheInputFacesCoverTheRecordAndAnUnchangedModelIsReuse
   EXPECT_NEAR(record["faceArea"].get<double>(), record["coveredArea"].get<double>(),
               1e-3 * record["faceArea"].get<double>());
   EXPECT_EQ(db, first["file"]);
-  EXPECT_TRUE(first["seconds"].contains("face data"));
+  EXPECT_TRUE(first["seconds"].contains("faceData"));
 
   const nlohmann::json again = Enumerate(model + " --update " + db);
   EXPECT_EQ(std::vector<int>{0}, Indices(again["reused"]));
@@ -62,6 +62,32 @@ TEST(EnumerateCommandTest, TheInputFacesCoverTheRecordAndAnUnchangedModelIsReuse
   EXPECT_TRUE(changed["reused"].empty());
   EXPECT_EQ(std::vector<int>{0}, Indices(changed["rebuilt"]));
   for (const std::string& file : {model, moved, db}) std::remove(file.c_str());
+}
+
+// Every key of a JSON document, at any depth.
+void CollectKeys(const nlohmann::json& value, std::vector<std::string>& keys) {
+  if (value.is_object())
+    for (const auto& item : value.items()) keys.push_back(item.key());
+  if (value.is_structured())
+    for (const nlohmann::json& child : value) CollectKeys(child, keys);
+}
+
+TEST(EnumerateCommandTest, JsonHasOneWordKeysAndTheLibrarysMessagesOnlyWithVerbose) {
+  const std::string model = WriteModel("json_keys.step", 10.0);
+  const std::string db = TempPath("json_keys.vekdb");
+  for (const std::string& command : {"enumerate " + model + " --out " + db, std::string("demo")}) {
+    for (const bool verbose : {false, true}) {
+      const Outcome outcome = RunVekgeom(command + " --json" + (verbose ? " --verbose" : ""));
+      ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+      const nlohmann::json document = nlohmann::json::parse(outcome.out);
+      std::vector<std::string> keys;
+      CollectKeys(document, keys);
+      for (const std::string& key : keys) EXPECT_EQ(key.find(' '), std::string::npos) << command << ": " << key;
+      const bool internal = outcome.out.find("InitGeometry") != std::string::npos;
+      EXPECT_EQ(internal, verbose && command != "demo") << command << (verbose ? " --verbose" : "");
+    }
+  }
+  for (const std::string& file : {model, db}) std::remove(file.c_str());
 }
 
 TEST(EnumerateCommandTest, GroupsFromAFileRebuildFromTheFirstChangedGroup) {
