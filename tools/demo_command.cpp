@@ -159,8 +159,7 @@ int RunDemo(const DemoOptions& options) {
   run.Lap("enumerate again");
   const std::vector<std::size_t> rebuiltAgain(reopened.rebuilt.begin(), reopened.rebuilt.end());
 
-  long long triangles = 0;
-  for (const RecordSummary& r : records) triangles += r.triangles + r.overlapTriangles;
+  const RecordSummary total = TotalOf(records);
   std::ifstream sizeProbe(shownPath, std::ios::binary | std::ios::ate);
   const long long fileSize = static_cast<long long>(sizeProbe.tellg());
   const bool ok = differing == 0 && rebuiltAgain.empty();
@@ -172,7 +171,8 @@ int RunDemo(const DemoOptions& options) {
     out["groups"] = {{{"kind", 0}, {"bodies", solids.bodies}}, {{"kind", 1}, {"bodies", rest.bodies}}};
     out["records"] = RecordsToJson(records);
     out["faceEntries"] = faceEntries;
-    out["triangles"] = triangles;
+    out["triangles"] = total.triangles;
+    out["overlapTriangles"] = total.overlapTriangles;
     out["file"] = shownPath;
     out["fileBytes"] = fileSize;
     out["facesThatDiffer"] = differing;
@@ -186,7 +186,9 @@ int RunDemo(const DemoOptions& options) {
   std::cout << "  group 0, kind 0: bodies 0, 1, 2 (their union)\n"
                "  group 1, kind 1: body 0 (what is left of the model without it)\n\n";
   PrintRecords(std::cout, records);
-  std::cout << "\n  " << faceEntries << " face entries, " << triangles << " triangles\n";
+  std::cout << "\n  " << faceEntries << " face entries: " << total.faces << " faces with " << total.triangles
+            << " triangles, " << total.overlapEntries << " overlap pieces with " << total.overlapTriangles
+            << " triangles\n";
   std::cout << "  database file " << shownPath << " (" << fileSize << " bytes"
             << (file.Temporary() ? "; removed at the end, --out keeps it" : "") << ")\n";
   std::cout << "  reopened: "

@@ -138,14 +138,7 @@ int RunEnumerate(const EnumerateOptions& options) {
 
   std::vector<std::size_t> reused, rebuilt;
   for (std::size_t i = 0; i < records.size(); ++i) (run.rebuilt.count(i) ? rebuilt : reused).push_back(i);
-  RecordSummary total;
-  for (const RecordSummary& r : records) {
-    total.faces += r.faces;
-    total.overlapEntries += r.overlapEntries;
-    total.triangles += r.triangles + r.overlapTriangles;
-    total.faceArea += r.faceArea;
-    total.coveredArea += r.coveredArea;
-  }
+  const RecordSummary total = TotalOf(records);
   std::ifstream sizeProbe(outPath, std::ios::binary | std::ios::ate);
   const long long fileBytes = static_cast<long long>(sizeProbe.tellg());
 
@@ -156,9 +149,13 @@ int RunEnumerate(const EnumerateOptions& options) {
     out["groups"] = groups.size();
     out["domain"] = std::vector<double>(domain, domain + 6);
     out["records"] = RecordsToJson(records);
-    out["totals"] = {
-        {"records", records.size()},    {"faces", total.faces},       {"overlapEntries", total.overlapEntries},
-        {"triangles", total.triangles}, {"faceArea", total.faceArea}, {"coveredArea", total.coveredArea}};
+    out["totals"] = {{"records", records.size()},
+                     {"faces", total.faces},
+                     {"triangles", total.triangles},
+                     {"overlapEntries", total.overlapEntries},
+                     {"overlapTriangles", total.overlapTriangles},
+                     {"faceArea", total.faceArea},
+                     {"coveredArea", total.coveredArea}};
     out["reused"] = reused;
     out["rebuilt"] = rebuilt;
     if (Verbose()) out["messages"] = run.messages;
@@ -172,9 +169,10 @@ int RunEnumerate(const EnumerateOptions& options) {
             << (groups.size() == 1 ? " group" : " groups") << ", domain (" << domain[0] << ", " << domain[1] << ", "
             << domain[2] << ") - (" << domain[3] << ", " << domain[4] << ", " << domain[5] << ")\n\n";
   PrintRecords(std::cout, records);
-  std::cout << "\n  " << records.size() << " records, " << total.faces << " faces, " << total.overlapEntries
-            << " overlap entries, " << total.triangles << " triangles; overlap pieces cover " << std::fixed
-            << std::setprecision(1) << (total.faceArea > 0 ? 100.0 * total.coveredArea / total.faceArea : 0.0)
+  std::cout << "\n  " << records.size() << (records.size() == 1 ? " record: " : " records: ") << total.faces
+            << " faces with " << total.triangles << " triangles, " << total.overlapEntries << " overlap pieces with "
+            << total.overlapTriangles << " triangles; overlap pieces cover " << std::fixed << std::setprecision(1)
+            << (total.faceArea > 0 ? 100.0 * total.coveredArea / total.faceArea : 0.0)
             << "% of the record faces' area\n";
   std::cout.unsetf(std::ios::fixed);
   if (!options.update.empty())

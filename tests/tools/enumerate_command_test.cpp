@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -88,6 +90,55 @@ TEST(EnumerateCommandTest, JsonHasOneWordKeysAndTheLibrarysMessagesOnlyWithVerbo
     }
   }
   for (const std::string& file : {model, db}) std::remove(file.c_str());
+}
+
+// The numbers after `before` and before `after` in a text, such as "104 faces with 4496 triangles".
+long long NumberBetween(const std::string& text, const std::string& before, const std::string& after) {
+  const std::size_t start = text.find(before);
+  const std::size_t end = start == std::string::npos ? start : text.find(after, start + before.size());
+  if (end == std::string::npos) return -1;
+  return std::stoll(text.substr(start + before.size(), end - start - before.size()));
+}
+
+TEST(EnumerateCommandTest, TriangleCountsOfRecordFacesAndOverlapPiecesAddUpApart) {
+  const std::string model = WriteModel("triangle_counts.step", 10.0);
+  const std::string db = TempPath("triangle_counts.vekdb");
+  const std::string groups =
+      WriteFile("triangle_counts.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [2]}])");
+  const std::string enumerate = "enumerate " + model + " --groups " + groups + " --out " + db;
+  for (const std::string& command : {enumerate, std::string("demo")}) {
+    const Outcome json = RunVekgeom(command + " --json");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    long long recordTriangles = 0, overlapTriangles = 0;
+    for (const nlohmann::json& record : document["records"]) {
+      recordTriangles += record["triangles"].get<long long>();
+      overlapTriangles += record["overlapTriangles"].get<long long>();
+    }
+    ASSERT_GT(recordTriangles, 0);
+    ASSERT_GT(overlapTriangles, 0);
+    const nlohmann::json& totals = command == "demo" ? document : document["totals"];
+    EXPECT_EQ(totals["triangles"], recordTriangles) << command;
+    EXPECT_EQ(totals["overlapTriangles"], overlapTriangles) << command;
+
+    // The text's table rows add up to its totals line.
+    const Outcome text = RunVekgeom(command);
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    long long rows[2] = {0, 0};
+    std::istringstream lines(text.out.substr(text.out.find("\n", text.out.find("  record ")) + 1));
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+      std::istringstream cells(line);
+      std::vector<std::string> cell{std::istream_iterator<std::string>(cells), {}};
+      ASSERT_GE(cell.size(), 8u) << line;
+      rows[0] += std::stoll(cell[5]);
+      rows[1] += std::stoll(cell[7]);
+    }
+    EXPECT_EQ(rows[0], recordTriangles) << text.out;
+    EXPECT_EQ(rows[1], overlapTriangles) << text.out;
+    EXPECT_EQ(NumberBetween(text.out, "faces with ", " triangles"), recordTriangles) << text.out;
+    EXPECT_EQ(NumberBetween(text.out, "overlap pieces with ", " triangles"), overlapTriangles) << text.out;
+  }
+  for (const std::string& file : {model, db, groups}) std::remove(file.c_str());
 }
 
 TEST(EnumerateCommandTest, GroupsFromAFileRebuildFromTheFirstChangedGroup) {
