@@ -96,6 +96,40 @@ TEST(RenderCommandTest, TheDemoRecordsShowInTheirOwnColoursSeenFromAbove) {
   std::remove(out.c_str());
 }
 
+TEST(RenderCommandTest, EveryBodyOfAModelHasAColourOfItsOwn) {
+  // Eighteen plates in three rows, seen from above.
+  std::vector<shared_ptr<IVEKTopolBody>> plates;
+  for (int i = 0; i < 18; ++i)
+    plates.push_back(RealBox({15.0 * (i % 6), 15.0 * (i / 6), 0}, {15.0 * (i % 6) + 10, 15.0 * (i / 6) + 10, 2}));
+  const std::string model = TempPath("render_plates.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, plates, error), VEK_OK) << error;
+  const std::string out = TempPath("render_plates.png");
+  const Outcome outcome = RunVekgeom("render " + model + " --view top --size 600x300 --json --out " + out);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const nlohmann::json parts = nlohmann::json::parse(outcome.out)["parts"];
+  ASSERT_EQ(parts.size(), 18u);
+  std::vector<std::array<int, 3>> colours;
+  for (const nlohmann::json& part : parts) colours.push_back(part["colour"].get<std::array<int, 3>>());
+  for (std::size_t a = 0; a < colours.size(); ++a)
+    for (std::size_t b = a + 1; b < colours.size(); ++b) {
+      int distance = 0;
+      for (int k = 0; k < 3; ++k) distance += (colours[a][k] - colours[b][k]) * (colours[a][k] - colours[b][k]);
+      EXPECT_GE(distance, 40 * 40) << "bodies " << a << " and " << b << " look alike";
+    }
+  // Each plate's top shows its colour.
+  const Image image = ReadPng(out);
+  for (std::size_t b = 0; b < colours.size(); ++b) {
+    const std::array<float, 3> colour = {colours[b][0] / 255.0f, colours[b][1] / 255.0f, colours[b][2] / 255.0f};
+    std::size_t shown = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) shown += Shows(image.At(x, y), colour) ? 1 : 0;
+    EXPECT_GT(shown, 500u) << "body " << b;
+  }
+  std::remove(model.c_str());
+  std::remove(out.c_str());
+}
+
 class RenderModelTest : public testing::Test {
  protected:
   void SetUp() override {
