@@ -46,7 +46,7 @@ int RunExport(const ExportOptions& options) {
   std::vector<NamedMesh> meshes;
   {
     const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
-    if (!ReadRecordMeshes(*db, chosen, options.links, progress.get(), meshes, error)) {
+    if (!ReadRecordMeshes(*db, chosen, options.links, progress.get(), meshes, nullptr, error)) {
       return Fail(Quoted(options.database) + ": " + error);
     }
   }

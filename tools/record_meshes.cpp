@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/command_line.h"
+#include "tools/face_outlines.h"
 #include "tools/file_checks.h"
 #include "tools/part_colours.h"
 #include "vek/exports.h"
@@ -12,8 +13,9 @@ namespace vekgeom {
 
 namespace {
 
-// Appends a face's stored triangles to the mesh.
-bool AppendFace(IVEKGeometryDatabase& db, vek_long faceNumber, NamedMesh& mesh, std::string& error) {
+// Appends a face's stored triangles to the mesh, and its edges to `outlines` when it is given.
+bool AppendFace(IVEKGeometryDatabase& db, vek_long faceNumber, NamedMesh& mesh, std::vector<float>* outlines,
+                std::string& error) {
   vek_shared_array<float> positions, normals, firstAxes, secondAxes;
   vek_long count = 0;
   const vek_long result = db.GetFaceTessellation(faceNumber, positions, normals, firstAxes, secondAxes, count);
@@ -24,6 +26,7 @@ bool AppendFace(IVEKGeometryDatabase& db, vek_long faceNumber, NamedMesh& mesh, 
   }
   const std::size_t triangles = static_cast<std::size_t>(count);
   mesh.AppendTriangles(positions.data(), normals.size() >= 9 * triangles ? normals.data() : nullptr, triangles);
+  if (outlines != nullptr) AppendFaceBoundary(positions.data(), triangles, *outlines);
   return true;
 }
 
@@ -39,7 +42,8 @@ bool OpenDatabase(const std::string& path, shared_ptr<IVEKGeometryDatabase>& db,
 }
 
 bool ReadRecordMeshes(IVEKGeometryDatabase& db, const std::vector<std::size_t>& chosen, bool links,
-                      ProgressDisplay* progress, std::vector<NamedMesh>& meshes, std::string& error) {
+                      ProgressDisplay* progress, std::vector<NamedMesh>& meshes, std::vector<float>* outlines,
+                      std::string& error) {
   vek_long count = 0;
   db.GetGeometryCount(count);
   if (progress != nullptr) progress->Stage("reading records");
@@ -58,7 +62,7 @@ bool ReadRecordMeshes(IVEKGeometryDatabase& db, const std::vector<std::size_t>& 
     record.name = "record " + std::to_string(r) + " kind " + std::to_string(kind);
     record.colour = PartColour(index);
     for (vek_long number : faceNumbers)
-      if (!AppendFace(db, number, record, error)) return false;
+      if (!AppendFace(db, number, record, outlines, error)) return false;
     meshes.push_back(std::move(record));
     if (links) {
       for (vek_long number : linked) {
@@ -67,7 +71,7 @@ bool ReadRecordMeshes(IVEKGeometryDatabase& db, const std::vector<std::size_t>& 
         NamedMesh piece;
         piece.name = "record " + std::to_string(r) + " overlap, face key " + std::to_string(key);
         piece.colour = LighterColour(PartColour(index));
-        if (!AppendFace(db, number, piece, error)) return false;
+        if (!AppendFace(db, number, piece, nullptr, error)) return false;
         meshes.push_back(std::move(piece));
       }
     }

@@ -17,8 +17,10 @@ bool OpenDatabase(const std::string& path, shared_ptr<IVEKGeometryDatabase>& db,
 // One mesh per chosen record ("record R kind K", in the record's colour), and with `links` one mesh per
 // overlap piece linked with the record's faces ("record R overlap, face key K", a lighter shade). The
 // database's iteration cursor must stand at the first record, as it does after opening a file.
-// `chosen` empty: every record. False with a one-line `error` when stored triangles cannot be read.
+// `chosen` empty: every record. With `outlines`, the edges of the records' faces are appended to it
+// (6 floats a segment). False with a one-line `error` when stored triangles cannot be read.
 bool ReadRecordMeshes(IVEKGeometryDatabase& db, const std::vector<std::size_t>& chosen, bool links,
-                      ProgressDisplay* progress, std::vector<NamedMesh>& meshes, std::string& error);
+                      ProgressDisplay* progress, std::vector<NamedMesh>& meshes, std::vector<float>* outlines,
+                      std::string& error);
 
 }  // namespace vekgeom

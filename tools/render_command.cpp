@@ -120,7 +120,7 @@ int ReadDatabaseScene(const std::string& path, const std::vector<std::size_t>& c
   db->GetGeometryCount(count);
   if (!IndicesBelow(chosen, static_cast<std::size_t>(count), "record", error)) return FailUsage("--records: " + error);
   const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
-  if (!ReadRecordMeshes(*db, chosen, false, progress.get(), scene.meshes, error))
+  if (!ReadRecordMeshes(*db, chosen, false, progress.get(), scene.meshes, &scene.outlines, error))
     return Fail(Quoted(path) + ": " + error);
   return kExitSuccess;
 }
@@ -179,7 +179,7 @@ int RunRender(const RenderOptions& options) {
   }
   std::cout << options.out << ": " << width << "x" << height << ", " << options.view << " view of " << meshes.size()
             << (model ? " bodies" : " records") << ", " << triangles << " triangles";
-  if (model) std::cout << ", " << outlines.size() / 6 << " edge segments";
+  std::cout << ", " << outlines.size() / 6 << " edge segments";
   std::cout << "\n";
   return 0;
 }

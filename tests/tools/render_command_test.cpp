@@ -66,6 +66,8 @@ std::size_t Count(const Image& image, bool (*test)(const unsigned char*)) {
   return count;
 }
 
+bool IsEdge(const unsigned char* p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; }
+
 std::string PixelText(const unsigned char* p) {
   return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
 }
@@ -93,6 +95,9 @@ TEST(RenderCommandTest, TheDemoRecordsShowInTheirOwnColoursSeenFromAbove) {
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) second += Shows(image.At(x, y), vekgeom::PartColour(1)) ? 1 : 0;
   EXPECT_GT(second, 100u);
+  // The records' faces have their edges drawn dark.
+  EXPECT_GT(summary["outlineSegments"].get<int>(), 0);
+  EXPECT_GT(Count(image, IsEdge), 200u);
   std::remove(out.c_str());
 }
 
@@ -159,7 +164,7 @@ TEST_F(RenderModelTest, ABoxFillsTheMiddleWithItsColourInsideDarkEdges) {
     EXPECT_FALSE(IsBackground(image.Centre())) << view;
     // The view is fitted with a margin: the corners are background.
     EXPECT_TRUE(IsBackground(image.At(0, 0)) && IsBackground(image.At(299, 199))) << view;
-    const std::size_t edges = Count(image, [](const unsigned char* p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; });
+    const std::size_t edges = Count(image, IsEdge);
     EXPECT_GT(edges, 200u) << view;
   }
 }
