@@ -8,7 +8,7 @@ packages=(
   uuid-dev libtbb-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-data-exchange-dev
   nlohmann-json3-dev libcli11-dev libassimp-dev zlib1g-dev
-  libosmesa6-dev libgl-dev libpng-dev
+  libosmesa6-dev libgl-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
 )

@@ -34,6 +34,7 @@ struct RenderOptions {
   std::string view = "iso";
   std::string records;
   CLI::Option* recordsOption = nullptr;  // given, even empty (an error), or not
+  bool legend = false;
   bool json = false;
 };
 
@@ -152,7 +153,9 @@ int RunRender(const RenderOptions& options) {
   const std::vector<float>& outlines = scene.outlines;
   const auto render = reinterpret_cast<RenderPngEntry>(
       LoadModuleEntry("the renderer", VEKGEOM_RENDERER_MODULE, VEKGEOM_RENDER_PNG_SYMBOL, error));
-  if (render == nullptr || !render(meshes, outlines, static_cast<int>(view), width, height, options.out, error)) {
+  LegendBox legend;
+  if (render == nullptr ||
+      !render(meshes, outlines, static_cast<int>(view), width, height, options.legend, options.out, legend, error)) {
     return Fail("cannot render " + Quoted(options.input) + " into " + Quoted(options.out) + ": " + error);
   }
 
@@ -174,6 +177,8 @@ int RunRender(const RenderOptions& options) {
     }
     out["triangles"] = triangles;
     out["outlineSegments"] = outlines.size() / 6;
+    if (options.legend)
+      out["legend"] = {{"x", legend.x}, {"y", legend.y}, {"width", legend.width}, {"height", legend.height}};
     PrintJson(out);
     return 0;
   }
@@ -197,6 +202,7 @@ void AddRenderCommand(CLI::App& app) {
   command->add_option("--view", options->view, "iso, top, front or side (z up)")->capture_default_str();
   options->recordsOption = command->add_option("--records", options->records,
                                                "Only these records (a model's bodies), e.g. 0,2 (default: all)");
+  command->add_flag("--legend", options->legend, "Draw each part's colour and name at the right side");
   command->add_flag("--json", options->json, "Print JSON");
 }
 

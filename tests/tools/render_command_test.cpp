@@ -101,6 +101,43 @@ TEST(RenderCommandTest, TheDemoRecordsShowInTheirOwnColoursSeenFromAbove) {
   std::remove(out.c_str());
 }
 
+TEST(RenderCommandTest, TheLegendShowsEachRecordsColourAndNameBesideTheRecords) {
+  const std::string database = DemoDatabase();
+  ASSERT_FALSE(database.empty());
+  const std::string out = TempPath("render_legend.png");
+  const Outcome outcome = RunVekgeom("render " + database + " --legend --size 600x400 --json --out " + out);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const nlohmann::json summary = nlohmann::json::parse(outcome.out);
+  const nlohmann::json& box = summary["legend"];
+  ASSERT_TRUE(box.is_object()) << summary;
+  const int left = box["x"], top = box["y"], right = left + box["width"].get<int>(),
+            bottom = top + box["height"].get<int>();
+  const Image image = ReadPng(out);
+  ASSERT_EQ(image.width, 600);
+  ASSERT_EQ(right, 600);
+  auto inBox = [&](int x, int y) { return x >= left && x < right && y >= top && y < bottom; };
+  // A square of each record's colour, and dark text, inside the box; nothing of the records beside it.
+  std::size_t text = 0, outside = 0;
+  std::vector<std::size_t> swatches(summary["parts"].size(), 0);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = left; x < image.width; ++x) {
+      const unsigned char* p = image.At(x, y);
+      if (!inBox(x, y)) {
+        outside += IsBackground(p) ? 0 : 1;
+        continue;
+      }
+      text += IsEdge(p) ? 1 : 0;
+      for (std::size_t r = 0; r < swatches.size(); ++r) {
+        const std::array<int, 3> c = summary["parts"][r]["colour"];
+        swatches[r] += p[0] == c[0] && p[1] == c[1] && p[2] == c[2] ? 1 : 0;
+      }
+    }
+  EXPECT_EQ(outside, 0u);
+  EXPECT_GT(text, 30u);
+  for (std::size_t r = 0; r < swatches.size(); ++r) EXPECT_GE(swatches[r], 64u) << "record " << r;
+  std::remove(out.c_str());
+}
+
 TEST(RenderCommandTest, EveryBodyOfAModelHasAColourOfItsOwn) {
   // Eighteen plates in three rows, seen from above.
   std::vector<shared_ptr<IVEKTopolBody>> plates;
