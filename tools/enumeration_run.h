@@ -57,4 +57,7 @@ class EnumerationRun {
   bool facesStarted_ = false;
 };
 
+// The seconds of each phase with one-word keys ("build records" -> "buildRecords").
+nlohmann::ordered_json SecondsToJson(const nlohmann::ordered_json& timings);
+
 }  // namespace vekgeom

@@ -1,9 +1,9 @@
 #include "tools/groups_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <map>
 #include <memory>
 
@@ -122,12 +122,18 @@ class LineRecorder : public nlohmann::json_sax<json> {
   std::vector<Frame> stack_;
 };
 
-// What the parser says after "line L, column C: ", or all of it.
-std::string ParserReason(const std::string& what) {
+// What the parser says, without its exception's name ("[json.exception.parse_error.101] ") and
+// position ("parse error at line L, column C: "), which the message gives as the file's line.
+std::string ParserReason(std::string what) {
+  if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+    what.erase(0, what.find("] ") + 2);
   const std::size_t column = what.find("column ");
   const std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
   return colon == std::string::npos ? what : what.substr(colon + 2);
 }
+
+// The kinds of group that records are built from, as --help describes them.
+bool IsBuiltKind(long long kind) { return kind == 0 || kind == 1; }
 
 class GroupsReader {
  public:
@@ -136,6 +142,8 @@ class GroupsReader {
 
   bool Read(const json& document, std::vector<GroupSpec>& groups) {
     if (!document.is_array()) return Fail("", "expected a list of groups");
+    if (document.empty()) return Fail("", "the list holds no group; a record is built from each group");
+    std::map<std::pair<vek_long, std::size_t>, std::size_t> groupOfBody;  // (kind, body) -> group
     for (std::size_t g = 0; g < document.size(); ++g) {
       const std::string at = "/" + std::to_string(g);
       const json& item = document[g];
@@ -149,13 +157,26 @@ class GroupsReader {
       if (!item.contains("kind")) return Fail(at, "group " + std::to_string(g) + " has no \"kind\"");
       if (!item.contains("bodies")) return Fail(at, "group " + std::to_string(g) + " has no \"bodies\"");
       const json& kind = item["kind"];
-      if (!kind.is_number_integer() || kind.get<long long>() < std::numeric_limits<vek_long>::min() ||
-          kind.get<long long>() > std::numeric_limits<vek_long>::max())
-        return Fail(at + "/kind", "\"kind\" must be a 32-bit integer");
+      const bool built =
+          kind.is_number_integer() &&
+          (kind.is_number_unsigned() ? kind.get<std::uint64_t>() <= 1 : IsBuiltKind(kind.get<std::int64_t>()));
+      if (!built)
+        return Fail(at + "/kind", "kind " + kind.dump() +
+                                      " is none that records are built from: 0 (the union of the group's bodies) or "
+                                      "1 (the model without them)");
       group.kind = static_cast<vek_long>(kind.get<long long>());
       if (!Indices(item, at, "bodies", group.bodies) || !Indices(item, at, "flagged", group.flagged) ||
           !Indices(item, at, "tertiary", group.tertiary))
         return false;
+      if (group.bodies.empty()) return Fail(at + "/bodies", "group " + std::to_string(g) + " has no bodies");
+      for (std::size_t i = 0; i < group.bodies.size(); ++i) {
+        const auto first = groupOfBody.emplace(std::make_pair(group.kind, group.bodies[i]), g);
+        if (!first.second && first.first->second != g)
+          return Fail(at + "/bodies/" + std::to_string(i),
+                      "body " + std::to_string(group.bodies[i]) + " is in groups " +
+                          std::to_string(first.first->second) + " and " + std::to_string(g) + ", both of kind " +
+                          std::to_string(group.kind) + "; a body belongs to one group of a kind");
+      }
       groups.push_back(group);
     }
     return true;
@@ -180,11 +201,10 @@ class GroupsReader {
         continue;
       }
       if (!value.is_number_integer()) return Fail(valueAt, "a body is a whole number (its index) or its name");
-      const long long index = value.get<long long>();
-      if (index < 0 || static_cast<unsigned long long>(index) >= bodyCount_)
-        return Fail(valueAt, "body index " + std::to_string(index) + " is out of range (the model has " +
+      if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= bodyCount_)
+        return Fail(valueAt, "body index " + value.dump() + " is out of range (the model has " +
                                  std::to_string(bodyCount_) + (bodyCount_ == 1 ? " body)" : " bodies)"));
-      out.push_back(static_cast<std::size_t>(index));
+      out.push_back(static_cast<std::size_t>(value.get<std::uint64_t>()));
     }
     return true;
   }
@@ -203,18 +223,18 @@ class GroupsReader {
 
 }  // namespace
 
-bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups,
-                    std::string& error) {
+GroupsFileStatus ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups,
+                                std::string& error) {
   return ReadGroupsFile(path, std::vector<std::string>(bodyCount), groups, error);
 }
 
-bool ReadGroupsFile(const std::string& path, const std::vector<std::string>& bodyNames, std::vector<GroupSpec>& groups,
-                    std::string& error) {
+GroupsFileStatus ReadGroupsFile(const std::string& path, const std::vector<std::string>& bodyNames,
+                                std::vector<GroupSpec>& groups, std::string& error) {
   groups.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot open the groups file";
-    return false;
+    return GroupsFileStatus::kCannotRead;
   }
   std::string text;
   char buffer[65536];
@@ -222,7 +242,7 @@ bool ReadGroupsFile(const std::string& path, const std::vector<std::string>& bod
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxFileBytes) {
       error = path + ": the groups file is larger than 64 MiB";
-      return false;
+      return GroupsFileStatus::kInvalid;
     }
   }
 
@@ -233,15 +253,15 @@ bool ReadGroupsFile(const std::string& path, const std::vector<std::string>& bod
                                       CountingIterator(begin + text.size(), begin, &offset), &recorder);
   if (!parsed) {
     error = path + ":" + std::to_string(recorder.Line(recorder.errorOffset)) + ": " + ParserReason(recorder.errorText);
-    return false;
+    return GroupsFileStatus::kInvalid;
   }
   GroupsReader reader(path, recorder, bodyNames);
   if (!reader.Read(json::parse(text), groups)) {
     error = reader.error;
     groups.clear();
-    return false;
+    return GroupsFileStatus::kInvalid;
   }
-  return true;
+  return GroupsFileStatus::kRead;
 }
 
 }  // namespace vekgeom

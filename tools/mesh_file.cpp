@@ -44,6 +44,14 @@ const char* MeshFormatOfPath(const std::string& path) {
   return nullptr;
 }
 
+std::vector<std::string> MeshFilesOfPath(const std::string& path) {
+  const std::string extension = LowerExtension(path);
+  const std::string base = path.substr(0, path.size() - extension.size());
+  if (extension == "gltf") return {path, base + "bin"};
+  if (extension == "obj") return {path, base + "mtl"};
+  return {path};
+}
+
 const char* MeshExtensionsText() { return ".glb, .gltf, .ply, .stl or .obj"; }
 
 bool WriteMeshFile(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,

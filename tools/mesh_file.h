@@ -23,6 +23,9 @@ struct NamedMesh {
 
 // assimp's exporter for the file's extension (.stl, .obj, .ply, .glb, .gltf); null for another.
 const char* MeshFormatOfPath(const std::string& path);
+// The files a mesh file at `path` is written as: itself, and the buffer (.gltf) or material (.obj)
+// file that goes beside it.
+std::vector<std::string> MeshFilesOfPath(const std::string& path);
 // The extensions MeshFormatOfPath takes, for messages.
 const char* MeshExtensionsText();
 

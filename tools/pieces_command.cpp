@@ -18,6 +18,7 @@
 #include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
 #include "tools/model_bodies.h"
 #include "tools/progress.h"
 #include "vek/exports.h"
@@ -145,11 +146,14 @@ bool ModelNames(const std::string& model, const std::vector<shared_ptr<IVEKBody>
 
 int RunPieces(const PiecesOptions& options) {
   const bool oneBody = options.bodyOption->count() != 0;
+  if (oneBody && (options.body.empty() || options.body[0] == '-'))
+    return FailUsage("--body needs a body's number from 0 or its name, not " + Quoted(options.body));
   const auto start = std::chrono::steady_clock::now();
   const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
   bool done = false;
   const vek_long opened = db->OpenDatabaseFile(WidePath(options.path).c_str(), done);
-  if (opened != VEK_OK || !done) return Fail(ResultError("cannot read " + Quoted(options.path), opened));
+  if (opened != VEK_OK || !done)
+    return Fail(DatabaseReadError(options.path, opened == VEK_OK ? VEK_NOT_AVAILABLE : opened));
   // The primary bodies and the domain box are the database model's, which no interface hands out.
   const vek::EnumeratedModel& model = vek::PartsOf(*db)->model;
   const std::vector<shared_ptr<IVEKBody>> primary(model.primaryBodies.begin(), model.primaryBodies.end());
@@ -164,11 +168,12 @@ int RunPieces(const PiecesOptions& options) {
   }
   if (oneBody && chosen.empty()) {
     if (byIndex)
-      return Fail(Quoted(options.path) + " has no body " + options.body + " (" + std::to_string(primary.size()) +
-                  " primary bodies)");
-    return Fail(options.model.empty() ? "--body " + Quoted(options.body) + " is a name: name bodies with --model MODEL"
-                                      : "no body of " + Quoted(options.path) + " is named " + Quoted(options.body) +
-                                            " in " + Quoted(options.model));
+      return FailUsage("--body: " + Quoted(options.path) + " has no body " + options.body + " (" +
+                       std::to_string(primary.size()) + " primary bodies)");
+    return FailUsage(options.model.empty()
+                         ? "--body " + Quoted(options.body) + " is a name: name bodies with --model MODEL"
+                         : "--body: no body of " + Quoted(options.path) + " is named " + Quoted(options.body) + " in " +
+                               Quoted(options.model));
   }
 
   std::vector<BodyRow> rows;

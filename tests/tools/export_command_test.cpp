@@ -205,12 +205,14 @@ TEST(ExportCommandTest, BadInputGivesOneLineAndWritesNothing) {
   const std::string garbage = WriteFile("export_garbage.vekdb", "garbage");
   ExpectFailuresWriteNothing(
       "export",
-      {"/nonexistent/x.vekdb --out " + out, garbage + " --out " + out, database + " --out " + out + " --records 2",
-       database + " --out " + out + " --records 0,x", database + " --out " + out + " --records ''",
-       database + " --out /nonexistent/dir/x.glb"},
+      {"/nonexistent/x.vekdb --out " + out, garbage + " --out " + out, database + " --out /nonexistent/dir/x.glb"},
       out);
-  // An output name without a mesh extension is a wrong use of the command line.
-  ExpectOneLineError(RunVekgeom("export " + database + " --out " + TempPath("export_bad.3ds")), ".3ds", 2);
+  // An output name without a mesh extension, or records that are not there, are wrong uses of the command line.
+  ExpectFailuresWriteNothing(
+      "export",
+      {database + " --out " + TempPath("export_bad.3ds"), database + " --out " + out + " --records 2",
+       database + " --out " + out + " --records 0,x", database + " --out " + out + " --records ''"},
+      out, 2);
   std::remove(garbage.c_str());
 }
 

@@ -128,9 +128,10 @@ TEST(ModelDataCommandsTest, GroupsAndPiecesNameBodiesByTheirNames) {
   EXPECT_EQ(nlohmann::json::parse(RunVekgeom("pieces " + database + " --body 1 --json").out)["bodies"][0]["body"], 1);
 
   const std::string unknown = WriteFile("unknown_groups.json", R"([{"kind": 0, "bodies": ["washer"]}])");
-  ExpectOneLineError(RunVekgeom("enumerate " + model + " --groups " + unknown), "unknown name");
-  ExpectOneLineError(RunVekgeom("pieces " + database + " --body washer --model " + model), "unknown name");
-  ExpectOneLineError(RunVekgeom("pieces " + database + " --body bracket"), "a name without --model");
+  // Names that name no body are bad option values.
+  ExpectOneLineError(RunVekgeom("enumerate " + model + " --groups " + unknown), "unknown name", 2);
+  ExpectOneLineError(RunVekgeom("pieces " + database + " --body washer --model " + model), "unknown name", 2);
+  ExpectOneLineError(RunVekgeom("pieces " + database + " --body bracket"), "a name without --model", 2);
   for (const std::string& path : {model, database, groups, unknown}) std::remove(path.c_str());
 }
 
