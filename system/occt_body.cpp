@@ -1,5 +1,7 @@
 #include "system/occt_body.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "object_model/interface_query.h"
 #include "system/body_bytes.h"
 #include "system/boolean_history.h"
+#include "system/kernel_threads.h"
 #include "system/occt_edge.h"
 #include "system/occt_face.h"
 #include "system/occt_tessellator.h"
@@ -147,42 +150,49 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
 
   // A crash inside the kernel's algorithm is a failed Boolean, not a dead host; it may take as long
   // as it needs.
+  std::size_t faces = 0;
+  for (const shared_ptr<COcctBody>& input : inputs) faces += input->FaceObjects().size();
+  const int threads = ThreadsFor(static_cast<int>(std::min<std::size_t>(faces, INT_MAX)));
+  const bool parallel = threads > 1;
   int signal = 0;
-  const GuardEnd end = RunGuarded(
-      [&] {
-        try {
-          TopTools_ListOfShape arguments;
-          arguments.Append(shape_);
-          algorithm->SetArguments(arguments);
-          algorithm->SetTools(toolShapes);
-          // The operands stay untouched: modified sub-shapes are copied.
-          algorithm->SetNonDestructive(Standard_True);
-          algorithm->SetRunParallel(Standard_False);
-          algorithm->Build();
-          if (!algorithm->IsDone() || algorithm->HasErrors()) {
-            error = kBooleanFailed;
-          } else {
-            const std::shared_ptr<BooleanHistory> history = StartHistory(inputs, *algorithm);
-            // Coplanar pieces of faces and collinear pieces of edges are merged back.
-            try {
-              algorithm->SimplifyResult();
-            } catch (const Standard_Failure&) {
-              // The unsimplified result is still sound.
+  GuardEnd end = GuardEnd::Done;
+  RunWithThreads(parallel ? threads : 1, [&] {
+    end = RunGuarded(
+        [&] {
+          try {
+            TopTools_ListOfShape arguments;
+            arguments.Append(shape_);
+            algorithm->SetArguments(arguments);
+            algorithm->SetTools(toolShapes);
+            // The operands stay untouched: modified sub-shapes are copied.
+            algorithm->SetNonDestructive(Standard_True);
+            algorithm->SetRunParallel(parallel ? Standard_True : Standard_False);
+            algorithm->Build();
+            if (!algorithm->IsDone() || algorithm->HasErrors()) {
+              error = kBooleanFailed;
+            } else {
+              const std::shared_ptr<BooleanHistory> history = StartHistory(inputs, *algorithm);
+              // Coplanar pieces of faces and collinear pieces of edges are merged back.
+              try {
+                algorithm->SimplifyResult();
+              } catch (const Standard_Failure&) {
+                // The unsimplified result is still sound.
+              }
+              const bool historyKnown = history && FinishHistory(*history, *algorithm);
+              for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape())) {
+                const shared_ptr<COcctBody> body = MakeOcctBody(piece);
+                if (body && historyKnown) body->history_ = history;
+                pieces.push_back(body);
+              }
             }
-            const bool historyKnown = history && FinishHistory(*history, *algorithm);
-            for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape())) {
-              const shared_ptr<COcctBody> body = MakeOcctBody(piece);
-              if (body && historyKnown) body->history_ = history;
-              pieces.push_back(body);
-            }
+          } catch (const Standard_Failure&) {
+            error = kBooleanException;
+          } catch (const std::exception&) {
+            error = kBooleanException;
           }
-        } catch (const Standard_Failure&) {
-          error = kBooleanException;
-        } catch (const std::exception&) {
-          error = kBooleanException;
-        }
-      },
-      0.0, signal);
+        },
+        0.0, signal);
+  });
   if (end != GuardEnd::Done) {
     // The abandoned algorithm's memory is lost rather than freed in an unknown state.
     (void)algorithm.release();
