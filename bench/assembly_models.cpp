@@ -24,10 +24,10 @@ namespace vek_bench {
 
 namespace {
 
-// One unit's footprint and the grid's pitch (mm).
+// One unit's footprint and the grid's pitch (mm): the plates of a row abut, rows stand apart.
 constexpr double kPlateX = 100.0;
 constexpr double kPlateY = 60.0;
-constexpr double kPitchX = 120.0;
+constexpr double kPitchX = kPlateX;
 constexpr double kPitchY = 80.0;
 
 // Heights: lower plate 0..10, upper plate 10..18, parts standing on the upper plate from 18.
