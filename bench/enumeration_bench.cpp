@@ -41,6 +41,10 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "bench/assembly_models.h"
 #include "bench/bench_models.h"
 #include "bench/bench_timing.h"
@@ -113,6 +117,25 @@ void FuseAndMesh(const TopoDS_Shape& model, const double domain[6], double defle
   BRepMesh_IncrementalMesh mesh(fuse.Shape(), deflection, Standard_False, 0.5, parallel);
 }
 
+// How much faster `threads` threads do work that divides perfectly than one thread, now: on a
+// machine shared with other work, the ceiling for every "1 / N" ratio measured beside it.
+double Headroom(int threads) {
+  const auto spin = [](std::size_t begin, std::size_t end) {
+    volatile double sink = 0.0;
+    for (std::size_t i = begin; i < end; ++i) sink = sink + std::sin(static_cast<double>(i));
+  };
+  constexpr std::size_t kSteps = 20000000;
+  const double serial = Seconds([&] { spin(0, kSteps); });
+  tbb::task_arena arena(threads);
+  const double parallel = Seconds([&] {
+    arena.execute([&] {
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, kSteps, kSteps / 64),
+                        [&](const tbb::blocked_range<std::size_t>& range) { spin(range.begin(), range.end()); });
+    });
+  });
+  return serial / parallel;
+}
+
 struct Enumeration {
   shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
   double maxDeviation = 0.0;
@@ -182,7 +205,7 @@ struct Figures {
   std::size_t bodies = 0;
   bool inSeries = false;
   Enumeration last;
-  double enumSerial = 0, enumParallel = 0, again = 0, occtSerial = 0, occtParallel = 0;
+  double enumSerial = 0, enumParallel = 0, again = 0, occtSerial = 0, occtParallel = 0, headroom = 0;
 };
 
 Figures Measure(const Model& model, int repetitions, int threads) {
@@ -205,8 +228,9 @@ Figures Measure(const Model& model, int repetitions, int threads) {
   }
   kernelBodies.clear();
 
-  std::vector<double> enumSerial, enumParallel, again, occtSerial, occtParallel;
+  std::vector<double> enumSerial, enumParallel, again, occtSerial, occtParallel, headroom;
   for (int r = 0; r < repetitions; ++r) {
+    headroom.push_back(Headroom(threads));
     {
       VEK_System::SetThreadCount(1);
       const std::vector<shared_ptr<IVEKBody>> bodies = FreshBodies(model.path);
@@ -236,6 +260,7 @@ Figures Measure(const Model& model, int repetitions, int threads) {
   figures.again = Median(again);
   figures.occtSerial = Median(occtSerial);
   figures.occtParallel = Median(occtParallel);
+  figures.headroom = Median(headroom);
   return figures;
 }
 
@@ -254,16 +279,17 @@ void PrintModel(const Figures& f, int repetitions, int threads) {
               1000.0 * f.enumParallel / f.bodies);
   std::printf("second enumeration, unchanged %8.5f s = %.3f %% of the first  (goal <= 1 %%)\n", f.again,
               100.0 * f.again / f.enumSerial);
+  std::printf("headroom: %d threads did perfectly divided work %.2f x as fast as one meanwhile\n", threads, f.headroom);
 }
 
 void PrintSummary(const std::vector<Figures>& all, int threads) {
-  std::printf("\n%-28s %6s %9s %9s %9s %9s %8s %8s %8s %8s %8s %7s\n", "model", "solids", "enum 1t", "enum Nt",
-              "OCCT 1t", "OCCT Nt", "e/O 1t", "e/O Nt", "e 1t/Nt", "O 1t/Nt", "ms/solid", "again%");
+  std::printf("\n%-28s %6s %9s %9s %9s %9s %8s %8s %8s %8s %8s %7s %8s\n", "model", "solids", "enum 1t", "enum Nt",
+              "OCCT 1t", "OCCT Nt", "e/O 1t", "e/O Nt", "e 1t/Nt", "O 1t/Nt", "ms/solid", "again%", "headroom");
   for (const Figures& f : all)
-    std::printf("%-28s %6zu %8.3fs %8.3fs %8.3fs %8.3fs %8.2f %8.2f %8.2f %8.2f %8.2f %7.3f\n", f.label.c_str(),
+    std::printf("%-28s %6zu %8.3fs %8.3fs %8.3fs %8.3fs %8.2f %8.2f %8.2f %8.2f %8.2f %7.3f %8.2f\n", f.label.c_str(),
                 f.bodies, f.enumSerial, f.enumParallel, f.occtSerial, f.occtParallel, f.enumSerial / f.occtSerial,
                 f.enumParallel / f.occtParallel, f.enumSerial / f.enumParallel, f.occtSerial / f.occtParallel,
-                1000.0 * f.enumSerial / f.bodies, 100.0 * f.again / f.enumSerial);
+                1000.0 * f.enumSerial / f.bodies, 100.0 * f.again / f.enumSerial, f.headroom);
   std::printf(
       "(Nt: %d threads. Goals: e/O 1t <= 1.0 on every model; e 1t/Nt >= 1.6 from 50 solids on 2 cores;\n"
       " ms/solid within 1.5 x along the series; again%% <= 1.)\n",
