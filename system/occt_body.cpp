@@ -9,7 +9,6 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
@@ -79,13 +78,13 @@ shared_ptr<COcctBody> MakeOcctBody(const TopoDS_Shape& shape) {
 COcctBody* AsOcctBody(const shared_ptr<IVEKTopolBody>& body) { return dynamic_cast<COcctBody*>(body.get()); }
 
 vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
-  return occt::Guarded([&] {
-    BRepBuilderAPI_Copy copier(shape_, /*copyGeom=*/true, /*copyMesh=*/false);
-    const shared_ptr<COcctBody> body = MakeOcctBody(copier.Shape());
-    if (!body) return vek_long(VEK_NOT_AVAILABLE);
-    copy = body;
-    return vek_long(VEK_OK);
-  });
+  // No kernel operation modifies a body's shape (Booleans leave their operands untouched, meshes go
+  // to a copy of the topology), so a copy may share the shape and still never change with the
+  // original: copying costs nothing, and the meshes of one serve the other.
+  const shared_ptr<COcctBody> body = MakeOcctBody(shape_);
+  if (!body) return VEK_NOT_AVAILABLE;
+  copy = body;
+  return VEK_OK;
 }
 
 bool COcctBody::Box(double box[6]) {
@@ -204,25 +203,18 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
 }
 
 vek_long COcctBody::CopyWithHistory(shared_ptr<COcctBody>& copy) {
-  return occt::Guarded([&] {
-    BRepBuilderAPI_Copy copier(shape_, /*copyGeom=*/true, /*copyMesh=*/false);
-    copy = MakeOcctBody(copier.Shape());
-    if (!copy) return vek_long(VEK_NOT_AVAILABLE);
-    // Every face of the copy is the copy of one face of this body.
-    try {
-      BRepTools_History history;
-      TopTools_IndexedMapOfShape faces;
-      TopExp::MapShapes(shape_, TopAbs_FACE, faces);
-      for (int f = 1; f <= faces.Extent(); ++f) history.AddModified(faces(f), copier.ModifiedShape(faces(f)));
-      const std::shared_ptr<BooleanHistory> origins = std::make_shared<BooleanHistory>(
-          std::vector<shared_ptr<COcctBody>>{shared_from_this()}, copy->shape_, history);
-      origins->Simplified(copy->shape_, Handle(BRepTools_History)());
-      copy->history_ = origins;
-    } catch (const Standard_Failure&) {
-      // The copy stands without a history.
-    }
-    return vek_long(VEK_OK);
-  });
+  copy = MakeOcctBody(shape_);
+  if (!copy) return VEK_NOT_AVAILABLE;
+  // Every face of the copy is the same face of this body.
+  try {
+    const std::shared_ptr<BooleanHistory> origins = std::make_shared<BooleanHistory>(
+        std::vector<shared_ptr<COcctBody>>{shared_from_this()}, shape_, BRepTools_History());
+    origins->Simplified(shape_, Handle(BRepTools_History)());
+    copy->history_ = origins;
+  } catch (const Standard_Failure&) {
+    // The copy stands without a history.
+  }
+  return VEK_OK;
 }
 
 vek_long COcctBody::GetInterface(boost::any& target) {

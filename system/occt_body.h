@@ -59,7 +59,7 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   shared_ptr<COcctEdge> EdgeObject(const TopoDS_Edge& edge);
 
  private:
-  // A copy that knows that each of its faces is the copy of one face of this body.
+  // A copy that knows that each of its faces is the same face of this body.
   vek_long CopyWithHistory(shared_ptr<COcctBody>& copy);
   // The face of this body behind a face handle; null for a face of another body.
   COcctFace* OwnFace(const shared_ptr<IVEKTopolFace>& face) const;
