@@ -59,8 +59,8 @@ struct KernelReadingSettings {
 VEK_SYSTEM_API void SetKernelReading(const KernelReadingSettings& settings);
 VEK_SYSTEM_API KernelReadingSettings GetKernelReading();
 
-// How many threads the kernel's work may use at once: the kernel runs a Boolean operation of
-// many faces in its parallel mode when more than one is allowed. 0 (the default) allows one per
+// How many threads the kernel's work may use at once: the kernel runs Booleans and meshes of many
+// faces in its parallel mode when more than one is allowed. 0 (the default) allows one per
 // core of the machine. Process-wide; takes effect for the next operation. In the parallel mode a
 // crash inside the kernel's algorithm on one of its worker threads ends the process: a host that
 // relies on such crashes being turned into failed Booleans sets 1.
