@@ -57,7 +57,8 @@ enum eVEKBodyKind : int {
 
 class VEK_INTERFACE IVEKTopolBody {
  public:
-  // An independent copy (own geometry and topology).
+  // An independent copy: nothing done to either changes the other. The kernel may let the two
+  // share data that no operation changes.
   virtual vek_long Copy(boost::shared_ptr<IVEKTopolBody>& copy) = 0;
   // A box that contains the body: exact around planes and other analytic faces, around the control
   // points of free-form faces (so it may be larger there). Computed once per body.

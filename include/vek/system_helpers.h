@@ -63,6 +63,15 @@ struct KernelReadingSettings {
 VEK_SYSTEM_API void SetKernelReading(const KernelReadingSettings& settings);
 VEK_SYSTEM_API KernelReadingSettings GetKernelReading();
 
+// How many threads the kernel's work may use at once: the kernel runs Booleans and meshes of many
+// faces in its parallel mode when more than one is allowed. 0 (the default) allows one per
+// core of the machine. Process-wide; takes effect for the next operation. In the parallel mode a
+// crash inside the kernel's algorithm on one of its worker threads ends the process: a host that
+// relies on such crashes being turned into failed Booleans sets 1.
+VEK_SYSTEM_API void SetThreadCount(int count);
+// The number of threads allowed: the count set, or the machine's cores when none was set.
+VEK_SYSTEM_API int GetThreadCount();
+
 // Reads a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension: one kernel body
 // per solid, and one sheet body per shell that bounds no solid. Returns 0; 3 with a one-line `error`
 // that says why when the file is missing or unreadable ("No such file or directory"), damaged
