@@ -10,6 +10,9 @@
 // A model read that was stopped in process (vekgeom reads so) leaves what the STEP reader had
 // allocated with `new` for itself: that too is the reader's own, and ends with the process.
 //
+// The same holds for the document-aware reader's module and XCAF's table of drivers, which
+// XCAF fills once per process.
+//
 // Mesa's OSMesa (vekgeom render) keeps the framebuffer it makes for a picture in a list of
 // its own for the rest of the process; it too is built without frame pointers.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
@@ -20,6 +23,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
          "leak:GeomToStep_MakeDirection\n"
          "leak:libTKXSBase.so\n"
          "leak:libTKSTEP\n"
+         "leak:vek_read_step_file\n"
+         "leak:TPrsStd_DriverTable::Get\n"
          "leak:libOSMesa.so\n";
 }
 
