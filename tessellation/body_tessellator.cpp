@@ -1,4 +1,4 @@
-#include "tessellation/body_tesselator.h"
+#include "tessellation/body_tessellator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,19 +56,19 @@ void AssignNormals(vek_shared_array<float>& normals, const CBodyTesselation& cac
 
 }  // namespace
 
-CBodyTesselator::CBodyTesselator() : tessellationData_(VEKTesselatorUtils::CreateTessData()) {}
+CBodyTessellator::CBodyTessellator() : tessellationData_(VEKTesselatorUtils::CreateTessData()) {}
 
-CBodyTesselator::~CBodyTesselator() = default;
+CBodyTessellator::~CBodyTessellator() = default;
 
-vek_long CBodyTesselator::GetInterface(boost::any& target) {
+vek_long CBodyTessellator::GetInterface(boost::any& target) {
   return vek::QueryInterface<IVEKProxyObject, IVEKBodyTesselator>(this, target);
 }
 
-boost::any CBodyTesselator::GetProxiedObject() { return boost::any(); }
+boost::any CBodyTessellator::GetProxiedObject() { return boost::any(); }
 
-boost::any CBodyTesselator::GetProxyContext() { return boost::any(); }
+boost::any CBodyTessellator::GetProxyContext() { return boost::any(); }
 
-vek_long CBodyTesselator::SetTolerance(double size) {
+vek_long CBodyTessellator::SetTolerance(double size) {
   if (size != 0.0) {
     modelSize_ = size;
     return VEK_OK;
@@ -94,52 +94,52 @@ vek_long CBodyTesselator::SetTolerance(double size) {
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::SetNormalOptions(const bool& withNormals, const bool& perTriangle) {
+vek_long CBodyTessellator::SetNormalOptions(const bool& withNormals, const bool& perTriangle) {
   withNormals_ = withNormals;
   normalStride_ = perTriangle ? 1 : 3;
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::SetFineTessellation(const bool& fine) {
+vek_long CBodyTessellator::SetFineTessellation(const bool& fine) {
   fine_ = fine;
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::SetToleranceSetting(ToleranceSetting* setting) {
+vek_long CBodyTessellator::SetToleranceSetting(ToleranceSetting* setting) {
   toleranceSetting_ = setting;
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::SetMonitor(ITessellationMonitor* monitor) {
+vek_long CBodyTessellator::SetMonitor(ITessellationMonitor* monitor) {
   monitor_ = monitor;
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::SetTessellatorOption(bool enabled, int value) {
+vek_long CBodyTessellator::SetTessellatorOption(bool enabled, int value) {
   tessellatorOptionEnabled_ = enabled;
   tessellatorOptionValue_ = value;
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::AddEntry(BodyEntry* entry) {
+vek_long CBodyTessellator::AddEntry(BodyEntry* entry) {
   if (entry == nullptr) return VEK_NOT_AVAILABLE;
   entries_.push_back(entry);
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::AddBody(const shared_ptr<IVEKTopolBody>& body) {
+vek_long CBodyTessellator::AddBody(const shared_ptr<IVEKTopolBody>& body) {
   if (!body) return VEK_NOT_AVAILABLE;
   bodies_.push_back(body);
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::SetEdge(const shared_ptr<IVEKTopolEdge>& edge) {
+vek_long CBodyTessellator::SetEdge(const shared_ptr<IVEKTopolEdge>& edge) {
   if (!edge) return VEK_NOT_AVAILABLE;
   edge_ = edge;
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::TessellateBodies(vek_shared_array<float>& vertices, vek_shared_array<float>& normals) {
+vek_long CBodyTessellator::TessellateBodies(vek_shared_array<float>& vertices, vek_shared_array<float>& normals) {
   EnsureModelSize();
   tessellationData_->SetTessellationMode(withNormals_ ? 2 : 1);
   tessellationData_->SetFacetNormals(normalStride_ != 3 ? 1 : 0);
@@ -158,15 +158,15 @@ vek_long CBodyTesselator::TessellateBodies(vek_shared_array<float>& vertices, ve
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::TessellateEdge(vek_shared_array<double>& points) {
+vek_long CBodyTessellator::TessellateEdge(vek_shared_array<double>& points) {
   double length = 0.0;
   if (VEKTesselatorUtils::GetCurveTesselation(edge_, 0.2, points, length) != 0 || points.empty())
     return VEK_NOT_AVAILABLE;
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::TessellateFaces(const shared_ptr<IVEKTopolBody>& body, int& faceCount,
-                                          double& chordTolerance) {
+vek_long CBodyTessellator::TessellateFaces(const shared_ptr<IVEKTopolBody>& body, int& faceCount,
+                                           double& chordTolerance) {
   if (!body) return VEK_NOT_AVAILABLE;
   EnsureModelSize();
   if (faceCache_.empty()) {
@@ -190,9 +190,9 @@ vek_long CBodyTesselator::TessellateFaces(const shared_ptr<IVEKTopolBody>& body,
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::GetFaceTriangles(const shared_ptr<IVEKTopolBody>& body, int index,
-                                           vek_shared_array<float>& vertices, vek_shared_array<float>& normals,
-                                           shared_ptr<IVEKTopolFace>& face) {
+vek_long CBodyTessellator::GetFaceTriangles(const shared_ptr<IVEKTopolBody>& body, int index,
+                                            vek_shared_array<float>& vertices, vek_shared_array<float>& normals,
+                                            shared_ptr<IVEKTopolFace>& face) {
   if (!body || index <= 0) return VEK_NOT_AVAILABLE;
   const FaceCache::const_iterator found = faceCache_.find(body);
   if (found == faceCache_.end()) return VEK_NOT_AVAILABLE;
@@ -208,14 +208,14 @@ vek_long CBodyTesselator::GetFaceTriangles(const shared_ptr<IVEKTopolBody>& body
   return VEK_OK;
 }
 
-vek_long CBodyTesselator::TessellateToFaces(CBodyTesselation* collector) {
+vek_long CBodyTessellator::TessellateToFaces(CBodyTesselation* collector) {
   EnsureModelSize();
   TessellationParameters parameters = MakeParameters();
   if (bodies_.empty()) return VEK_NOT_AVAILABLE;
   return TessellationDriver::TessellateBodyList(parameters, bodies_, nullptr, collector) ? VEK_OK : VEK_NOT_AVAILABLE;
 }
 
-vek_long CBodyTesselator::TessellateToData(const shared_ptr<IVEKTessData>& data) {
+vek_long CBodyTessellator::TessellateToData(const shared_ptr<IVEKTessData>& data) {
   EnsureModelSize();
   TessellationParameters parameters = MakeParameters();
   const bool done = !bodies_.empty() ? TessellationDriver::TessellateBodyList(parameters, bodies_, data.get(), nullptr)
@@ -223,11 +223,11 @@ vek_long CBodyTesselator::TessellateToData(const shared_ptr<IVEKTessData>& data)
   return done ? VEK_OK : VEK_NOT_AVAILABLE;
 }
 
-void CBodyTesselator::EnsureModelSize() {
+void CBodyTessellator::EnsureModelSize() {
   if (modelSize_ == 0.0) SetTolerance(0.0);
 }
 
-TessellationParameters CBodyTesselator::MakeParameters() const {
+TessellationParameters CBodyTessellator::MakeParameters() const {
   TessellationParameters parameters;
   parameters.toleranceSetting = toleranceSetting_;
   parameters.monitor = monitor_;

@@ -1,4 +1,4 @@
-// CBodyTesselator: bodies, an edge and settings turned into triangles through the driver.
+// CBodyTessellator: bodies, an edge and settings turned into triangles through the driver.
 #pragma once
 
 #include <list>
@@ -10,12 +10,12 @@
 #include "tessellation/tessellation_driver.h"
 #include "vek/tessellation.h"
 
-class CBodyTesselator final : public IVEKBodyTesselator, public CVEKAPIBaseClass<CBodyTesselator> {
+class CBodyTessellator final : public IVEKBodyTesselator, public CVEKAPIBaseClass<CBodyTessellator> {
  public:
-  CBodyTesselator();
-  ~CBodyTesselator();
-  CBodyTesselator(const CBodyTesselator&) = delete;
-  CBodyTesselator& operator=(const CBodyTesselator&) = delete;
+  CBodyTessellator();
+  ~CBodyTessellator();
+  CBodyTessellator(const CBodyTessellator&) = delete;
+  CBodyTessellator& operator=(const CBodyTessellator&) = delete;
 
   vek_long GetInterface(boost::any& target) override;
   boost::any GetProxiedObject() override;

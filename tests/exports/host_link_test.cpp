@@ -196,15 +196,15 @@ TEST(HostLinkTest, FacesOnOneSurfaceAreConfused) {
 TEST(HostLinkTest, TessellationHelpersFillTheHostsContainers) {
   const boost::shared_ptr<IVEKTopolBody> cylinder = Cylinder(1, 2);
 
-  boost::shared_ptr<IVEKBodyTesselator> tesselator;
-  ASSERT_EQ(VEKTesselatorUtils::GetBodyTesselator(tesselator), VEK_OK);
-  ASSERT_TRUE(tesselator);
+  boost::shared_ptr<IVEKBodyTesselator> tessellator;
+  ASSERT_EQ(VEKTesselatorUtils::GetBodyTesselator(tessellator), VEK_OK);
+  ASSERT_TRUE(tessellator);
   boost::shared_ptr<IVEKTessData> data = VEKTesselatorUtils::CreateTessData();
   ASSERT_TRUE(data);
   data->SetTessellationMode(1);
   data->SetOutlineMode(1);
-  ASSERT_EQ(tesselator->AddBody(cylinder), VEK_OK);
-  ASSERT_EQ(tesselator->TessellateToData(data), VEK_OK);
+  ASSERT_EQ(tessellator->AddBody(cylinder), VEK_OK);
+  ASSERT_EQ(tessellator->TessellateToData(data), VEK_OK);
   EXPECT_GT(data->GetVertexCount(), 0);
   EXPECT_EQ(data->GetVertexCount() % 3, 0);
   EXPECT_GT(data->GetOutlineCount(), 0);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tessellation/body_tesselator.h"
+#include "tessellation/body_tessellator.h"
 #include "tests/support/fake_kernel.h"
 #include "tests/tessellation/tess_test_support.h"
 
@@ -21,10 +21,10 @@ shared_ptr<IVEKBodyTesselator> NewTessellator() {
 }
 
 double ModelSize(const shared_ptr<IVEKBodyTesselator>& tessellator) {
-  return dynamic_cast<CBodyTesselator&>(*tessellator).GetModelSize();
+  return dynamic_cast<CBodyTessellator&>(*tessellator).GetModelSize();
 }
 
-TEST(BodyTesselatorTest, ANewTessellatorHasNothingToTessellate) {
+TEST(BodyTessellatorTest, ANewTessellatorHasNothingToTessellate) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   CBodyTesselation collector;
   EXPECT_EQ(tessellator->TessellateToFaces(&collector), VEK_NOT_AVAILABLE);
@@ -41,7 +41,7 @@ TEST(BodyTesselatorTest, ANewTessellatorHasNothingToTessellate) {
   EXPECT_TRUE(tessellator->GetProxyContext().empty());
 }
 
-TEST(BodyTesselatorTest, NullInputsAreRefused) {
+TEST(BodyTessellatorTest, NullInputsAreRefused) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   EXPECT_EQ(tessellator->AddBody(shared_ptr<IVEKTopolBody>()), VEK_NOT_AVAILABLE);
   EXPECT_EQ(tessellator->AddEntry(nullptr), VEK_NOT_AVAILABLE);
@@ -52,7 +52,7 @@ TEST(BodyTesselatorTest, NullInputsAreRefused) {
   EXPECT_EQ(faces, -1);
 }
 
-TEST(BodyTesselatorTest, GetInterfaceGivesBothInterfacesAndTheRoot) {
+TEST(BodyTessellatorTest, GetInterfaceGivesBothInterfacesAndTheRoot) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   shared_ptr<IVEKBodyTesselator> same;
   boost::any target = &same;
@@ -70,7 +70,7 @@ TEST(BodyTesselatorTest, GetInterfaceGivesBothInterfacesAndTheRoot) {
   EXPECT_EQ(tessellator->GetInterface(target), VEK_NO_INTERFACE);
 }
 
-TEST(BodyTesselatorTest, ModelSizeIsTheDiagonalOfTheBodiesBoxOrTheGivenSize) {
+TEST(BodyTessellatorTest, ModelSizeIsTheDiagonalOfTheBodiesBoxOrTheGivenSize) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   const double a[6] = {0, 0, 0, 1, 1, 1};
   const double b[6] = {2, 0, 0, 3, 1, 1};
@@ -83,7 +83,7 @@ TEST(BodyTesselatorTest, ModelSizeIsTheDiagonalOfTheBodiesBoxOrTheGivenSize) {
   EXPECT_DOUBLE_EQ(ModelSize(NewTessellator()), 0.0);
 }
 
-TEST(BodyTesselatorTest, TessellatingComputesAMissingModelSizeFirst) {
+TEST(BodyTessellatorTest, TessellatingComputesAMissingModelSizeFirst) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   const double box[6] = {0, 0, 0, 10, 0, 0};
   const shared_ptr<FakeBody> body = MakeFakeBody(1, box);
@@ -97,7 +97,7 @@ TEST(BodyTesselatorTest, TessellatingComputesAMissingModelSizeFirst) {
 
 // Entries are not measured: with entries alone the model size stays 0, and so does the chord
 // tolerance handed to the kernel, which then sizes each body itself.
-TEST(BodyTesselatorTest, AnEntriesOnlyTessellatorLeavesTheModelSizeAtZero) {
+TEST(BodyTessellatorTest, AnEntriesOnlyTessellatorLeavesTheModelSizeAtZero) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   BodyEntry entry;
   const double box[6] = {0, 0, 0, 0, 10, 0};
@@ -114,7 +114,7 @@ TEST(BodyTesselatorTest, AnEntriesOnlyTessellatorLeavesTheModelSizeAtZero) {
   EXPECT_EQ(data->GetFaceData(0)->GetVertexCount(), 6);
 }
 
-TEST(BodyTesselatorTest, TessellateBodiesGivesNormalsAsTheOptionsSay) {
+TEST(BodyTessellatorTest, TessellateBodiesGivesNormalsAsTheOptionsSay) {
   struct Case {
     bool withNormals;
     bool perTriangle;
@@ -138,7 +138,7 @@ TEST(BodyTesselatorTest, TessellateBodiesGivesNormalsAsTheOptionsSay) {
   }
 }
 
-TEST(BodyTesselatorTest, ASecondTessellateBodiesReturnsTheFirstTrianglesAgainWithTheNewOnes) {
+TEST(BodyTessellatorTest, ASecondTessellateBodiesReturnsTheFirstTrianglesAgainWithTheNewOnes) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   tessellator->AddBody(MakeFakeBody(1));
   tessellator->SetTolerance(1.0);
@@ -151,7 +151,7 @@ TEST(BodyTesselatorTest, ASecondTessellateBodiesReturnsTheFirstTrianglesAgainWit
   EXPECT_EQ(normals.size(), 36u);
 }
 
-TEST(BodyTesselatorTest, TheFaceCacheIsFilledOnceInFineModeWithoutTheOption) {
+TEST(BodyTessellatorTest, TheFaceCacheIsFilledOnceInFineModeWithoutTheOption) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   const shared_ptr<FakeBody> body = MakeFakeBody(3);
   body->script->facetCount = [](int) { return 5; };
@@ -184,7 +184,7 @@ TEST(BodyTesselatorTest, TheFaceCacheIsFilledOnceInFineModeWithoutTheOption) {
   EXPECT_EQ(body->script->tessellations, 1);
 }
 
-TEST(BodyTesselatorTest, AFaceWithoutTrianglesIsStillNamed) {
+TEST(BodyTessellatorTest, AFaceWithoutTrianglesIsStillNamed) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   const shared_ptr<FakeBody> body = MakeFakeBody(3);
   body->script->facetCount = [](int) { return 1; };  // only the last face gets a facet
@@ -203,7 +203,7 @@ TEST(BodyTesselatorTest, AFaceWithoutTrianglesIsStillNamed) {
 // Cached faces are read with the normal options of the moment, whatever they were when the cache
 // was filled: per-vertex normals become their triangle's average, a triangle's normal goes to each
 // of its vertices, a cache without normals gives none, and without normals now the array is left alone.
-TEST(BodyTesselatorTest, CachedFacesAreReadWithTheNormalOptionsOfTheMoment) {
+TEST(BodyTessellatorTest, CachedFacesAreReadWithTheNormalOptionsOfTheMoment) {
   struct Case {
     bool cachedWithNormals;
     bool cachedPerTriangle;
@@ -235,7 +235,7 @@ TEST(BodyTesselatorTest, CachedFacesAreReadWithTheNormalOptionsOfTheMoment) {
   }
 }
 
-TEST(BodyTesselatorTest, TessellateToFacesAndToDataFillTheCallersContainers) {
+TEST(BodyTessellatorTest, TessellateToFacesAndToDataFillTheCallersContainers) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   tessellator->AddBody(MakeFakeBody(2));
   tessellator->SetTolerance(1.0);
@@ -250,7 +250,7 @@ TEST(BodyTesselatorTest, TessellateToFacesAndToDataFillTheCallersContainers) {
   ASSERT_NE(data->GetNormals(), nullptr);
 }
 
-TEST(BodyTesselatorTest, SettingsReachTheDriver) {
+TEST(BodyTessellatorTest, SettingsReachTheDriver) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   const shared_ptr<FakeBody> body = MakeFakeBody(1);
   tessellator->AddBody(body);
@@ -274,7 +274,7 @@ TEST(BodyTesselatorTest, SettingsReachTheDriver) {
   EXPECT_EQ(body->script->tessellations, 1);
 }
 
-TEST(BodyTesselatorTest, TessellateEdgeAsksForAChordOfTheEdgeLength) {
+TEST(BodyTessellatorTest, TessellateEdgeAsksForAChordOfTheEdgeLength) {
   const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator();
   const shared_ptr<vek_test::FakeEdge> edge(new vek_test::FakeEdge);
   edge->curve->length = 10.0;

@@ -23,7 +23,7 @@ shared_ptr<FakeEdge> Edge(std::vector<double> polyline, double length = 1.0) {
   return edge;
 }
 
-TEST(CurveTesselationTest, ANullEdgeGivesNothing) {
+TEST(CurveTessellationTest, ANullEdgeGivesNothing) {
   vek_shared_array<double> points;
   double length = 5.0;
   EXPECT_EQ(VEKTesselatorUtils::GetCurveTesselation(shared_ptr<IVEKTopolEdge>(), 0.2, points, length),
@@ -32,7 +32,7 @@ TEST(CurveTesselationTest, ANullEdgeGivesNothing) {
   EXPECT_TRUE(points.empty());
 }
 
-TEST(CurveTesselationTest, TheChordFollowsTheLengthAndAnEmptyCurveGivesItsEnds) {
+TEST(CurveTessellationTest, TheChordFollowsTheLengthAndAnEmptyCurveGivesItsEnds) {
   struct Case {
     double length;
     double factor;
@@ -50,7 +50,7 @@ TEST(CurveTesselationTest, TheChordFollowsTheLengthAndAnEmptyCurveGivesItsEnds) 
   }
 }
 
-TEST(CurveTesselationTest, ACurvesPolylineIsReturnedAsItIs) {
+TEST(CurveTessellationTest, ACurvesPolylineIsReturnedAsItIs) {
   const shared_ptr<FakeEdge> edge = Edge({1, 0, 0, 2, 1, 0, 4, 0, 0});
   vek_shared_array<double> points;
   double length = 0.0;
@@ -58,9 +58,9 @@ TEST(CurveTesselationTest, ACurvesPolylineIsReturnedAsItIs) {
   EXPECT_THAT(Doubles(points), ElementsAre(1, 0, 0, 2, 1, 0, 4, 0, 0));
 }
 
-TEST(CurveTesselationTest, UnreadableEndsLeaveThePointsAlone) {
+TEST(CurveTessellationTest, UnreadableEndsLeaveThePointsAlone) {
   const shared_ptr<FakeEdge> edge = Edge({});
-  edge->endsResult = 3;
+  edge->endsResult = VEK_NOT_AVAILABLE;
   vek_shared_array<double> points;
   points.resize(3);
   points[0] = 7;
@@ -132,7 +132,7 @@ TEST(BodyOutlinesTest, ASinglePointPolylineCountsAsNoneAndKeepsSegmentsPaired) {
 
 TEST(BodyOutlinesTest, EdgesWithoutEndsAreSkippedAndABodyWithoutEdgesChangesNothing) {
   const shared_ptr<FakeEdge> unreadable = Edge({0, 0, 0, 1, 0, 0});
-  unreadable->endsResult = 3;
+  unreadable->endsResult = VEK_NOT_AVAILABLE;
   Outline outline;
   EXPECT_TRUE(VEKTesselatorUtils::GetBodyOutLines(BodyWith({unreadable}), outline.buffer, outline.count, 1.0, 50));
   EXPECT_EQ(outline.count, 0);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tessellation/body_tesselator.h"
+#include "tessellation/body_tessellator.h"
 #include "tests/support/real_bodies.h"
 #include "tests/tessellation/tess_test_support.h"
 
@@ -35,7 +35,7 @@ void ExpectOutward(const float* t, const float* normal) {
 TEST(RealBodyTest, TwoUnitCubesGiveTheModelSizeOfTheirCommonBox) {
   const shared_ptr<IVEKBodyTesselator> tessellator = TessellatorOf({RealUnitCube({0, 0, 0}), RealUnitCube({2, 0, 0})});
   EXPECT_EQ(tessellator->SetTolerance(0.0), VEK_OK);
-  EXPECT_NEAR(dynamic_cast<CBodyTesselator&>(*tessellator).GetModelSize(), std::sqrt(11.0), 1e-9);
+  EXPECT_NEAR(dynamic_cast<CBodyTessellator&>(*tessellator).GetModelSize(), std::sqrt(11.0), 1e-9);
 }
 
 // Entries alone leave the model size at 0; the kernel then tessellates each body for its own size.
@@ -48,7 +48,7 @@ TEST(RealBodyTest, EntriesAloneAreTessellatedForTheirOwnSize) {
   const shared_ptr<IVEKTessData> data = VEKTesselatorUtils::CreateTessData();
   data->SetTessellationMode(2);
   ASSERT_EQ(tessellator->TessellateToData(data), VEK_OK);
-  EXPECT_EQ(dynamic_cast<CBodyTesselator&>(*tessellator).GetModelSize(), 0.0);
+  EXPECT_EQ(dynamic_cast<CBodyTessellator&>(*tessellator).GetModelSize(), 0.0);
   ASSERT_GT(data->GetVertexCount(), 0);
   for (int i = 0; i < data->GetVertexCount(); ++i) EXPECT_NEAR(Length(data->GetVertices() + 3 * i), 3.0, 0.01);
 }
@@ -129,7 +129,7 @@ TEST(RealBodyTest, ACylindersSideKeepsNormalsPerVertexWhileItsCapsAreFlat) {
 TEST(RealBodyTest, ASpheresVerticesLieOnIt) {
   const shared_ptr<IVEKBodyTesselator> tessellator = TessellatorOf({RealSphere({1, 1, 1}, 3.0)});
   tessellator->SetTolerance(0.0);
-  EXPECT_NEAR(dynamic_cast<CBodyTesselator&>(*tessellator).GetModelSize(), 6.0 * std::sqrt(3.0), 1e-6);
+  EXPECT_NEAR(dynamic_cast<CBodyTessellator&>(*tessellator).GetModelSize(), 6.0 * std::sqrt(3.0), 1e-6);
   // A coarse chord keeps the kernel's mesher quick.
   tessellator->SetTolerance(100.0);
   vek_shared_array<float> vertices;
