@@ -179,82 +179,66 @@ bool TessellationDriver::TessellateBody(TessellationParameters& parameters, cons
   return true;
 }
 
+TessellationDriver::TryOutcome TessellationDriver::TryTessellate(const TessellationParameters& parameters,
+                                                                 const shared_ptr<IVEKTopolBody>& body,
+                                                                 bool withNormals, int attempt,
+                                                                 shared_ptr<IVEKTopolTessellator>& tessellator,
+                                                                 int& facetCount, int bodyIndex) {
+  vek_long created = 0;
+  try {
+    created = body->CreateTessellator(tessellator);
+  } catch (...) {
+    return TryOutcome::kGiveUp;
+  }
+  // A kernel that declines to create a tessellator, or rejects a setting, uses up a try:
+  // otherwise a kernel that keeps declining would never let the loop end.
+  if (created != VEK_OK || !tessellator) return TryOutcome::kRetry;
+  if (withNormals && tessellator->SetComputeNormals(true) != VEK_OK) return TryOutcome::kRetry;
+  if (parameters.tessellatorOptionEnabled) tessellator->SetOption(true, parameters.tessellatorOptionValue);
+  if (tessellator->SetSurfaceTolerance(parameters.chordTolerance) != VEK_OK ||
+      tessellator->SetCurveTolerance(parameters.chordTolerance) != VEK_OK)
+    return TryOutcome::kRetry;
+  bool ok = true;
+  vek_long result = VEK_OK;
+  try {
+    result = tessellator->Tessellate(ok);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) {
+    vek::LogMessage(eVEKLogDiagnostic, L"pTess->Tessellate Failed or Crashed; iBody = %d\n", bodyIndex);
+    return TryOutcome::kRetryCoarser;
+  }
+  if (result != VEK_OK) return TryOutcome::kGiveUp;
+  // A failed query still leaves its count: a setting in mode 1 records the tolerance when it is above 0.
+  if (tessellator->GetFacetCount(facetCount) != VEK_OK || facetCount <= 0) {
+    vek::LogMessage(eVEKLogDiagnostic, L"pTess->GetFacetCount return 0; iBody = %d\n", bodyIndex);
+    return TryOutcome::kGiveUp;
+  }
+  if (SettingInMode(parameters, eVEKToleranceFixed)) return TryOutcome::kAccepted;
+  const int n = facetCount;
+  if (parameters.fine) {
+    if ((n > kMaxFineFacets && attempt < 4) || (n > kMaxFacets && attempt < 1)) return TryOutcome::kRetryCoarser;
+  } else if (n > kMaxFacets && attempt < 4) {
+    vek::LogMessage(eVEKLogDiagnostic, L"count>200000 && iTry<4; iBody = %d\n", bodyIndex);
+    return TryOutcome::kRetryCoarser;
+  }
+  return TryOutcome::kAccepted;
+}
+
 bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
                                             bool withNormals, shared_ptr<IVEKTopolTessellator>& tessellator,
                                             int& facetCount, int bodyIndex) {
   const double factor = parameters.fine ? 5.0 : 2.0;
   const double entryTolerance = parameters.chordTolerance;
-  const bool fixed = SettingInMode(parameters, eVEKToleranceFixed);
-  int attempt = 0;
-  while (attempt < kMaxTries) {
+  TryOutcome outcome = TryOutcome::kRetry;
+  for (int attempt = 0; attempt < kMaxTries && (outcome == TryOutcome::kRetry || outcome == TryOutcome::kRetryCoarser);
+       ++attempt) {
     tessellator.reset();
-    vek_long created = 0;
-    try {
-      created = body->CreateTessellator(tessellator);
-    } catch (...) {
-      tessellator.reset();
-      break;
-    }
-    // A kernel that declines to create a tessellator, or rejects a setting, uses up a try:
-    // otherwise a kernel that keeps declining would never let the loop end.
-    if (created != 0 || !tessellator) {
-      tessellator.reset();
-      ++attempt;
-      continue;
-    }
-    bool ok = true;
-    if (withNormals && tessellator->SetComputeNormals(true) != 0) {
-      tessellator.reset();
-      ++attempt;
-      continue;
-    }
-    if (parameters.tessellatorOptionEnabled) tessellator->SetOption(true, parameters.tessellatorOptionValue);
-    if (tessellator->SetSurfaceTolerance(parameters.chordTolerance) != 0 ||
-        tessellator->SetCurveTolerance(parameters.chordTolerance) != 0) {
-      tessellator.reset();
-      ++attempt;
-      continue;
-    }
-    vek_long result = 0;
-    try {
-      result = tessellator->Tessellate(ok);
-    } catch (...) {
-      ok = false;
-    }
-    if (!ok) {
-      ++attempt;
-      parameters.chordTolerance *= factor;
-      tessellator.reset();
-      vek::LogMessage(eVEKLogDiagnostic, L"pTess->Tessellate Failed or Crashed; iBody = %d\n", bodyIndex);
-      continue;
-    }
-    if (result != 0) {
-      tessellator.reset();
-      break;
-    }
-    // A failed query still leaves its count: a setting in mode 1 records the tolerance when it is above 0.
-    if (tessellator->GetFacetCount(facetCount) != 0 || facetCount <= 0) {
-      vek::LogMessage(eVEKLogDiagnostic, L"pTess->GetFacetCount return 0; iBody = %d\n", bodyIndex);
-      tessellator.reset();
-      break;
-    }
-    const int n = facetCount;
-    if (parameters.fine) {
-      if (!fixed && ((n > kMaxFineFacets && attempt < 4) || (n > kMaxFacets && attempt < 1))) {
-        ++attempt;
-        parameters.chordTolerance *= factor;
-        tessellator.reset();
-        continue;
-      }
-    } else if (!fixed && n > kMaxFacets && attempt < 4) {
-      ++attempt;
-      parameters.chordTolerance *= factor;
-      tessellator.reset();
-      vek::LogMessage(eVEKLogDiagnostic, L"count>200000 && iTry<4; iBody = %d\n", bodyIndex);
-      continue;
-    }
-    break;
+    outcome = TryTessellate(parameters, body, withNormals, attempt, tessellator, facetCount, bodyIndex);
+    if (outcome == TryOutcome::kRetryCoarser) parameters.chordTolerance *= factor;
   }
+  if (outcome != TryOutcome::kAccepted) tessellator.reset();
 
   ToleranceSetting* setting = parameters.toleranceSetting;
   if (setting != nullptr && setting->mode == eVEKToleranceLowerBound && facetCount > 0) {

@@ -51,6 +51,11 @@ class TessellationDriver {
   static bool TessellateBody(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body, CTessData* data,
                              CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
                              std::vector<int>& scratch);
+  // What one kernel tessellation of a body came to.
+  enum class TryOutcome { kAccepted, kRetry, kRetryCoarser, kGiveUp };
+  static TryOutcome TryTessellate(const TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
+                                  bool withNormals, int attempt, shared_ptr<IVEKTopolTessellator>& tessellator,
+                                  int& facetCount, int bodyIndex);
   // Up to five kernel tessellations; true with the accepted tessellator, or true after recording the
   // tolerance in a setting of mode 1 (tessellator released); false when no try was accepted.
   static bool AdaptiveTessellate(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
