@@ -19,7 +19,7 @@ class FacePieceQuery {
   explicit FacePieceQuery(DatabaseParts& parts) : parts_(parts) {}
 
   // The pieces at record g of the face's parts outside and inside the query bodies. A split that
-  // the kernel could not make gives 3: outputs unchanged, nothing cached.
+  // the kernel could not make gives VEK_NOT_AVAILABLE: outputs unchanged, nothing cached.
   vek_long Split(const shared_ptr<IVEKTopolFace>& face, vek_long g,
                  vek_shared_array<shared_ptr<IVEKBody>>& outsidePieces,
                  vek_shared_array<shared_ptr<IVEKBody>>& insidePieces);

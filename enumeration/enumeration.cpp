@@ -5,6 +5,7 @@
 #include "database/database_parts.h"
 #include "enumeration/enumeration_driver.h"
 #include "object_model/module_log.h"
+#include "object_model/result_text.h"
 #include "vek/utils.h"
 
 namespace vek {
@@ -23,6 +24,7 @@ vek_long RunEnumeration(DatabaseParts& parts, EnumerationEvents& events) {
       LogMessage(eVEKLogError, L"Enumeration stopped: out of memory\n");
     } catch (const eVEKErrorCode& code) {
       result = code;
+      LogMessage(eVEKLogError, L"Enumeration stopped: %s\n", VEKUtf8ToWide(ResultText(code)).c_str());
     } catch (const std::exception& error) {
       LogMessage(eVEKLogError, L"Enumeration stopped: %s\n", VEKUtf8ToWide(error.what()).c_str());
     } catch (...) {

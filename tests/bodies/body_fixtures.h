@@ -17,13 +17,13 @@ inline shared_ptr<IVEKTopolBody> Box(double x0, double y0, double z0, double x1,
 
 inline double Volume(const shared_ptr<IVEKTopolBody>& body) {
   boost::array<double, 4> p = {{0, 0, 0, 0}};
-  EXPECT_EQ(body->GetMassProperties(1.0, p), 0);
+  EXPECT_EQ(body->GetMassProperties(1.0, p), VEK_OK);
   return p[3];
 }
 
 inline double Volume(const shared_ptr<IVEKBody>& body) {
   shared_ptr<IVEKTopolBody> kernel;
-  EXPECT_EQ(body->GetTopolBody(kernel), 0);
+  EXPECT_EQ(body->GetTopolBody(kernel), VEK_OK);
   return kernel ? Volume(kernel) : 0.0;
 }
 

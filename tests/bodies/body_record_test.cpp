@@ -18,7 +18,7 @@ std::string ToString(const vek_shared_array<char>& data) { return std::string(da
 std::string SavedRecord(const GUID& id) {
   const shared_ptr<IVEKBody> body = VEK_Geometry::Instance(Box(0, 0, 0, 1, 2, 3), id);
   vek_shared_array<char> data;
-  EXPECT_EQ(body->SaveToArray(data), 0);
+  EXPECT_EQ(body->SaveToArray(data), VEK_OK);
   return ToString(data);
 }
 
@@ -40,7 +40,7 @@ TEST(BodyRecordTest, ArrayRoundTripKeepsTheGuidWithANewKernelBody) {
   const GUID id = TestGuid(0x01020304);
   const shared_ptr<IVEKBody> body = VEK_Geometry::Instance(Box(0, 0, 0, 1, 2, 3), id);
   vek_shared_array<char> data;
-  ASSERT_EQ(body->SaveToArray(data), 0);
+  ASSERT_EQ(body->SaveToArray(data), VEK_OK);
   const std::string bytes = ToString(data);
   ASSERT_GT(bytes.size(), 24u);
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\x00\x00\x00", 4));
@@ -59,8 +59,8 @@ TEST(BodyRecordTest, StreamsHoldRecordsBackToBackInBothModes) {
   std::stringstream stream;
   const shared_ptr<IVEKBody> a = VEK_Geometry::Instance(Box(0, 0, 0, 1, 1, 1), TestGuid(1));
   const shared_ptr<IVEKBody> b = VEK_Geometry::Instance(Box(0, 0, 0, 2, 2, 2), TestGuid(2));
-  ASSERT_EQ(boost::static_pointer_cast<CBody>(a)->Save(stream), 0);
-  ASSERT_EQ(boost::static_pointer_cast<CBody>(b)->Save(stream), 0);
+  ASSERT_EQ(boost::static_pointer_cast<CBody>(a)->Save(stream), VEK_OK);
+  ASSERT_EQ(boost::static_pointer_cast<CBody>(b)->Save(stream), VEK_OK);
   for (bool deferred : {false, true}) {
     stream.clear();
     stream.seekg(0);
@@ -84,7 +84,7 @@ TEST(BodyRecordTest, NewerVersionThrows19InBothModesAndVersionZeroIsRead) {
       CBody::Restore(newer, deferred);
       FAIL() << "no exception";
     } catch (eVEKErrorCode code) {
-      EXPECT_EQ(code, 19);
+      EXPECT_EQ(code, eVEKVersionTooNew);
     }
     SetInt32At(bytes, 0, 0);
     std::istringstream older(bytes);
@@ -120,23 +120,23 @@ TEST(BodyRecordTest, SavingADeferredBodyCopiesItsBytesWithoutLoading) {
   std::istringstream in(bytes);
   const shared_ptr<CBody> deferred = CBody::Restore(in, true);
   std::ostringstream out;
-  EXPECT_EQ(deferred->Save(out), 0);
+  EXPECT_EQ(deferred->Save(out), VEK_OK);
   EXPECT_EQ(out.str(), bytes);
   EXPECT_TRUE(deferred->IsDeferred());
   vek_shared_array<char> data;
-  EXPECT_EQ(deferred->SaveToArray(data), 0);
+  EXPECT_EQ(deferred->SaveToArray(data), VEK_OK);
   EXPECT_EQ(ToString(data), bytes);
 }
 
 TEST(BodyRecordTest, BodyWithoutKernelDataWritesAnEmptyRecordAndReports3) {
   const shared_ptr<CBody> empty = CBody::CreateEmpty();
   std::ostringstream out;
-  EXPECT_EQ(empty->Save(out), 3);
+  EXPECT_EQ(empty->Save(out), VEK_NOT_AVAILABLE);
   ASSERT_EQ(out.str().size(), 24u);
   EXPECT_EQ(Int32At(out.str(), 20), 0);
   vek_shared_array<char> data;
   data.resize(2);
-  EXPECT_EQ(empty->SaveToArray(data), 3);
+  EXPECT_EQ(empty->SaveToArray(data), VEK_NOT_AVAILABLE);
   EXPECT_EQ(data.size(), 2u);
 }
 
@@ -190,7 +190,7 @@ TEST(BodyRecordTest, MalformedRecordsFailCleanly) {
         const shared_ptr<CBody> body = CBody::Restore(in, deferred);
         ADD_FAILURE() << "accepted " << bytes.size() << " bytes, deferred " << deferred;
       } catch (eVEKErrorCode code) {
-        EXPECT_EQ(code, 11) << bytes.size();
+        EXPECT_EQ(code, VEK_INVALID_ARGUMENT) << bytes.size();
       }
     }
     if (!bytes.empty()) {

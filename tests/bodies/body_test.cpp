@@ -39,24 +39,24 @@ TEST(BodyWrapTest, GetInterfaceAndTopolBody) {
   const shared_ptr<IVEKBody> body = VEK_Geometry::Instance(kernel, TestGuid(1));
   shared_ptr<IVEKBody> asBody;
   boost::any target = &asBody;
-  EXPECT_EQ(body->GetInterface(target), 0);
+  EXPECT_EQ(body->GetInterface(target), VEK_OK);
   EXPECT_EQ(asBody, body);
   shared_ptr<IVEKUnknown> root;
   target = &root;
-  EXPECT_EQ(body->GetInterface(target), 0);
+  EXPECT_EQ(body->GetInterface(target), VEK_OK);
   shared_ptr<IVEKGeometryDatabase> database;
   target = &database;
-  EXPECT_EQ(body->GetInterface(target), 2);
+  EXPECT_EQ(body->GetInterface(target), VEK_NO_INTERFACE);
   EXPECT_FALSE(database);
   shared_ptr<IVEKTopolBody> back;
-  EXPECT_EQ(body->GetTopolBody(back), 0);
+  EXPECT_EQ(body->GetTopolBody(back), VEK_OK);
   EXPECT_EQ(back, kernel);
 }
 
 TEST(BodyCopyTest, CopyOfALoadedBodyHasTheGuidAndItsOwnKernelBody) {
   const shared_ptr<IVEKBody> body = VEK_Geometry::Instance(Box(0, 0, 0, 2, 1, 1), TestGuid(7));
   shared_ptr<IVEKBody> copy;
-  ASSERT_EQ(body->Copy(copy), 0);
+  ASSERT_EQ(body->Copy(copy), VEK_OK);
   ASSERT_TRUE(copy);
   EXPECT_NE(copy, body);
   EXPECT_EQ(GuidOf(copy), TestGuid(7));
@@ -81,7 +81,7 @@ TEST(BodyCopyTest, KernelCopyFailuresPassThrough) {
   EXPECT_FALSE(copy);
   kernel->copyResult = 0;
   kernel->copyNull = true;
-  EXPECT_EQ(body->Copy(copy), 0);
+  EXPECT_EQ(body->Copy(copy), VEK_OK);
   EXPECT_FALSE(copy);
 }
 
@@ -91,7 +91,7 @@ struct DeferredFixture {
   shared_ptr<CBody> body;
   explicit DeferredFixture(const GUID& id) {
     const shared_ptr<IVEKBody> saved = VEK_Geometry::Instance(Box(0, 0, 0, 1, 2, 3), id);
-    EXPECT_EQ(boost::static_pointer_cast<CBody>(saved)->Save(stream), 0);
+    EXPECT_EQ(boost::static_pointer_cast<CBody>(saved)->Save(stream), VEK_OK);
     stream.seekg(0);
     body = CBody::Restore(stream, true);
   }
@@ -105,13 +105,13 @@ TEST(BodyDeferredTest, LoadsOnFirstUseAndNotAgain) {
   EXPECT_TRUE(f.body->IsDeferred());  // GetGUID does not load
 
   shared_ptr<IVEKTopolBody> first;
-  ASSERT_EQ(f.body->GetTopolBody(first), 0);
+  ASSERT_EQ(f.body->GetTopolBody(first), VEK_OK);
   EXPECT_FALSE(f.body->IsDeferred());
   EXPECT_NEAR(Volume(first), 6.0, 1e-9);
   // The stream is not read again: even a broken stream gives the same kernel body.
   f.stream.setstate(std::ios::badbit);
   shared_ptr<IVEKTopolBody> second;
-  ASSERT_EQ(f.body->GetTopolBody(second), 0);
+  ASSERT_EQ(f.body->GetTopolBody(second), VEK_OK);
   EXPECT_EQ(first, second);
   // Now registered.
   EXPECT_EQ(VEK_Geometry::Instance(first, TestGuid(4)), f.body);
@@ -120,15 +120,15 @@ TEST(BodyDeferredTest, LoadsOnFirstUseAndNotAgain) {
 TEST(BodyDeferredTest, CopyOfADeferredBodyIsDeferredOnTheSameStream) {
   DeferredFixture f(TestGuid(5));
   shared_ptr<IVEKBody> copy;
-  ASSERT_EQ(f.body->Copy(copy), 0);
+  ASSERT_EQ(f.body->Copy(copy), VEK_OK);
   const auto twin = boost::static_pointer_cast<CBody>(copy);
   EXPECT_TRUE(twin->IsDeferred());
   EXPECT_TRUE(f.body->IsDeferred());
   EXPECT_EQ(GuidOf(copy), TestGuid(5));
   shared_ptr<IVEKTopolBody> k1;
   shared_ptr<IVEKTopolBody> k2;
-  ASSERT_EQ(f.body->GetTopolBody(k1), 0);
-  ASSERT_EQ(copy->GetTopolBody(k2), 0);
+  ASSERT_EQ(f.body->GetTopolBody(k1), VEK_OK);
+  ASSERT_EQ(copy->GetTopolBody(k2), VEK_OK);
   EXPECT_NE(k1, k2);
 }
 
@@ -137,18 +137,18 @@ TEST(BodyDeferredTest, FailedLoadStaysDeferredAndIsTriedAgain) {
   shared_ptr<IVEKTopolBody> kernel;
   {
     vek_test::ScopedFakeKernel none(false);
-    EXPECT_EQ(f.body->GetTopolBody(kernel), 3);
+    EXPECT_EQ(f.body->GetTopolBody(kernel), VEK_NOT_AVAILABLE);
     EXPECT_FALSE(kernel);
     EXPECT_TRUE(f.body->IsDeferred());
   }
-  EXPECT_EQ(f.body->GetTopolBody(kernel), 0);
+  EXPECT_EQ(f.body->GetTopolBody(kernel), VEK_OK);
   EXPECT_TRUE(kernel);
 }
 
 TEST(BodyDeferredTest, EmptyBodyHasNoKernelBody) {
   const shared_ptr<CBody> body = CBody::CreateEmpty();
   shared_ptr<IVEKTopolBody> kernel = Box(0, 0, 0, 1, 1, 1);
-  EXPECT_EQ(body->GetTopolBody(kernel), 3);
+  EXPECT_EQ(body->GetTopolBody(kernel), VEK_NOT_AVAILABLE);
   EXPECT_FALSE(kernel);
 }
 

@@ -8,7 +8,7 @@ using namespace vek_test;
 TEST(ConverterTest, ResetClosesTheBackingFileAndLeavesAnOpenedFile) {
   ScopedFakeKernel kernel;
   const shared_ptr<CGeometryDB> db = NewDatabase();
-  EXPECT_EQ(db->Reset(), 0);
+  EXPECT_EQ(db->Reset(), VEK_OK);
   EXPECT_FALSE(db->Parts().faces.Backing().IsOpen());
 
   db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
@@ -23,10 +23,10 @@ TEST(ConverterTest, ResetClosesTheBackingFileAndLeavesAnOpenedFile) {
   EXPECT_TRUE(db->Parts().faces.Backing().IsOpen());
 
   TempPath path;
-  ASSERT_EQ(db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(db->SaveToFile(path.c_str()), VEK_OK);
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
-  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
+  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), VEK_OK);
   EXPECT_FALSE(opened->Parts().faces.Backing().IsTemporary());
   opened->Reset();
   EXPECT_FALSE(opened->Parts().faces.Backing().IsOpen());
@@ -42,24 +42,24 @@ TEST(ConverterTest, FacesGroupsAndFlags) {
   // No triangles: nothing is written, whatever the data holds.
   EXPECT_EQ(
       db->AddFace(a, shared_ptr<IVEKTopolFace>(), 1, 0, 0, 3, Array(TriangleData(2, 0)), vek_shared_array<vek_long>()),
-      0);
+      VEK_OK);
   EXPECT_FALSE(db->Parts().faces.Backing().IsOpen());
   vek_shared_array<float> p, n, u, v;
   vek_long t = 5;
-  EXPECT_EQ(db->GetFaceTessellation(0, p, n, u, v, t), 0);
+  EXPECT_EQ(db->GetFaceTessellation(0, p, n, u, v, t), VEK_OK);
   EXPECT_EQ(t, 0);
 
   // The same number twice keeps the first entry but registers the second body.
   EXPECT_EQ(
       db->AddFace(b, shared_ptr<IVEKTopolFace>(), 9, 0, 0, 4, vek_shared_array<float>(), vek_shared_array<vek_long>()),
-      0);
+      VEK_OK);
   EXPECT_EQ(db->Parts().faces.Find(0).faceKey, 1);
   EXPECT_EQ(db->Parts().registry.Entries().size(), 2u);
 
   // Triangle data shorter than its count is refused rather than recorded past its end.
   EXPECT_EQ(
       db->AddFace(a, shared_ptr<IVEKTopolFace>(), 1, 1, 3, -1, Array(TriangleData(2, 0)), vek_shared_array<vek_long>()),
-      11);
+      VEK_INVALID_ARGUMENT);
   EXPECT_EQ(db->Parts().faces.Entries().size(), 1u);
 
   db->SetBodyGroups(

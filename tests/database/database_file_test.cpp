@@ -101,7 +101,7 @@ std::string Answers(CGeometryDB& db) {
 
 TEST(DatabaseFileTest, EmptyDatabaseWritesTheExact162Bytes) {
   TempPath path;
-  ASSERT_EQ(NewDatabase()->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(NewDatabase()->SaveToFile(path.c_str()), VEK_OK);
   std::string expected("v\0e\0k\0_\0d\0b\0\0\0", 14);
   expected += I32(1);                                       // file version
   expected += I32(1) + I32(0);                              // body groups
@@ -122,12 +122,12 @@ TEST(DatabaseFileTest, EmptyDatabaseWritesTheExact162Bytes) {
 TEST(DatabaseFileTest, SavedOpenedAndSavedAgainGivesTheSameBytesAndAnswers) {
   FilledDatabase f;
   TempPath first, second;
-  ASSERT_EQ(f.db->SaveToFile(first.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(first.c_str()), VEK_OK);
   const int restoresBefore = f.kernel.services->factory->restores;
 
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
-  ASSERT_EQ(opened->OpenDatabaseFile(first.c_str(), done), 0);
+  ASSERT_EQ(opened->OpenDatabaseFile(first.c_str(), done), VEK_OK);
   EXPECT_TRUE(done);
   EXPECT_EQ(opened->Parts().faces.Backing().Name(), first.str());
   EXPECT_FALSE(opened->Parts().faces.Backing().IsTemporary());
@@ -137,7 +137,7 @@ TEST(DatabaseFileTest, SavedOpenedAndSavedAgainGivesTheSameBytesAndAnswers) {
   for (const vek::KnownBody& known : opened->Parts().registry.Entries())
     EXPECT_TRUE(boost::static_pointer_cast<CBody>(known.body.lock())->IsDeferred());
 
-  ASSERT_EQ(opened->SaveToFile(second.c_str()), 0);
+  ASSERT_EQ(opened->SaveToFile(second.c_str()), VEK_OK);
   EXPECT_EQ(ReadBytes(first.str()), ReadBytes(second.str()));
   EXPECT_EQ(Answers(*opened), Answers(*f.db));
   EXPECT_EQ(f.kernel.services->factory->restores, restoresBefore);
@@ -198,11 +198,11 @@ TEST(DatabaseFileTest, TrianglesOverSeveralReadWindowsSaveAndReopenExactly) {
                           Array(TriangleData(triangles[i], static_cast<float>(i))), vek_shared_array<vek_long>()),
               0);
   TempPath first, second;
-  ASSERT_EQ(db->SaveToFile(first.c_str()), 0);
+  ASSERT_EQ(db->SaveToFile(first.c_str()), VEK_OK);
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
-  ASSERT_EQ(opened->OpenDatabaseFile(first.c_str(), done), 0);
-  ASSERT_EQ(opened->SaveToFile(second.c_str()), 0);
+  ASSERT_EQ(opened->OpenDatabaseFile(first.c_str(), done), VEK_OK);
+  ASSERT_EQ(opened->SaveToFile(second.c_str()), VEK_OK);
   const std::string bytes = ReadBytes(first.str());
   EXPECT_GT(bytes.size(), std::size_t{1} << 20);
   EXPECT_TRUE(bytes == ReadBytes(second.str()));
@@ -223,28 +223,28 @@ TEST(DatabaseFileTest, SavingOntoTheOpenedFileKeepsReadingTheOldContent) {
   FilledDatabase f;
   TempFolder folder;
   const std::wstring path = folder.File("model.vekdb");
-  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), VEK_OK);
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
-  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
+  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), VEK_OK);
   const std::string before = Answers(*opened);
 
   opened->AddFlaggedBodyIds(Array<GUID>({Id(9)}));
   // Another spelling of the same file.
   const std::wstring spelled = folder.File("./model.vekdb");
-  ASSERT_EQ(opened->SaveToFile(spelled.c_str()), 0);
+  ASSERT_EQ(opened->SaveToFile(spelled.c_str()), VEK_OK);
   // The triangles are still there, read from the old content, which no name shows any more.
   const std::string after = Answers(*opened);
   EXPECT_EQ(after.substr(0, after.find("flagged")), before.substr(0, before.find("flagged")));
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
 
   const shared_ptr<CGeometryDB> reopened = NewDatabase();
-  ASSERT_EQ(reopened->OpenDatabaseFile(path.c_str(), done), 0);
+  ASSERT_EQ(reopened->OpenDatabaseFile(path.c_str(), done), VEK_OK);
   EXPECT_EQ(reopened->Parts().model.flaggedBodyIds.size(), 2u);
   EXPECT_EQ(Answers(*reopened), after);
   // Saved again from the old content: the same file.
   TempPath again;
-  ASSERT_EQ(opened->SaveToFile(again.c_str()), 0);
+  ASSERT_EQ(opened->SaveToFile(again.c_str()), VEK_OK);
   EXPECT_EQ(ReadBytes(again.str()), ReadBytes(path));
 }
 
@@ -252,16 +252,16 @@ TEST(DatabaseFileTest, AFailedSaveLeavesThePreviousFileWhole) {
   FilledDatabase f;
   TempFolder folder;
   const std::wstring path = folder.File("model.vekdb");
-  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), VEK_OK);
   const std::string saved = ReadBytes(path);
   // The backing file loses the triangles that the next save must copy.
   f.db->Parts().faces.Backing().Stream().flush();
   ASSERT_EQ(::ftruncate(BackingDescriptor(*f.db), 10), 0);
-  EXPECT_EQ(f.db->SaveToFile(path.c_str()), 11);
+  EXPECT_EQ(f.db->SaveToFile(path.c_str()), VEK_INVALID_ARGUMENT);
   EXPECT_EQ(ReadBytes(path), saved);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"model.vekdb"});
-  EXPECT_EQ(f.db->SaveToFile(nullptr), 11);
-  EXPECT_EQ(f.db->SaveToFile(folder.File("missing/x.vekdb").c_str()), 3);
+  EXPECT_EQ(f.db->SaveToFile(nullptr), VEK_INVALID_ARGUMENT);
+  EXPECT_EQ(f.db->SaveToFile(folder.File("missing/x.vekdb").c_str()), VEK_NOT_AVAILABLE);
 }
 
 TEST(DatabaseFileTest, LongPathsAreSupported) {
@@ -270,10 +270,10 @@ TEST(DatabaseFileTest, LongPathsAreSupported) {
   ASSERT_EQ(::mkdir(vek::platform::ToUtf8(vek::platform::DirectoryOf(path)).c_str(), 0700), 0);
   ASSERT_GT(path.size(), 400u);
   FilledDatabase f;
-  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), VEK_OK);
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
-  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
+  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), VEK_OK);
   EXPECT_EQ(Answers(*opened), Answers(*f.db));
 }
 
@@ -287,13 +287,13 @@ TEST(DatabaseFileTest, DuplicateGuidsAreWrittenOnceAndPieceElementsKeepTheirShap
   pieces.resize(2);
   pieces[1].reset(new CBodyList);
   TempPath path;
-  ASSERT_EQ(db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(db->SaveToFile(path.c_str()), VEK_OK);
   const std::string bytes = ReadBytes(path.str());
   EXPECT_EQ(bytes.substr(26, 8), I32(1) + I32(1));  // bodies section: version, one body
 
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
-  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
+  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), VEK_OK);
   EXPECT_EQ(opened->Parts().model.primaryBodies.size(), 2u);  // both list entries resolve to the one body
   const auto& read = opened->Parts().caches.bodyPieces.at(Id(5));
   ASSERT_EQ(read.size(), 2u);
@@ -306,14 +306,14 @@ TEST(DatabaseFileTest, OpeningMissingNewerOrNullFiles) {
   FilledDatabase f;
   bool done = true;
   const shared_ptr<CGeometryDB> db = NewDatabase();
-  EXPECT_EQ(db->OpenDatabaseFile(nullptr, done), 11);
+  EXPECT_EQ(db->OpenDatabaseFile(nullptr, done), VEK_INVALID_ARGUMENT);
   EXPECT_FALSE(done);
   done = true;
-  EXPECT_EQ(db->OpenDatabaseFile(L"/nonexistent-vek/none.vekdb", done), 3);
+  EXPECT_EQ(db->OpenDatabaseFile(L"/nonexistent-vek/none.vekdb", done), VEK_NOT_AVAILABLE);
   EXPECT_FALSE(done);
 
   TempPath path;
-  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), VEK_OK);
   std::string bytes = ReadBytes(path.str());
   // The geometry section's version follows the three body lists.
   const GUID first = Id(1);
@@ -325,7 +325,7 @@ TEST(DatabaseFileTest, OpeningMissingNewerOrNullFiles) {
   ASSERT_EQ(bytes.substr(geometries, 8), I32(1) + I32(2));
   bytes.replace(geometries, 4, I32(2));
   WriteBytes(path.str(), bytes);
-  EXPECT_EQ(db->OpenDatabaseFile(path.c_str(), done), 19);
+  EXPECT_EQ(db->OpenDatabaseFile(path.c_str(), done), eVEKVersionTooNew);
   EXPECT_FALSE(done);
   // The sections before it were read.
   EXPECT_EQ(db->Parts().model.primaryBodies.size(), 2u);
@@ -336,32 +336,32 @@ TEST(DatabaseFileTest, OpeningMissingNewerOrNullFiles) {
 TEST(DatabaseFileTest, BodyGroupsAloneCanBeRead) {
   FilledDatabase f;
   TempPath path;
-  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), VEK_OK);
   vek_shared_array<vek_shared_array<GUID>> groups;
-  ASSERT_EQ(f.db->ReadBodyGroupsFile(path.c_str(), groups), 0);
+  ASSERT_EQ(f.db->ReadBodyGroupsFile(path.c_str(), groups), VEK_OK);
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(Vector(groups[0]), (std::vector<GUID>{Id(1), Id(2)}));
   EXPECT_EQ(groups[1].size(), 0u);
   EXPECT_EQ(Vector(groups[2]), (std::vector<GUID>{Id(3)}));
 
   TempPath empty;
-  ASSERT_EQ(NewDatabase()->SaveToFile(empty.c_str()), 0);
-  EXPECT_EQ(f.db->ReadBodyGroupsFile(empty.c_str(), groups), 0);
+  ASSERT_EQ(NewDatabase()->SaveToFile(empty.c_str()), VEK_OK);
+  EXPECT_EQ(f.db->ReadBodyGroupsFile(empty.c_str(), groups), VEK_OK);
   EXPECT_EQ(groups.size(), 0u);
 
   std::string bytes = ReadBytes(path.str());
   bytes.replace(18, 4, I32(2));
   WriteBytes(path.str(), bytes);
-  EXPECT_EQ(f.db->ReadBodyGroupsFile(path.c_str(), groups), 19);
+  EXPECT_EQ(f.db->ReadBodyGroupsFile(path.c_str(), groups), eVEKVersionTooNew);
   EXPECT_EQ(groups.size(), 0u);
-  EXPECT_EQ(f.db->ReadBodyGroupsFile(L"/nonexistent-vek/none.vekdb", groups), 3);
+  EXPECT_EQ(f.db->ReadBodyGroupsFile(L"/nonexistent-vek/none.vekdb", groups), VEK_NOT_AVAILABLE);
 }
 
 // Every cut of a small file, and counts that the file cannot hold, fail with 11.
 TEST(DatabaseFileTest, MalformedFilesFailCleanly) {
   FilledDatabase f;
   TempPath valid, broken;
-  ASSERT_EQ(f.db->SaveToFile(valid.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(valid.c_str()), VEK_OK);
   const std::string bytes = ReadBytes(valid.str());
   std::vector<std::string> files;
   for (std::size_t n = 0; n < bytes.size(); ++n) files.push_back(bytes.substr(0, n));
@@ -380,18 +380,18 @@ TEST(DatabaseFileTest, MalformedFilesFailCleanly) {
     WriteBytes(broken.str(), file);
     bool done = true;
     const vek_long result = db->OpenDatabaseFile(broken.c_str(), done);
-    EXPECT_EQ(result, 11) << "length " << file.size();
+    EXPECT_EQ(result, VEK_INVALID_ARGUMENT) << "length " << file.size();
     EXPECT_FALSE(done);
     vek_shared_array<vek_shared_array<GUID>> groups;
     const vek_long groupsResult = db->ReadBodyGroupsFile(broken.c_str(), groups);
-    EXPECT_TRUE(groupsResult == 0 || groupsResult == 11);
+    EXPECT_TRUE(groupsResult == VEK_OK || groupsResult == VEK_INVALID_ARGUMENT);
   }
 }
 
 // Bytes that are not a database file, and section versions that no writer makes, fail with 11.
 TEST(DatabaseFileTest, WhatIsNoDatabaseFileFailsWith11) {
   TempPath valid, other;
-  ASSERT_EQ(NewDatabase()->SaveToFile(valid.c_str()), 0);
+  ASSERT_EQ(NewDatabase()->SaveToFile(valid.c_str()), VEK_OK);
   const std::string bytes = ReadBytes(valid.str());
   std::string negativeVersion = bytes;
   negativeVersion.replace(26, 4, I32(-1));  // the bodies section
@@ -403,26 +403,26 @@ TEST(DatabaseFileTest, WhatIsNoDatabaseFileFailsWith11) {
   for (const std::string& content : contents) {
     WriteBytes(other.str(), content);
     bool done = true;
-    EXPECT_EQ(db->OpenDatabaseFile(other.c_str(), done), 11) << content.substr(0, 20);
+    EXPECT_EQ(db->OpenDatabaseFile(other.c_str(), done), VEK_INVALID_ARGUMENT) << content.substr(0, 20);
     EXPECT_FALSE(done);
     vek_shared_array<vek_shared_array<GUID>> groups;
     if (content != negativeVersion) {
-      EXPECT_EQ(db->ReadBodyGroupsFile(other.c_str(), groups), 11);
+      EXPECT_EQ(db->ReadBodyGroupsFile(other.c_str(), groups), VEK_INVALID_ARGUMENT);
     }
   }
   // A device or a folder is no database file either.
   bool done = true;
-  EXPECT_EQ(db->OpenDatabaseFile(L"/dev/zero", done), 11);
+  EXPECT_EQ(db->OpenDatabaseFile(L"/dev/zero", done), VEK_INVALID_ARGUMENT);
   vek_shared_array<vek_shared_array<GUID>> groups;
-  EXPECT_EQ(db->ReadBodyGroupsFile(L"/dev/zero", groups), 11);
-  EXPECT_EQ(db->OpenDatabaseFile(vek::platform::TempDirectory().c_str(), done), 3);
+  EXPECT_EQ(db->ReadBodyGroupsFile(L"/dev/zero", groups), VEK_INVALID_ARGUMENT);
+  EXPECT_EQ(db->OpenDatabaseFile(vek::platform::TempDirectory().c_str(), done), VEK_NOT_AVAILABLE);
 }
 
 // Random byte changes never crash a reader; whatever opens can be saved again.
 TEST(DatabaseFileTest, CorruptedFilesNeverCrashTheReader) {
   FilledDatabase f;
   TempPath valid, broken, resaved;
-  ASSERT_EQ(f.db->SaveToFile(valid.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(valid.c_str()), VEK_OK);
   const std::string bytes = ReadBytes(valid.str());
   std::uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
@@ -434,7 +434,7 @@ TEST(DatabaseFileTest, CorruptedFilesNeverCrashTheReader) {
     WriteBytes(broken.str(), file);
     bool done = false;
     const vek_long result = db->OpenDatabaseFile(broken.c_str(), done);
-    EXPECT_TRUE(result == 0 || result == 11 || result == 19) << result;
+    EXPECT_TRUE(result == VEK_OK || result == VEK_INVALID_ARGUMENT || result == eVEKVersionTooNew) << result;
     if (done) {
       vek_long answers = 0;
       db->GetGeometryCount(answers);
@@ -455,14 +455,14 @@ TEST(DatabaseFileTest, TheTemporaryBackingFileHasNoName) {
   const shared_ptr<CGeometryDB> db = NewDatabase();
   ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
                         vek_shared_array<vek_long>()),
-            0);
+            VEK_OK);
   EXPECT_TRUE(db->Parts().faces.Backing().IsTemporary());
   EXPECT_TRUE(db->Parts().faces.Backing().Name().empty());
   // Nothing in the temporary folder for a killed process to leave behind.
   EXPECT_TRUE(temporary.Entries().empty());
   vek_shared_array<float> p, n, u, v;
   vek_long t = 0;
-  EXPECT_EQ(db->GetFaceTessellation(0, p, n, u, v, t), 0);
+  EXPECT_EQ(db->GetFaceTessellation(0, p, n, u, v, t), VEK_OK);
   EXPECT_EQ(t, 1);
 }
 

@@ -23,7 +23,7 @@ TEST(EnumerationInputTest, InputIsStoredWholeWithGroupsAsSets) {
   input.groups = Array<GroupInput>({group});
   input.flaggedBodyIds = Array<GUID>({Id(9)});
   const double box[6] = {0, 0, 0, 1, 2, 3};
-  EXPECT_EQ(db->SetEnumerationInput(input, box), 0);
+  EXPECT_EQ(db->SetEnumerationInput(input, box), VEK_OK);
   const StoredEnumerationInput& stored = db->Parts().nextInput;
   EXPECT_EQ(stored.primaryBodies.size(), 1u);
   EXPECT_EQ(stored.queryBodies.size(), 2u);
@@ -36,7 +36,7 @@ TEST(EnumerationInputTest, InputIsStoredWholeWithGroupsAsSets) {
   EXPECT_TRUE(db->Parts().model.primaryBodies.empty());
   EXPECT_TRUE(db->Parts().model.flaggedBodyIds.empty());
 
-  EXPECT_EQ(db->SetEnumerationInput(EnumerationInput(), box), 0);
+  EXPECT_EQ(db->SetEnumerationInput(EnumerationInput(), box), VEK_OK);
   EXPECT_TRUE(db->Parts().nextInput.groups.empty());
   EXPECT_TRUE(db->Parts().nextInput.primaryBodies.empty());
 }

@@ -13,7 +13,7 @@ struct KeyFixture {
   shared_ptr<IVEKBody> bodyB = VEK_Geometry::Instance(b, Id(0xB));
   shared_ptr<CGeometryDB> db = NewDatabase();
 
-  vek_long Key(const GUID& id, const shared_ptr<IVEKTopolFace>& face, vek_long expectedResult = 0) {
+  vek_long Key(const GUID& id, const shared_ptr<IVEKTopolFace>& face, vek_long expectedResult = VEK_OK) {
     vek_long key = 1234;
     EXPECT_EQ(db->GetFaceKey(id, face, key), expectedResult);
     return key;
@@ -28,25 +28,25 @@ TEST(FaceKeysTest, BodiesGetContiguousKeysFromOne) {
   EXPECT_EQ(f.Key(Id(0xB), f.b->faces[0]), 5);
   EXPECT_EQ(f.Key(Id(0xB), f.b->faces[2]), 7);
 
-  EXPECT_EQ(f.Key(Id(0xA), shared_ptr<IVEKTopolFace>(), 11), -1);
-  EXPECT_EQ(f.Key(Id(0xC), f.a->faces[0], 3), -1);
+  EXPECT_EQ(f.Key(Id(0xA), shared_ptr<IVEKTopolFace>(), VEK_INVALID_ARGUMENT), -1);
+  EXPECT_EQ(f.Key(Id(0xC), f.a->faces[0], VEK_NOT_AVAILABLE), -1);
   const shared_ptr<FakeFace> orphan(new FakeFace);
-  EXPECT_EQ(f.Key(Id(0xA), orphan, 3), -1);
+  EXPECT_EQ(f.Key(Id(0xA), orphan, VEK_NOT_AVAILABLE), -1);
 
   shared_ptr<IVEKBody> body;
   vek_long first = 0;
-  EXPECT_EQ(vek::FindBodyOfFaceKey(f.db->Parts(), 0, body, first), 3);
-  EXPECT_EQ(vek::FindBodyOfFaceKey(f.db->Parts(), 6, body, first), 0);
+  EXPECT_EQ(vek::FindBodyOfFaceKey(f.db->Parts(), 0, body, first), VEK_NOT_AVAILABLE);
+  EXPECT_EQ(vek::FindBodyOfFaceKey(f.db->Parts(), 6, body, first), VEK_OK);
   EXPECT_EQ(body, f.bodyB);
   EXPECT_EQ(first, 5);
-  EXPECT_EQ(vek::FindBodyOfFaceKey(f.db->Parts(), 1000, body, first), 0);
+  EXPECT_EQ(vek::FindBodyOfFaceKey(f.db->Parts(), 1000, body, first), VEK_OK);
   EXPECT_EQ(body, f.bodyB);
 
   shared_ptr<IVEKTopolFace> face;
-  EXPECT_EQ(f.db->GetFaceOfKey(6, face), 0);
+  EXPECT_EQ(f.db->GetFaceOfKey(6, face), VEK_OK);
   EXPECT_EQ(face, f.b->faces[1]);
-  EXPECT_EQ(f.db->GetFaceOfKey(8, face), 3);
-  EXPECT_EQ(f.db->GetFaceOfKey(0, face), 3);
+  EXPECT_EQ(f.db->GetFaceOfKey(8, face), VEK_NOT_AVAILABLE);
+  EXPECT_EQ(f.db->GetFaceOfKey(0, face), VEK_NOT_AVAILABLE);
 }
 
 TEST(FaceKeysTest, BodyWithoutKernelBodyTakesAKeyButNoRange) {
@@ -55,7 +55,7 @@ TEST(FaceKeysTest, BodyWithoutKernelBodyTakesAKeyButNoRange) {
   f.db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({f.bodyA, empty, f.bodyB}));
   EXPECT_EQ(f.Key(Id(0xA), f.a->faces[3]), 4);
   // The empty body took first key 5; B's {B, 5} was dropped as a duplicate key.
-  EXPECT_EQ(f.Key(Id(0xB), f.b->faces[0], 3), -1);
+  EXPECT_EQ(f.Key(Id(0xB), f.b->faces[0], VEK_NOT_AVAILABLE), -1);
   EXPECT_EQ(f.db->Parts().keys.Bases().size(), 2u);
 }
 
@@ -77,7 +77,7 @@ TEST(FaceKeysTest, GeneratorWorksWithoutRegisteredBodies) {
   ASSERT_TRUE(db);
   shared_ptr<IVEKBody> body;
   vek_long first = 0;
-  EXPECT_EQ(vek::FindBodyOfFaceKey(db->Parts(), 5, body, first), 3);
+  EXPECT_EQ(vek::FindBodyOfFaceKey(db->Parts(), 5, body, first), VEK_NOT_AVAILABLE);
 }
 
 TEST(FaceKeysTest, DestroyedBodiesAreSkippedAndKeysAreRebuiltAfterAFullDiscard) {
@@ -103,7 +103,7 @@ TEST(FaceKeysTest, DestroyedBodiesAreSkippedAndKeysAreRebuiltAfterAFullDiscard) 
   }
   shared_ptr<IVEKTopolFace> face;
   EXPECT_EQ(other->Parts().registry.Entries().size(), 1u);
-  EXPECT_EQ(other->GetFaceOfKey(1, face), 3);
+  EXPECT_EQ(other->GetFaceOfKey(1, face), VEK_NOT_AVAILABLE);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST(FacePiecesTest, AFaceBodyTheKernelCannotMakeGivesItsCodeOrNothing) {
 }
 
 // A split that the kernel cannot make (its Boolean throws) has unknown parts: the face is not passed
-// off as lying inside the query bodies. Either subtraction failing gives 3 and keeps the outputs.
+// off as lying inside the query bodies. Either subtraction failing gives VEK_NOT_AVAILABLE and keeps the outputs.
 TEST(FacePiecesSplitTest, ASplitTheKernelCannotMakeGivesACodeAndKeepsTheOutputs) {
   FaceModel model({});
   CGeometryDB& db = *model.run.db;

@@ -25,7 +25,7 @@ struct TableFixture {
 
   void Face(const shared_ptr<IVEKBody>& body, const shared_ptr<IVEKTopolFace>& face, vek_long key, vek_long number,
             vek_long attribute = -1, const std::vector<vek_long>& links = {}) {
-    ASSERT_EQ(db->AddFace(body, face, key, number, 0, attribute, kNoTriangles, Array(links)), 0);
+    ASSERT_EQ(db->AddFace(body, face, key, number, 0, attribute, kNoTriangles, Array(links)), VEK_OK);
   }
   void Geometry(vek_long kind, vek_long first, const std::vector<vek_long>& faces) {
     db->AddGeometry(vek_shared_array<GUID>(), vek_shared_array<shared_ptr<IVEKBody>>(),
@@ -44,9 +44,9 @@ TEST(FaceTableTest, FaceNumbersOfAKeyKeepInsertionOrder) {
   EXPECT_EQ(f.db->GetFaceNumbers(99, numbers), 0);
   EXPECT_EQ(numbers.size(), 0u);
   vek_long attribute = 0;
-  EXPECT_EQ(f.db->GetFaceKeyAttribute(20, attribute), 0);
+  EXPECT_EQ(f.db->GetFaceKeyAttribute(20, attribute), VEK_OK);
   EXPECT_EQ(attribute, 70);
-  EXPECT_EQ(f.db->GetFaceKeyAttribute(99, attribute), 0);
+  EXPECT_EQ(f.db->GetFaceKeyAttribute(99, attribute), VEK_OK);
   EXPECT_EQ(attribute, -1);
   // The body face index is the face's position in its body.
   EXPECT_EQ(f.db->Parts().faces.Find(5).bodyFaceIndex, 2);
@@ -78,26 +78,26 @@ TEST(FaceTableTest, AttributesAndSameBody) {
   f.Face(f.bodyA, f.a->faces[1], 2, 1, 5);
   f.Face(f.bodyB, f.b->faces[0], 4, 2, 6);
   vek_shared_array<vek_long> attributes;
-  EXPECT_EQ(f.db->GetFaceAttributes(Array<vek_long>({1, 77, 2}), attributes), 0);
+  EXPECT_EQ(f.db->GetFaceAttributes(Array<vek_long>({1, 77, 2}), attributes), VEK_OK);
   EXPECT_EQ(Vector(attributes), (std::vector<vek_long>{5, -1, 6}));
-  EXPECT_EQ(f.db->GetFaceAttributes(vek_shared_array<vek_long>(), attributes), 11);
+  EXPECT_EQ(f.db->GetFaceAttributes(vek_shared_array<vek_long>(), attributes), VEK_INVALID_ARGUMENT);
   vek_long attribute = 0;
-  EXPECT_EQ(f.db->GetFaceAttribute(77, attribute), 3);
+  EXPECT_EQ(f.db->GetFaceAttribute(77, attribute), VEK_NOT_AVAILABLE);
   EXPECT_EQ(attribute, -1);
 
   bool same = true;
-  EXPECT_EQ(f.db->AreFacesOnSameBody(100, 101, same), 0);
+  EXPECT_EQ(f.db->AreFacesOnSameBody(100, 101, same), VEK_OK);
   EXPECT_FALSE(same);
-  EXPECT_EQ(f.db->AreFacesOnSameBody(0, 1, same), 0);
+  EXPECT_EQ(f.db->AreFacesOnSameBody(0, 1, same), VEK_OK);
   EXPECT_TRUE(same);
-  EXPECT_EQ(f.db->AreFacesOnSameBody(0, 2, same), 0);
+  EXPECT_EQ(f.db->AreFacesOnSameBody(0, 2, same), VEK_OK);
   EXPECT_FALSE(same);
   // Entries of other bodies whose keys fall in one body's key range count as on that body.
   f.db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({f.bodyA, f.bodyB}));
   vek_long key = 0;
   f.db->GetFaceKey(Id(0xA), f.a->faces[0], key);  // builds the key table: A 1-3, B 4-5
   f.Face(CBody::CreateEmpty(), shared_ptr<IVEKTopolFace>(), 5, 3);
-  EXPECT_EQ(f.db->AreFacesOnSameBody(2, 3, same), 0);
+  EXPECT_EQ(f.db->AreFacesOnSameBody(2, 3, same), VEK_OK);
   EXPECT_TRUE(same);
 }
 
@@ -108,32 +108,32 @@ TEST(FaceTableTest, GetFaceNeedsABodyAndAPositionInIt) {
   f.db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 2, 0, -1, kNoTriangles, kNoLinks);
   EXPECT_EQ(f.db->Parts().faces.Find(1).bodyFaceIndex, -1);
   shared_ptr<IVEKTopolFace> face;
-  EXPECT_EQ(f.db->GetFace(0, face), 0);
+  EXPECT_EQ(f.db->GetFace(0, face), VEK_OK);
   EXPECT_EQ(face, f.a->faces[2]);
-  EXPECT_EQ(f.db->GetFace(1, face), 3);  // position -1 is outside the body's faces
-  EXPECT_EQ(f.db->GetFace(2, face), 3);  // no body
-  EXPECT_EQ(f.db->GetFace(9, face), 3);  // no entry
+  EXPECT_EQ(f.db->GetFace(1, face), VEK_NOT_AVAILABLE);  // position -1 is outside the body's faces
+  EXPECT_EQ(f.db->GetFace(2, face), VEK_NOT_AVAILABLE);  // no body
+  EXPECT_EQ(f.db->GetFace(9, face), VEK_NOT_AVAILABLE);  // no entry
 }
 
 TEST(FaceTableTest, FileEntriesResolveTheirFaceOnFirstRequest) {
   TableFixture f;
   f.Face(f.bodyA, f.a->faces[1], 11, 0);
   TempPath path;
-  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), VEK_OK);
   const shared_ptr<CGeometryDB> opened = NewDatabase();
   bool done = false;
-  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), 0);
+  ASSERT_EQ(opened->OpenDatabaseFile(path.c_str(), done), VEK_OK);
   EXPECT_FALSE(opened->Parts().faces.Find(0).face);
   EXPECT_EQ(opened->Parts().faces.Find(0).bodyFaceIndex, 1);
   shared_ptr<IVEKTopolFace> first;
-  ASSERT_EQ(opened->GetFace(0, first), 0);
+  ASSERT_EQ(opened->GetFace(0, first), VEK_OK);
   ASSERT_TRUE(first);
   EXPECT_EQ(opened->Parts().faces.Find(0).face, first);
   shared_ptr<IVEKTopolFace> second;
-  ASSERT_EQ(opened->GetFace(0, second), 0);
+  ASSERT_EQ(opened->GetFace(0, second), VEK_OK);
   EXPECT_EQ(first, second);
   vek_long key = 0;
-  EXPECT_EQ(opened->GetFaceKeyOfFace(first, key), 0);
+  EXPECT_EQ(opened->GetFaceKeyOfFace(first, key), VEK_OK);
   EXPECT_EQ(key, 11);
 }
 
@@ -143,7 +143,7 @@ TEST(FaceTableTest, FilePositionsOutsideTheBodyGiveNoFace) {
   f.a->bytes = {'a', 'b', 'c'};  // the fake kernel restores a body of three faces from three bytes
   f.Face(f.bodyA, f.a->faces[1], 11, 0);
   TempPath path;
-  ASSERT_EQ(f.db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(f.db->SaveToFile(path.c_str()), VEK_OK);
   const std::string saved = ReadBytes(path.str());
   // The entry ends with its key 11, number 0 and position 1 as 32-bit little-endian values.
   const std::string tail("\x0B\0\0\0\0\0\0\0\x01\0\0\0", 12);
@@ -157,11 +157,11 @@ TEST(FaceTableTest, FilePositionsOutsideTheBodyGiveNoFace) {
     WriteBytes(crafted.str(), bytes);
     const shared_ptr<CGeometryDB> opened = NewDatabase();
     bool done = false;
-    ASSERT_EQ(opened->OpenDatabaseFile(crafted.c_str(), done), 0) << position;
+    ASSERT_EQ(opened->OpenDatabaseFile(crafted.c_str(), done), VEK_OK) << position;
     ASSERT_EQ(opened->Parts().faces.Find(0).bodyFaceIndex, position);
     shared_ptr<IVEKTopolFace> face;
     const bool inside = position == 2;
-    EXPECT_EQ(opened->GetFace(0, face), inside ? 0 : 3) << position;
+    EXPECT_EQ(opened->GetFace(0, face), inside ? VEK_OK : VEK_NOT_AVAILABLE) << position;
     EXPECT_EQ(bool(face), inside) << position;
   }
 }
@@ -188,7 +188,7 @@ TEST(FaceTableTest, TriangleAxesOfTheWorkedExamples) {
     f.db->Parts().faces.Add(f.bodyA, shared_ptr<IVEKTopolFace>(), 0, record);
     vek_shared_array<float> positions, outNormals, first, second;
     vek_long triangles = 0;
-    ASSERT_EQ(f.db->GetFaceTessellation(number++, positions, outNormals, first, second, triangles), 0);
+    ASSERT_EQ(f.db->GetFaceTessellation(number++, positions, outNormals, first, second, triangles), VEK_OK);
     ASSERT_EQ(triangles, 1);
     EXPECT_EQ(Vector(positions), c.points);
     EXPECT_EQ(Vector(first), c.first);
@@ -202,10 +202,10 @@ TEST(FaceTableTest, TessellationOfFacesWithoutTrianglesOrWithALostBlock) {
   vek_shared_array<float> positions = Array<float>({1});
   vek_shared_array<float> normals, first, second;
   vek_long triangles = 9;
-  EXPECT_EQ(f.db->GetFaceTessellation(0, positions, normals, first, second, triangles), 0);
+  EXPECT_EQ(f.db->GetFaceTessellation(0, positions, normals, first, second, triangles), VEK_OK);
   EXPECT_EQ(triangles, 0);
   EXPECT_EQ(positions.size(), 1u);
-  EXPECT_EQ(f.db->GetFaceTessellation(50, positions, normals, first, second, triangles), 0);
+  EXPECT_EQ(f.db->GetFaceTessellation(50, positions, normals, first, second, triangles), VEK_OK);
 
   // A block that the backing file no longer holds whole (cut short by another hand) is reported
   // as a stream error, not returned half-read.
@@ -222,7 +222,7 @@ TEST(FaceTableTest, LinkedFacesAndTheBaseGeometry) {
   vek_shared_array<vek_long> numbers;
   vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
   EXPECT_EQ(f.db->GetBaseGeometryLinkedFaceNumbers(numbers), 12);
-  EXPECT_EQ(f.db->GetBaseGeometryLinkedFaces(faces), 0);
+  EXPECT_EQ(f.db->GetBaseGeometryLinkedFaces(faces), VEK_OK);
   EXPECT_EQ(faces.size(), 0u);
 
   f.Geometry(0, 0, {0});
@@ -238,7 +238,7 @@ TEST(FaceTableTest, LinkedFacesAndTheBaseGeometry) {
   // Record 1 is the base: the record after it has kind 1.
   EXPECT_EQ(f.db->GetBaseGeometryLinkedFaceNumbers(numbers), 0);
   EXPECT_EQ(Vector(numbers), (std::vector<vek_long>{4, 3}));
-  EXPECT_EQ(f.db->GetBaseGeometryLinkedFaces(faces), 0);
+  EXPECT_EQ(f.db->GetBaseGeometryLinkedFaces(faces), VEK_OK);
   ASSERT_EQ(faces.size(), 2u);
   EXPECT_EQ(faces[0], f.b->faces[1]);
   EXPECT_EQ(faces[1], f.b->faces[0]);
@@ -259,7 +259,7 @@ TEST(FaceTableTest, FaceKeysOfNumbersAndFaces) {
   EXPECT_EQ(key, -1);
 
   key = 5;
-  EXPECT_EQ(f.db->GetFaceKeyOfFace(shared_ptr<IVEKTopolFace>(), key), 11);
+  EXPECT_EQ(f.db->GetFaceKeyOfFace(shared_ptr<IVEKTopolFace>(), key), VEK_INVALID_ARGUMENT);
   EXPECT_EQ(key, 5);
   EXPECT_EQ(f.db->GetFaceKeyOfFace(f.a->faces[0], key), 0);
   EXPECT_EQ(key, 42);
@@ -268,7 +268,7 @@ TEST(FaceTableTest, FaceKeysOfNumbersAndFaces) {
   EXPECT_EQ(f.db->GetFaceKeyOfFace(f.b->faces[1], key), 0);
   EXPECT_EQ(key, 5);
   const shared_ptr<FakeFace> orphan(new FakeFace);
-  EXPECT_EQ(f.db->GetFaceKeyOfFace(orphan, key), 3);
+  EXPECT_EQ(f.db->GetFaceKeyOfFace(orphan, key), VEK_NOT_AVAILABLE);
   EXPECT_EQ(key, -1);
 }
 

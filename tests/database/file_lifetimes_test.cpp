@@ -21,12 +21,12 @@ void SaveCube(const std::wstring& path, double side, std::uint32_t id) {
   const shared_ptr<CGeometryDB> db = NewDatabase();
   const shared_ptr<IVEKBody> cube = VEK_Geometry::Instance(RealBox({0, 0, 0}, {side, side, side}), Id(id));
   db->SetPrimaryBodies(Array<shared_ptr<IVEKBody>>({cube}));
-  ASSERT_EQ(db->SaveToFile(path.c_str()), 0);
+  ASSERT_EQ(db->SaveToFile(path.c_str()), VEK_OK);
 }
 
 shared_ptr<IVEKBody> OpenPrimaryBody(CGeometryDB& db, const std::wstring& path) {
   bool done = false;
-  EXPECT_EQ(db.OpenDatabaseFile(path.c_str(), done), 0);
+  EXPECT_EQ(db.OpenDatabaseFile(path.c_str(), done), VEK_OK);
   if (db.Parts().model.primaryBodies.size() != 1) return shared_ptr<IVEKBody>();
   return db.Parts().model.primaryBodies.front();
 }
@@ -47,7 +47,7 @@ TEST(DeferredBodySource, ReopeningDestroyingOrOverwritingTheDatabaseLeavesBodies
   const shared_ptr<IVEKBody> fromSmall = OpenPrimaryBody(*db, small.str());
   ASSERT_TRUE(boost::static_pointer_cast<CBody>(fromSmall)->IsDeferred());
   shared_ptr<IVEKBody> copyFromSmall;
-  ASSERT_EQ(fromSmall->Copy(copyFromSmall), 0);
+  ASSERT_EQ(fromSmall->Copy(copyFromSmall), VEK_OK);
   const shared_ptr<IVEKBody> fromLarge = OpenPrimaryBody(*db, large.str());
   EXPECT_DOUBLE_EQ(VolumeOf(fromSmall), 1.0);
 
@@ -73,7 +73,8 @@ shared_ptr<CGeometryDB> LargeDatabase(std::uint32_t flagged) {
   const vek_shared_array<float> block = Array(TriangleData(10000, static_cast<float>(flagged)));
   for (vek_long face = 0; face < 4; ++face)
     EXPECT_EQ(
-        db->AddFace(cube, shared_ptr<IVEKTopolFace>(), face, face, 10000, -1, block, vek_shared_array<vek_long>()), 0);
+        db->AddFace(cube, shared_ptr<IVEKTopolFace>(), face, face, 10000, -1, block, vek_shared_array<vek_long>()),
+        VEK_OK);
   return db;
 }
 
@@ -82,16 +83,16 @@ TEST(KilledSave, LeavesTheOldFileOrTheNewOneAndNothingElse) {
   TempPath oldPath, newPath;
   const shared_ptr<CGeometryDB> older = LargeDatabase(1);
   const shared_ptr<CGeometryDB> newer = LargeDatabase(2);
-  ASSERT_EQ(older->SaveToFile(oldPath.c_str()), 0);
+  ASSERT_EQ(older->SaveToFile(oldPath.c_str()), VEK_OK);
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(newer->SaveToFile(newPath.c_str()), 0);
+  ASSERT_EQ(newer->SaveToFile(newPath.c_str()), VEK_OK);
   const auto saveTime = std::chrono::steady_clock::now() - started;
   const std::string oldBytes = ReadBytes(oldPath.str());
   const std::string newBytes = ReadBytes(newPath.str());
   ASSERT_NE(oldBytes, newBytes);
 
   const std::wstring target = folder.File("model.vekdb");
-  ASSERT_EQ(older->SaveToFile(target.c_str()), 0);
+  ASSERT_EQ(older->SaveToFile(target.c_str()), VEK_OK);
   std::mt19937 random(7);
   for (int kill = 0; kill < 40; ++kill) {
     const pid_t child = ::fork();
@@ -114,7 +115,7 @@ TEST(KilledSave, LeavesTheOldFileOrTheNewOneAndNothingElse) {
     for (int wait = 0; wait < 200 && entries.size() > 1; ++wait, entries = folder.Entries()) ::usleep(10000);
     EXPECT_EQ(entries, std::vector<std::string>{"model.vekdb"}) << "kill " << kill;
   }
-  ASSERT_EQ(newer->SaveToFile(target.c_str()), 0);
+  ASSERT_EQ(newer->SaveToFile(target.c_str()), VEK_OK);
   EXPECT_EQ(ReadBytes(target), newBytes);
 }
 
@@ -122,11 +123,11 @@ TEST(KilledSave, LeavesTheOldFileOrTheNewOneAndNothingElse) {
 // table's, so reading or copying them fails instead of returning other triangles.
 TEST(ChangedDatabaseFile, ReadsOfAFileRewrittenInPlaceFail) {
   TempPath path, other, copy;
-  ASSERT_EQ(LargeDatabase(1)->SaveToFile(path.c_str()), 0);
-  ASSERT_EQ(LargeDatabase(2)->SaveToFile(other.c_str()), 0);
+  ASSERT_EQ(LargeDatabase(1)->SaveToFile(path.c_str()), VEK_OK);
+  ASSERT_EQ(LargeDatabase(2)->SaveToFile(other.c_str()), VEK_OK);
   const shared_ptr<CGeometryDB> db = NewDatabase();
   bool done = false;
-  ASSERT_EQ(db->OpenDatabaseFile(path.c_str(), done), 0);
+  ASSERT_EQ(db->OpenDatabaseFile(path.c_str(), done), VEK_OK);
   vek_shared_array<float> positions, normals, first, second;
   vek_long count = 0;
   ASSERT_EQ(db->GetFaceTessellation(0, positions, normals, first, second, count), VEK_OK);
@@ -140,7 +141,7 @@ TEST(ChangedDatabaseFile, ReadsOfAFileRewrittenInPlaceFail) {
   EXPECT_EQ(db->SaveToFile(copy.c_str()), eVEKStreamNotGood);
 
   // Reopened, the file is the database's own again.
-  ASSERT_EQ(db->OpenDatabaseFile(path.c_str(), done), 0);
+  ASSERT_EQ(db->OpenDatabaseFile(path.c_str(), done), VEK_OK);
   EXPECT_EQ(db->GetFaceTessellation(0, positions, normals, first, second, count), VEK_OK);
 }
 
@@ -150,12 +151,12 @@ TEST(ChangedDatabaseFile, TrianglesWithCoordinatesThatAreNoNumbersAreRefused) {
   data[4] = std::nanf("");
   ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 0, 0, 2, -1, Array(data),
                         vek_shared_array<vek_long>()),
-            0);
+            VEK_OK);
   data = TriangleData(2, 0.0f);
   data[17] = HUGE_VALF;
   ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 1, 2, -1, Array(data),
                         vek_shared_array<vek_long>()),
-            0);
+            VEK_OK);
   vek_shared_array<float> positions, normals, first, second;
   vek_long count = 0;
   for (vek_long face : {0, 1}) {
@@ -174,7 +175,7 @@ void OpenWithoutWriteRights(const std::wstring& path) {
   vek_long t = 0;
   if (db->GetFaceTessellation(0, p, n, u, v, t) != 0 || t != 1) ::_exit(4);
   vek_shared_array<vek_shared_array<GUID>> groups;
-  if (db->ReadBodyGroupsFile(path.c_str(), groups) != 0) ::_exit(5);
+  if (db->ReadBodyGroupsFile(path.c_str(), groups) != VEK_OK) ::_exit(5);
   // Appending triangles would write to the file: a clear failure.
   if (db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 1, 1, -1, Array(TriangleData(1, 0)),
                   vek_shared_array<vek_long>()) != VEK_NOT_AVAILABLE)
@@ -189,8 +190,8 @@ TEST(ReadOnlyDatabaseFile, OpensForReadingAndRefusesToBeWritten) {
     const shared_ptr<CGeometryDB> db = NewDatabase();
     ASSERT_EQ(db->AddFace(shared_ptr<IVEKBody>(), shared_ptr<IVEKTopolFace>(), 1, 0, 1, -1, Array(TriangleData(1, 0)),
                           vek_shared_array<vek_long>()),
-              0);
-    ASSERT_EQ(db->SaveToFile(path.c_str()), 0);
+              VEK_OK);
+    ASSERT_EQ(db->SaveToFile(path.c_str()), VEK_OK);
   }
   ASSERT_EQ(::chmod(vek::platform::ToUtf8(path.str()).c_str(), 0444), 0);
   EXPECT_EXIT(OpenWithoutWriteRights(path.str()), testing::ExitedWithCode(0), "");

@@ -36,14 +36,14 @@ TEST(GeometryDBTest, EveryInterfaceIsTheSameObject) {
   shared_ptr<IVEKFacesKeyGenerator> generator;
   shared_ptr<CGeometryDB> concrete;
   boost::any target = &converter;
-  EXPECT_EQ(db->GetInterface(target), 0);
+  EXPECT_EQ(db->GetInterface(target), VEK_OK);
   target = &generator;
-  EXPECT_EQ(db->GetInterface(target), 0);
+  EXPECT_EQ(db->GetInterface(target), VEK_OK);
   target = &concrete;
-  EXPECT_EQ(db->GetInterface(target), 2);
+  EXPECT_EQ(db->GetInterface(target), VEK_NO_INTERFACE);
   shared_ptr<IVEKGeometryDatabase> back;
   target = &back;
-  EXPECT_EQ(converter->GetInterface(target), 0);
+  EXPECT_EQ(converter->GetInterface(target), VEK_OK);
   EXPECT_EQ(back, db);
 }
 
@@ -55,7 +55,7 @@ TEST(GeometryDBTest, KeyGeneratorKeepsItsHiddenDatabaseAlive) {
     watch = generator;
     shared_ptr<IVEKGeometryDatabase> database;
     boost::any target = &database;
-    EXPECT_EQ(generator->GetInterface(target), 0);
+    EXPECT_EQ(generator->GetInterface(target), VEK_OK);
     vek_long count = -1;
     EXPECT_EQ(database->GetGeometryCount(count), 0);
     EXPECT_EQ(count, 0);
@@ -107,8 +107,8 @@ TEST_F(RecordsTest, GetNextGeometryWalksTheRecordsWithTheirCounts) {
   vek_long k = -1;
   EXPECT_EQ(db->GetGeometryKind(2, k), 0);
   EXPECT_EQ(k, 3);
-  EXPECT_EQ(db->GetGeometryKind(-1, k), 11);
-  EXPECT_EQ(db->GetGeometryKind(3, k), 11);
+  EXPECT_EQ(db->GetGeometryKind(-1, k), VEK_INVALID_ARGUMENT);
+  EXPECT_EQ(db->GetGeometryKind(3, k), VEK_INVALID_ARGUMENT);
   vek_long count = 0;
   db->CountGeometriesOfKind(1, count);
   EXPECT_EQ(count, 1);

@@ -14,8 +14,8 @@ class SingleInterface : public IVEKBody, public CVEKAPIBaseClass<SingleInterface
   vek_long GetInterface(boost::any& target) override { return vek::QueryInterface<IVEKBody>(this, target); }
   vek_long GetGUID(GUID&) override { return 0; }
   vek_long Copy(shared_ptr<IVEKBody>&) override { return 0; }
-  vek_long GetTopolBody(shared_ptr<IVEKTopolBody>&) override { return 3; }
-  vek_long SaveToArray(vek_shared_array<char>&) override { return 3; }
+  vek_long GetTopolBody(shared_ptr<IVEKTopolBody>&) override { return VEK_NOT_AVAILABLE; }
+  vek_long SaveToArray(vek_shared_array<char>&) override { return VEK_NOT_AVAILABLE; }
 };
 
 class ThreeInterfaces final : public IVEKGeometryDatabase,
@@ -100,15 +100,15 @@ vek_long Ask(Object& object, shared_ptr<I>& out) {
 TEST(GetInterfaceTest, SingleInterfaceClassGivesItsInterfaceAndTheRoot) {
   auto object = vek::CreateObject<SingleInterface>();
   shared_ptr<IVEKBody> body;
-  EXPECT_EQ(Ask(object, body), 0);
+  EXPECT_EQ(Ask(object, body), VEK_OK);
   EXPECT_EQ(body.get(), object.get());
 
   shared_ptr<IVEKUnknown> root;
-  EXPECT_EQ(Ask(object, root), 0);
+  EXPECT_EQ(Ask(object, root), VEK_OK);
   EXPECT_EQ(root.get(), static_cast<IVEKUnknown*>(object.get()));
 
   shared_ptr<IVEKGeometryDatabase> other;
-  EXPECT_EQ(Ask(object, other), 2);
+  EXPECT_EQ(Ask(object, other), VEK_NO_INTERFACE);
   EXPECT_FALSE(other);
   // Handles share the object's ownership.
   EXPECT_EQ(object.use_count(), 3);
@@ -120,10 +120,10 @@ TEST(GetInterfaceTest, EveryInterfaceOfAListIsFoundAndTheyShareOneObject) {
   shared_ptr<IVEKFacesKeyGenerator> generator;
   shared_ptr<IVEKGeometryDatabaseConverter> converter;
   shared_ptr<IVEKUnknown> root;
-  EXPECT_EQ(Ask(object, database), 0);
-  EXPECT_EQ(Ask(object, generator), 0);
-  EXPECT_EQ(Ask(object, converter), 0);
-  EXPECT_EQ(Ask(object, root), 0);
+  EXPECT_EQ(Ask(object, database), VEK_OK);
+  EXPECT_EQ(Ask(object, generator), VEK_OK);
+  EXPECT_EQ(Ask(object, converter), VEK_OK);
+  EXPECT_EQ(Ask(object, root), VEK_OK);
   EXPECT_EQ(database.get(), static_cast<IVEKGeometryDatabase*>(object.get()));
   EXPECT_EQ(converter.get(), static_cast<IVEKGeometryDatabaseConverter*>(object.get()));
   // The root goes through the first interface of the list.
@@ -131,29 +131,29 @@ TEST(GetInterfaceTest, EveryInterfaceOfAListIsFoundAndTheyShareOneObject) {
   // From the generator handle one gets back to the database.
   shared_ptr<IVEKGeometryDatabase> again;
   boost::any target = &again;
-  EXPECT_EQ(generator->GetInterface(target), 0);
+  EXPECT_EQ(generator->GetInterface(target), VEK_OK);
   EXPECT_EQ(again, database);
 }
 
 TEST(GetInterfaceTest, OnlyExactHandleTypesAreAccepted) {
   auto object = vek::CreateObject<ThreeInterfaces>();
   shared_ptr<ThreeInterfaces> concrete;
-  EXPECT_EQ(Ask(object, concrete), 2);
+  EXPECT_EQ(Ask(object, concrete), VEK_NO_INTERFACE);
   EXPECT_FALSE(concrete);
 
   auto tessellatorLike = vek::CreateObject<SingleInterface>();
   shared_ptr<SingleInterface> derived;
-  EXPECT_EQ(Ask(tessellatorLike, derived), 2);
+  EXPECT_EQ(Ask(tessellatorLike, derived), VEK_NO_INTERFACE);
 
   boost::any empty;
-  EXPECT_EQ(object->GetInterface(empty), 2);
+  EXPECT_EQ(object->GetInterface(empty), VEK_NO_INTERFACE);
   boost::any wrongType = 42;
-  EXPECT_EQ(object->GetInterface(wrongType), 2);
+  EXPECT_EQ(object->GetInterface(wrongType), VEK_NO_INTERFACE);
   boost::any handleByValue = shared_ptr<IVEKGeometryDatabase>();
-  EXPECT_EQ(object->GetInterface(handleByValue), 2);
+  EXPECT_EQ(object->GetInterface(handleByValue), VEK_NO_INTERFACE);
   // A null pointer to a handle designates nothing writable.
   boost::any nullSlot = static_cast<shared_ptr<IVEKGeometryDatabase>*>(nullptr);
-  EXPECT_EQ(object->GetInterface(nullSlot), 2);
+  EXPECT_EQ(object->GetInterface(nullSlot), VEK_NO_INTERFACE);
 }
 
 TEST(GetInterfaceTest, FactoryDeleterDestroysTheObjectWithTheLastHandle) {
@@ -165,7 +165,7 @@ TEST(GetInterfaceTest, FactoryDeleterDestroysTheObjectWithTheLastHandle) {
   {
     shared_ptr<SingleInterface> object(new Counted, &CVEKAPIBaseClass<SingleInterface>::DeleteObject);
     shared_ptr<IVEKBody> body;
-    EXPECT_EQ(Ask(object, body), 0);
+    EXPECT_EQ(Ask(object, body), VEK_OK);
     object.reset();
     EXPECT_EQ(destroyed, 0);
   }

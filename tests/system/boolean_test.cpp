@@ -183,7 +183,7 @@ TEST(KernelBoolean, KernelFailureIsReportedThroughTheErrorOutput) {
   for (const vek_long operation : {eVEKBooleanUnion, eVEKBooleanSubtract}) {
     vek_long error = 0;
     const auto results = Combine(box, operation, {sheet}, error);
-    EXPECT_NE(error, 0) << operation;
+    EXPECT_NE(error, VEK_OK) << operation;
     EXPECT_TRUE(results.empty()) << operation;
   }
 }
@@ -206,7 +206,7 @@ TEST(KernelBoolean, ForeignToolsAndUnknownOperationsAreRefused) {
     vek_shared_array<shared_ptr<IVEKTopolBody>> results;
     vek_long error = 0;
     EXPECT_EQ(box->Boolean(c.operation, tools, error, results), VEK_INVALID_ARGUMENT);
-    EXPECT_NE(error, 0);
+    EXPECT_NE(error, VEK_OK);
     EXPECT_TRUE(results.empty());
   }
 }

@@ -33,7 +33,7 @@ TEST(BoxHelpersTest, ExpandBoxWidensByTheKernelsMarginOrNotAtAll) {
     kernel.services->factory->marginFactor = 0.5;
     vek::ExpandBox(box, expanded);
     EXPECT_THAT(Box(expanded), ElementsAre(-5, -10, -15, 15, 30, 45));
-    kernel.services->getFactoryResult = 3;
+    kernel.services->getFactoryResult = VEK_NOT_AVAILABLE;
     vek::ExpandBox(box, expanded);
     EXPECT_THAT(Box(expanded), ElementsAreArray(box));
   }
@@ -85,10 +85,10 @@ TEST(BoxHelpersTest, MakeBoxBodyPassesOnFailuresAndRefusesFlatBoxes) {
   factory->createBlockNull = true;
   EXPECT_EQ(vek::MakeBoxBody(box, none, kId), VEK_OK);
   EXPECT_FALSE(none);
-  factory->createBlockResult = 6;
-  EXPECT_EQ(vek::MakeBoxBody(box, none, kId), 6);
-  kernel.services->getFactoryResult = 12;
-  EXPECT_EQ(vek::MakeBoxBody(box, none, kId), 12);
+  factory->createBlockResult = VEK_NO_STORAGE;
+  EXPECT_EQ(vek::MakeBoxBody(box, none, kId), VEK_NO_STORAGE);
+  kernel.services->getFactoryResult = VEK_NO_GEOMETRY;
+  EXPECT_EQ(vek::MakeBoxBody(box, none, kId), VEK_NO_GEOMETRY);
   EXPECT_FALSE(none);
   vek_test::ScopedFakeKernel noServices(false);
   EXPECT_EQ(vek::MakeBoxBody(box, none, kId), VEK_NOT_AVAILABLE);

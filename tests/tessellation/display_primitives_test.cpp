@@ -19,7 +19,7 @@ TEST(CutTriangleTest, OneLargeTriangleThroughTheCentre) {
   EXPECT_EQ(data->GetVertexCount(), 3);
   EXPECT_THAT(Floats(data->GetVertices(), 9), ElementsAre(1, 0, 0, 0, -1, 0, -1, 1, 0));
   EXPECT_THAT(Floats(data->GetNormals(), 9), ElementsAre(0, 0, 1, 0, 0, 1, 0, 0, 1));
-  EXPECT_EQ(data->GetTessellationMode(), 0);
+  EXPECT_EQ(data->GetTessellationMode(), VEK_OK);
 
   // Again on the same data: the first buffers are replaced (and freed).
   double shifted[3] = {1, 2, 3};

@@ -168,10 +168,10 @@ TEST(AdaptiveTessellationTest, TriesThatTheKernelDeclinesAreCountedSoTheLoopEnds
     int created;
   };
   const Case cases[] = {
-      {"creation refused", [](vek_test::TessellationScript& s) { s.createResult = 3; }, 5},
+      {"creation refused", [](vek_test::TessellationScript& s) { s.createResult = VEK_NOT_AVAILABLE; }, 5},
       {"null tessellator", [](vek_test::TessellationScript& s) { s.createNull = true; }, 5},
-      {"normals refused", [](vek_test::TessellationScript& s) { s.computeNormalsResult = 3; }, 5},
-      {"tolerance refused", [](vek_test::TessellationScript& s) { s.toleranceResult = 3; }, 5},
+      {"normals refused", [](vek_test::TessellationScript& s) { s.computeNormalsResult = VEK_NOT_AVAILABLE; }, 5},
+      {"tolerance refused", [](vek_test::TessellationScript& s) { s.toleranceResult = VEK_NOT_AVAILABLE; }, 5},
       {"creation throws", [](vek_test::TessellationScript& s) { s.throwOnCreate = true; }, 1},
   };
   for (const Case& c : cases) {
@@ -208,7 +208,7 @@ TEST(AdaptiveTessellationTest, AFailedFacetCountWithACountStillRecordsTheToleran
   LogCapture log;
   const shared_ptr<FakeBody> body = MakeFakeBody(1);
   body->script->facetCount = [](int) { return 10; };
-  body->script->facetCountResult = 3;
+  body->script->facetCountResult = VEK_NOT_AVAILABLE;
   ToleranceSetting setting{1, 0.0};
   TessellationParameters parameters = Parameters();
   parameters.toleranceSetting = &setting;
@@ -355,7 +355,7 @@ TEST(FaceCollectionTest, AFacetWhoseVertexOrNormalQueryFailsPartWayIsDroppedWhol
 TEST(FaceCollectionTest, FacetsListedWithAFailureCodeAreStillCollected) {
   const shared_ptr<FakeBody> body = MakeFakeBody(2);
   body->script->facetCount = [](int) { return 4; };
-  body->script->facetListResult = 3;
+  body->script->facetListResult = VEK_NOT_AVAILABLE;
   const shared_ptr<IVEKTessData> data = Data(2, 0);
   TessellationParameters parameters = Parameters();
   TessellateList(parameters, {body}, data);

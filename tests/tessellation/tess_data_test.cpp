@@ -38,10 +38,10 @@ shared_ptr<IVEKTessData> FilledData(int faceMode) {
 
 TEST(TessDataTest, ANewContainerIsEmpty) {
   const shared_ptr<IVEKTessData> data = VEKTesselatorUtils::CreateTessData();
-  EXPECT_EQ(data->GetTessellationMode(), 0);
-  EXPECT_EQ(data->GetOutlineMode(), 0);
-  EXPECT_EQ(data->GetFaceMode(), 0);
-  EXPECT_EQ(data->GetFacetNormals(), 0);
+  EXPECT_EQ(data->GetTessellationMode(), VEK_OK);
+  EXPECT_EQ(data->GetOutlineMode(), VEK_OK);
+  EXPECT_EQ(data->GetFaceMode(), VEK_OK);
+  EXPECT_EQ(data->GetFacetNormals(), VEK_OK);
   EXPECT_EQ(data->GetVertexCount(), 0);
   EXPECT_EQ(data->GetOutlineCount(), 0);
   EXPECT_EQ(data->GetFaceCount(), 0);
@@ -78,8 +78,8 @@ TEST(TessDataTest, ModesAreStoredAsGiven) {
   EXPECT_EQ(data->GetFaceMode(), 2);
   EXPECT_EQ(data->GetFacetNormals(), 1);
   data->Initialize();
-  EXPECT_EQ(data->GetTessellationMode(), 0);
-  EXPECT_EQ(data->GetFaceMode(), 0);
+  EXPECT_EQ(data->GetTessellationMode(), VEK_OK);
+  EXPECT_EQ(data->GetFaceMode(), VEK_OK);
 }
 
 TEST(TessDataTest, SetDataFillsVerticesThenOutlinesFromOneBlock) {
@@ -162,8 +162,8 @@ TEST(TessDataTest, ClearReleasesBuffersAndFaceRecords) {
   EXPECT_EQ(data->GetFaceCount(), 0);
   EXPECT_EQ(data->GetVertexCount(), 0);
   EXPECT_EQ(data->GetVertices(), nullptr);
-  EXPECT_EQ(data->GetTessellationMode(), 0);
-  EXPECT_EQ(data->GetOutlineMode(), 0);
+  EXPECT_EQ(data->GetTessellationMode(), VEK_OK);
+  EXPECT_EQ(data->GetOutlineMode(), VEK_OK);
   EXPECT_FALSE(data->HasData());
 }
 

@@ -80,7 +80,7 @@ TEST(ModelDataCommandsTest, TessellatedGltfIsInMetresWithTheModelsNamesAndColour
   }
   // A .gltf file declares no extension that it does not use.
   const std::string out = TempPath("plain.gltf");
-  ASSERT_EQ(RunVekgeom("tessellate " + model + " --out " + out).exitCode, 0);
+  ASSERT_EQ(RunVekgeom("tessellate " + model + " --out " + out).exitCode, VEK_OK);
   EXPECT_FALSE(nlohmann::json::parse(ReadAll(out)).contains("extensionsUsed")) << ReadAll(out);
   std::remove(out.c_str());
   std::remove(TempPath("plain.bin").c_str());
@@ -92,7 +92,7 @@ TEST(ModelDataCommandsTest, MeshesHoldNoTrianglesOfNoArea) {
   std::string error;
   ASSERT_EQ(VEK_System::SaveModel(model, {RealSphere({0, 0, 0}, 10)}, error), VEK_OK) << error;
   const std::string out = TempPath("sphere.stl");
-  ASSERT_EQ(RunVekgeom("tessellate " + model + " --out " + out).exitCode, 0);
+  ASSERT_EQ(RunVekgeom("tessellate " + model + " --out " + out).exitCode, VEK_OK);
   Assimp::Importer importer;
   const aiScene* scene = importer.ReadFile(out, 0);
   ASSERT_NE(scene, nullptr) << importer.GetErrorString();
