@@ -76,7 +76,7 @@ void CBodyList::CollectTopolBodies(std::vector<shared_ptr<IVEKTopolBody>>& out, 
   }
 }
 
-std::size_t CBodyList::Unite(bool& failed, vek::BodyVisitor visit) {
+std::size_t CBodyList::Unite(bool& failed, const vek::BodyVisitor& visit) {
   failed = false;
   std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
   CollectTopolBodies(kernelBodies, false);
@@ -95,7 +95,7 @@ std::size_t CBodyList::Unite(bool& failed, vek::BodyVisitor visit) {
   return size();
 }
 
-std::size_t CBodyList::Combine(const vek_long& operation, CBodyList& tools, bool& failed, vek::BodyVisitor visit) {
+std::size_t CBodyList::Combine(const vek_long& operation, CBodyList& tools, bool& failed, const vek::BodyVisitor& visit) {
   failed = false;
   if (operation == eVEKBooleanUnion) {
     insert(end(), tools.begin(), tools.end());

@@ -37,9 +37,9 @@ class CBodyList : public std::list<shared_ptr<IVEKBody>> {
   // Appends the kernel bodies (or kernel copies of them) of this list's bodies to `out`.
   void CollectTopolBodies(std::vector<shared_ptr<IVEKTopolBody>>& out, bool copy) const;
   // Replaces the list by the union of its bodies; `failed` tells whether the kernel raised its flag.
-  std::size_t Unite(bool& failed, vek::BodyVisitor visit);
+  std::size_t Unite(bool& failed, const vek::BodyVisitor& visit);
   // Combines the list with the bodies of `tools` by a Boolean operation code; empties `tools`.
-  std::size_t Combine(const vek_long& operation, CBodyList& tools, bool& failed, vek::BodyVisitor visit);
+  std::size_t Combine(const vek_long& operation, CBodyList& tools, bool& failed, const vek::BodyVisitor& visit);
   // The box enclosing the kernel boxes of the bodies; all zeros without kernel bodies.
   void GetBox(double box[6]) const;
   double GetDiagonal() const;

@@ -25,7 +25,7 @@ void BodyRegistry::Register(const shared_ptr<IVEKBody>& body) {
 shared_ptr<IVEKBody> BodyRegistry::FindAlive(const GUID& id) const {
   for (const KnownBody& known : known_) {
     if (known.id != id) continue;
-    if (const shared_ptr<IVEKBody> alive = known.body.lock()) return alive;
+    if (shared_ptr<IVEKBody> alive = known.body.lock()) return alive;
   }
   return shared_ptr<IVEKBody>();
 }
