@@ -107,6 +107,11 @@ void EnumerationRun::Events::Message(const wchar_t* text) {
   run_.messages.push_back(VEKWideToUtf8(text != nullptr ? text : L""));
 }
 
+// The records' bodies are built one group after another: the bar moves by group.
+void EnumerationRun::Events::RecordBuilt(vek_long index, vek_long groupCount) {
+  if (run_.showProgress_ && groupCount > 0) run_.progress_.Update((index + 1) * 100 / groupCount);
+}
+
 void EnumerationRun::Events::FaceDataStarted(vek_long index) {
   if (!run_.facesStarted_) run_.Lap("build records");
   run_.facesStarted_ = true;

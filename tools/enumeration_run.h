@@ -45,6 +45,7 @@ class EnumerationRun {
     explicit Events(EnumerationRun& run) : run_(run) {}
     void Progress(vek_long percent) override;
     void Message(const wchar_t* text) override;
+    void RecordBuilt(vek_long index, vek_long groupCount) override;
     void FaceDataStarted(vek_long index) override;
 
    private:
