@@ -12,6 +12,7 @@ packages=(
   libosmesa6-dev libgl-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev python3-jsonschema
   clang libclang-rt-14-dev llvm
+  clang-format clang-tidy
 )
 
 missing=()
