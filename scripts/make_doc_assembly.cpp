@@ -2,8 +2,8 @@
 //
 //   make_doc_assembly OUT.step
 //
-// A base plate, two blocks standing on it, a lid lying on the blocks and a pin that goes through
-// the first block into the plate.
+// A base plate, two blocks standing on it, a lid lying on the blocks and a pin standing in the
+// plate between the blocks.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,12 +19,12 @@ int main(int argc, char** argv) {
   const double left[2][3] = {{6, 6, 6}, {30, 34, 26}};
   const double right[2][3] = {{50, 6, 6}, {74, 34, 26}};
   const double lid[2][3] = {{0, 0, 26}, {80, 40, 30}};
-  const double pinBase[3] = {18, 20, -4};
+  const double pinBase[3] = {40, 20, 2};
   const double up[3] = {0, 0, 1};
   const std::vector<boost::shared_ptr<IVEKTopolBody>> bodies = {
       VEK_System::MakeBox(plate[0], plate[1]), VEK_System::MakeBox(left[0], left[1]),
       VEK_System::MakeBox(right[0], right[1]), VEK_System::MakeBox(lid[0], lid[1]),
-      VEK_System::MakeCylinder(pinBase, up, 4.0, 26.0)};
+      VEK_System::MakeCylinder(pinBase, up, 4.0, 14.0)};
   std::string error;
   if (VEK_System::SaveModel(argv[1], bodies, error) != VEK_OK) {
     std::fprintf(stderr, "make_doc_assembly: %s\n", error.c_str());
