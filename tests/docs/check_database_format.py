@@ -8,6 +8,7 @@ in tests/data and a database that vekgeom demo writes now.
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 
@@ -98,8 +99,7 @@ def main(argv):
         db, summary = compare_with_vekgeom(vekgeom, demo)
         check(len(summary["records"]) == 2, "the demo's database does not hold two records")
     finally:
-        if os.path.exists(demo):
-            os.remove(demo)
+        shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
         print(failure, file=sys.stderr)
     return 1 if failures else 0
