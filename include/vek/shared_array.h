@@ -1,9 +1,10 @@
-// vek_shared_array<T>: the counted array that crosses every interface.
-//
-// Copies share storage and elements. Elements are destroyed when the last
-// copy of the element guard goes; the memory is freed when the last copy of
-// the storage goes. A writer calls detach() before writing so that other
-// copies keep the values they saw.
+/// \file
+/// vek_shared_array<T>: the counted array that crosses every interface.
+///
+/// Copies share storage and elements. Elements are destroyed when the last
+/// copy of the element guard goes; the memory is freed when the last copy of
+/// the storage goes. A writer calls detach() before writing so that other
+/// copies keep the values they saw.
 #pragma once
 
 #include <algorithm>
@@ -15,25 +16,31 @@
 
 #include <boost/shared_ptr.hpp>
 
+/// A counted array whose copies share storage and elements (see the file's description).
 template <class T>
 class vek_shared_array {
  public:
-  using value_type = T;
+  using value_type = T;  ///< the element type
 
   vek_shared_array() = default;
 
+  /// The number of elements.
   std::size_t size() const { return size_; }
+  /// The number of elements the storage holds room for.
   std::size_t capacity() const { return capacity_; }
+  /// Whether the array has no elements.
   bool empty() const { return size_ == 0; }
-  // Null for an array that never had storage.
+  /// Null for an array that never had storage.
   T* data() const { return storage_.get(); }
-  // No bounds check, as for a plain pointer.
+  /// No bounds check, as for a plain pointer.
   T& operator[](std::size_t i) const { return storage_.get()[i]; }
+  /// The first element.
   T* begin() const { return data(); }
+  /// Past the last element.
   T* end() const { return data() + size_; }
 
-  // Makes the array hold n elements; previous values are not kept. Storage
-  // that another copy still uses is never written: fresh storage is taken.
+  /// Makes the array hold n elements; previous values are not kept. Storage
+  /// that another copy still uses is never written: fresh storage is taken.
   void resize(std::size_t n) {
     guard_.reset();
     size_ = 0;
@@ -59,15 +66,15 @@ class vek_shared_array {
     MakeGuard();
   }
 
-  // Makes the array hold a copy of the values from first to last, in order (storage as for resize).
+  /// Makes the array hold a copy of the values from first to last, in order (storage as for resize).
   template <class Iterator>
   void assign(Iterator first, Iterator last) {
     resize(static_cast<std::size_t>(std::distance(first, last)));
     std::copy(first, last, data());
   }
 
-  // Gives this copy storage of its own (with the same elements) when the
-  // storage is shared; otherwise does nothing.
+  /// Gives this copy storage of its own (with the same elements) when the
+  /// storage is shared; otherwise does nothing.
   void detach() {
     if (!storage_ || storage_.use_count() == 1) return;
     const vek_shared_array old = *this;
@@ -83,12 +90,14 @@ class vek_shared_array {
     }
   }
 
-  // Releases the guard first (elements), then the storage (memory).
+  /// Releases the guard first (elements), then the storage (memory).
   ~vek_shared_array() {
     guard_.reset();
     storage_.reset();
   }
+  /// A copy that shares the storage and elements.
   vek_shared_array(const vek_shared_array&) = default;
+  /// Shares the other array's storage and elements.
   vek_shared_array& operator=(const vek_shared_array&) = default;
 
  private:

@@ -1,4 +1,5 @@
-// Tessellation for display: containers, the body tessellator and their records.
+/// \file
+/// Tessellation for display: containers, the body tessellator and their records.
 #pragma once
 
 #include <cstdlib>
@@ -7,23 +8,25 @@
 
 #include "vek/kernel.h"
 
-// A small growable array of plain values in a malloc block. Growing to n
-// elements beyond the capacity takes n + n/64 when n/64 exceeds 10, else n + 10.
+/// A small growable array of plain values in a malloc block. Growing to n
+/// elements beyond the capacity takes n + n/64 when n/64 exceeds 10, else n + 10.
 template <class T>
 struct GrowableArray {
-  int count = 0;
-  T* data = nullptr;
-  int capacity = 0;
+  int count = 0;      ///< the number of elements
+  T* data = nullptr;  ///< the elements; null before the first allocation
+  int capacity = 0;   ///< the number of elements the block holds room for
 
   GrowableArray() = default;
+  /// A copy of the other array's elements.
   GrowableArray(const GrowableArray& other) { CopyFrom(other); }
+  /// Replaces the elements with a copy of the other array's.
   GrowableArray& operator=(const GrowableArray& other) {
     if (this != &other) CopyFrom(other);
     return *this;
   }
   ~GrowableArray() { Free(); }
 
-  // Makes room for n elements; false (and the array empty) when the allocation fails.
+  /// Makes room for n elements; false (and the array empty) when the allocation fails.
   bool Reserve(int n) {
     if (n <= capacity) return true;
     const int step = (n >> 6) > 10 ? (n >> 6) : 10;
@@ -37,12 +40,13 @@ struct GrowableArray {
     capacity = grown;
     return true;
   }
+  /// Appends an element; false (and the array empty) when the allocation fails.
   bool Append(const T& value) {
     if (!Reserve(count + 1)) return false;
     data[count++] = value;
     return true;
   }
-  // Replaces the content with other's elements; on a failed allocation the array ends empty.
+  /// Replaces the content with other's elements; on a failed allocation the array ends empty.
   bool CopyFrom(const GrowableArray& other) {
     count = 0;
     if (other.count > 0) {
@@ -52,6 +56,7 @@ struct GrowableArray {
     count = other.count;
     return true;
   }
+  /// Frees the block: the array ends empty.
   void Free() {
     std::free(data);
     data = nullptr;
@@ -62,119 +67,140 @@ struct GrowableArray {
 
 class IVEKFaceTessData;
 
-// Values of IVEKTessData's tessellation mode.
+/// Values of IVEKTessData's tessellation mode.
 enum eVEKTessellationMode : int {
-  eVEKTessellationNoTriangles = 0,  // outlines only
+  eVEKTessellationNoTriangles = 0,  ///< outlines only
   eVEKTessellationTriangles = 1,
   eVEKTessellationTrianglesAndNormals = 2,
 };
 
-// Values of IVEKTessData's face mode; other values store no triangles.
+/// Values of IVEKTessData's face mode; other values store no triangles.
 enum eVEKFaceMode : int {
-  eVEKFaceModeBodyBuffers = 0,  // all triangles in the body-level buffers
-  eVEKFaceModeFaceRecords = 2,  // one face record per kernel face
+  eVEKFaceModeBodyBuffers = 0,  ///< all triangles in the body-level buffers
+  eVEKFaceModeFaceRecords = 2,  ///< one face record per kernel face
 };
 
-// The outline mode that asks for the outlines of the bodies' edges.
+/// The outline mode that asks for the outlines of the bodies' edges.
 constexpr int kVEKOutlineModeEdges = 1;
 
-// The result container of a tessellation: triangles (three vertices each, no index buffer),
-// optional normals, optional per-face records and optional outline segments, in malloc blocks
-// that the container owns and the host reads in place.
+/// The result container of a tessellation: triangles (three vertices each, no index buffer),
+/// optional normals, optional per-face records and optional outline segments, in malloc blocks
+/// that the container owns and the host reads in place.
 class VEK_INTERFACE IVEKTessData : public IVEKUnknown {
  public:
-  // Modes, vertex and outline counts to 0 and buffer pointers to null, releasing nothing.
+  /// Modes, vertex and outline counts to 0 and buffer pointers to null, releasing nothing.
   virtual void Initialize() = 0;
-  // Releases this container's share of the buffers and face records.
+  /// Releases this container's share of the buffers and face records.
   virtual void Clear() = 0;
+  /// Whether the container holds triangles, outlines or face records.
   virtual bool HasData() = 0;
-  // Shares the source's buffers and face records; the source must come from CreateTessData.
+  /// Shares the source's buffers and face records; the source must come from CreateTessData.
   virtual IVEKTessData& CopyFrom(IVEKTessData& source) = 0;
-  // Fills the body-level buffers from a block of vertexCount * 3 floats and then outlineCount * 6 floats.
+  /// Fills the body-level buffers from a block of vertexCount * 3 floats and then outlineCount * 6 floats.
   virtual void SetData(int vertexCount, int outlineCount, const void* data) = 0;
-  // 0: outlines only; 1: triangles; 2: triangles with normals.
+  /// 0: outlines only; 1: triangles; 2: triangles with normals.
   virtual void SetTessellationMode(int mode) = 0;
-  // 1: outlines of the bodies' edges.
+  /// 1: outlines of the bodies' edges.
   virtual void SetOutlineMode(int mode) = 0;
-  // 0: body-level buffers; 2: one face record per kernel face; other values store no triangles.
+  /// 0: body-level buffers; 2: one face record per kernel face; other values store no triangles.
   virtual void SetFaceMode(int mode) = 0;
-  // 1: one normal per triangle; 0: one per vertex.
+  /// 1: one normal per triangle; 0: one per vertex.
   virtual void SetFacetNormals(int perFacet) = 0;
+  /// The tessellation mode (eVEKTessellationMode).
   virtual int GetTessellationMode() = 0;
+  /// The outline mode.
   virtual int GetOutlineMode() = 0;
+  /// The face mode (eVEKFaceMode).
   virtual int GetFaceMode() = 0;
+  /// 1: one normal per triangle; 0: one per vertex.
   virtual int GetFacetNormals() = 0;
+  /// The number of face records.
   virtual int GetFaceCount() = 0;
-  // The face record at index, or null; valid until the next Clear.
+  /// The face record at index, or null; valid until the next Clear.
   virtual IVEKFaceTessData* GetFaceData(int index) = 0;
+  /// The number of vertices in the body-level buffers (three per triangle).
   virtual int GetVertexCount() = 0;
+  /// The body-level vertices: x, y, z per vertex; null when there are none.
   virtual const float* GetVertices() = 0;
+  /// The body-level normals, per vertex or per triangle as the facet-normal setting says; null when there are none.
   virtual const float* GetNormals() = 0;
+  /// The number of outline segments.
   virtual vek_long GetOutlineCount() = 0;
-  // Six floats per segment: start x, y, z, end x, y, z.
+  /// Six floats per segment: start x, y, z, end x, y, z.
   virtual const float* GetOutlines() = 0;
   virtual ~IVEKTessData() = default;
 };
 
-// The triangles of one face inside an IVEKTessData; owned by that container.
+/// The triangles of one face inside an IVEKTessData; owned by that container.
 class VEK_INTERFACE IVEKFaceTessData : public IVEKUnknown {
  public:
-  // Planar: the face normal (3 floats); otherwise the normal buffer.
+  /// Planar: the face normal (3 floats); otherwise the normal buffer.
   virtual const float* GetNormals() = 0;
+  /// Sets the normal of a planar face.
   virtual void SetFaceNormal(float x, float y, float z) = 0;
+  /// Whether the face is planar (one normal for the whole face).
   virtual bool IsPlanar() = 0;
+  /// The number of vertices (three per triangle).
   virtual int GetVertexCount() = 0;
-  // Stored as given, also beyond what the vertex buffer holds: the writer of the buffer sets it.
+  /// Stored as given, also beyond what the vertex buffer holds: the writer of the buffer sets it.
   virtual void SetVertexCount(int count) = 0;
+  /// The vertices: x, y, z per vertex.
   virtual const float* GetVertices() = 0;
-  // Writes x, y, z at float positions first .. first + 2 (first counts floats).
+  /// Writes x, y, z at float positions first .. first + 2 (first counts floats).
   virtual void SetVertex(int first, float x, float y, float z) = 0;
+  /// Writes a normal at float positions first .. first + 2 of the normal buffer.
   virtual void SetNormal(int first, float x, float y, float z) = 0;
-  // Vertex buffer for triangleCount * 9 floats; the vertex count stays.
+  /// Vertex buffer for triangleCount * 9 floats; the vertex count stays.
   virtual void AllocateVertices(int triangleCount) = 0;
-  // Normal buffer of byteCount bytes.
+  /// Normal buffer of byteCount bytes.
   virtual void AllocateNormals(int byteCount) = 0;
+  /// The host's identifiers of the face (from its BodyEntry).
   virtual GrowableArray<int>& GetIdentifiers() = 0;
+  /// Replaces the identifiers with a copy.
   virtual void SetIdentifiers(const GrowableArray<int>& identifiers) = 0;
+  /// Whether the face carries identifiers.
   virtual bool HasIdentifiers() = 0;
+  /// Sets whether the face carries identifiers.
   virtual void SetHasIdentifiers(bool has) = 0;
+  /// The face's area.
   virtual double GetArea() = 0;
-  // Frees the buffers and the identifiers; keeps the vertex count, planar flag, normal and area.
+  /// Frees the buffers and the identifiers; keeps the vertex count, planar flag, normal and area.
   virtual void Clear() = 0;
 
  protected:
   ~IVEKFaceTessData() = default;
 };
 
-// Values of ToleranceSetting::mode; other values have no effect.
+/// Values of ToleranceSetting::mode; other values have no effect.
 enum eVEKToleranceMode : int {
   eVEKToleranceFixed = 0,
   eVEKToleranceLowerBound = 1,
 };
 
-// The record through which a caller shares one chord tolerance between runs. Mode 0 with a
-// tolerance above 0 fixes the tolerance (and forbids coarsening for the triangle count); mode 1
-// makes it a lower bound that each run raises to the tolerance its bodies needed.
+/// The record through which a caller shares one chord tolerance between runs. Mode 0 with a
+/// tolerance above 0 fixes the tolerance (and forbids coarsening for the triangle count); mode 1
+/// makes it a lower bound that each run raises to the tolerance its bodies needed.
 struct ToleranceSetting {
-  int mode = 0;
-  double tolerance = 0.0;
+  int mode = 0;            ///< eVEKToleranceMode
+  double tolerance = 0.0;  ///< the chord tolerance; 0: none yet
 };
 
-// A cancel callback that the tessellation asks before each body (stage 0).
+/// A cancel callback that the tessellation asks before each body (stage 0).
 class VEK_INTERFACE ITessellationMonitor {
  public:
+  /// Whether the tessellation should stop.
   virtual bool IsCancelled(int stage) = 0;
 
  protected:
   ~ITessellationMonitor() = default;
 };
 
-// The triangles of one face: three vertices of x, y, z per triangle, malloc blocks owned here.
+/// The triangles of one face: three vertices of x, y, z per triangle, malloc blocks owned here.
 struct VEK_EXPORT FaceTriangles {
-  boost::shared_ptr<IVEKTopolFace> face;
-  int vertexCount = 0;
-  float* vertices = nullptr;
-  // 3 * normalStride floats per triangle when normals are collected.
+  boost::shared_ptr<IVEKTopolFace> face;  ///< the kernel face
+  int vertexCount = 0;                    ///< three per triangle
+  float* vertices = nullptr;              ///< x, y, z per vertex
+  /// 3 * normalStride floats per triangle when normals are collected.
   float* normals = nullptr;
 
   FaceTriangles() = default;
@@ -186,12 +212,12 @@ struct VEK_EXPORT FaceTriangles {
   }
 };
 
-// A body's triangles face by face, in the kernel's face order.
+/// A body's triangles face by face, in the kernel's face order.
 struct VEK_EXPORT CBodyTesselation {
-  std::vector<FaceTriangles*> faces;  // owned
-  double chordTolerance = 0.0;        // the tolerance the body was finally tessellated with
-  bool withNormals = true;
-  int normalStride = 3;  // 3: a normal per vertex; 1: a normal per triangle
+  std::vector<FaceTriangles*> faces;  ///< owned
+  double chordTolerance = 0.0;        ///< the tolerance the body was finally tessellated with
+  bool withNormals = true;            ///< whether FaceTriangles::normals are collected
+  int normalStride = 3;               ///< 3: a normal per vertex; 1: a normal per triangle
 
   CBodyTesselation() = default;
   CBodyTesselation(const CBodyTesselation&) = delete;
@@ -201,50 +227,59 @@ struct VEK_EXPORT CBodyTesselation {
   }
 };
 
-// A host's body with identifiers that every face record of the body receives.
+/// A host's body with identifiers that every face record of the body receives.
 struct BodyEntry {
-  boost::shared_ptr<IVEKTopolBody> body;
-  GrowableArray<int> identifiers;
+  boost::shared_ptr<IVEKTopolBody> body;  ///< the kernel body
+  GrowableArray<int> identifiers;         ///< copied into each of the body's face records
 };
 
+/// An object that may stand for another one of the host's.
 class VEK_INTERFACE IVEKProxyObject : public IVEKUnknown {
  public:
+  /// The object this one stands for; empty for the module's objects.
   virtual boost::any GetProxiedObject() = 0;
+  /// The context of that object; empty for the module's objects.
   virtual boost::any GetProxyContext() = 0;
 
  protected:
   ~IVEKProxyObject() = default;
 };
 
-// Turns kernel bodies into triangles through the adaptive tessellation.
+/// Turns kernel bodies into triangles through the adaptive tessellation.
 class VEK_INTERFACE IVEKBodyTesselator : public IVEKProxyObject {
  public:
-  // 0.0: the model size becomes the diagonal of the bodies' box; otherwise the given size.
+  /// 0.0: the model size becomes the diagonal of the bodies' box; otherwise the given size.
   virtual vek_long SetTolerance(double size) = 0;
+  /// Whether normals are computed, and whether one per triangle instead of one per vertex.
   virtual vek_long SetNormalOptions(const bool& withNormals, const bool& perTriangle) = 0;
+  /// Whether to tessellate finer than the default for the model size.
   virtual vek_long SetFineTessellation(const bool& fine) = 0;
-  // Caller-owned; null allowed.
+  /// Caller-owned; null allowed.
   virtual vek_long SetToleranceSetting(ToleranceSetting* setting) = 0;
-  // Caller-owned; null allowed.
+  /// Caller-owned; null allowed.
   virtual vek_long SetMonitor(ITessellationMonitor* monitor) = 0;
+  /// The kernel tessellator's option (IVEKTopolTessellator::SetOption) for the next runs.
   virtual vek_long SetTessellatorOption(bool enabled, int value) = 0;
-  // Caller-owned; must outlive the tessellator's use of it. 3 for null.
+  /// Caller-owned; must outlive the tessellator's use of it. 3 for null.
   virtual vek_long AddEntry(BodyEntry* entry) = 0;
+  /// Adds a kernel body to tessellate.
   virtual vek_long AddBody(const boost::shared_ptr<IVEKTopolBody>& body) = 0;
+  /// The edge that TessellateEdge works on.
   virtual vek_long SetEdge(const boost::shared_ptr<IVEKTopolEdge>& edge) = 0;
-  // All triangles of all bodies: 9 floats per triangle, normals per vertex (3) or per triangle (1).
+  /// All triangles of all bodies: 9 floats per triangle, normals per vertex (3) or per triangle (1).
   virtual vek_long TessellateBodies(vek_shared_array<float>& vertices, vek_shared_array<float>& normals) = 0;
-  // The edge's polyline (x, y, z per point).
+  /// The edge's polyline (x, y, z per point).
   virtual vek_long TessellateEdge(vek_shared_array<double>& points) = 0;
-  // Tessellates the bodies face by face once and reports the face count and tolerance of one body.
+  /// Tessellates the bodies face by face once and reports the face count and tolerance of one body.
   virtual vek_long TessellateFaces(const boost::shared_ptr<IVEKTopolBody>& body, int& faceCount,
                                    double& chordTolerance) = 0;
-  // Face `index` (from 1) of a body tessellated by TessellateFaces.
+  /// Face `index` (from 1) of a body tessellated by TessellateFaces.
   virtual vek_long GetFaceTriangles(const boost::shared_ptr<IVEKTopolBody>& body, int index,
                                     vek_shared_array<float>& vertices, vek_shared_array<float>& normals,
                                     boost::shared_ptr<IVEKTopolFace>& face) = 0;
+  /// Tessellates the bodies face by face into the caller's collector.
   virtual vek_long TessellateToFaces(CBodyTesselation* collector) = 0;
-  // All bodies (or, without bodies, all entries) into the caller's container, as its modes say.
+  /// All bodies (or, without bodies, all entries) into the caller's container, as its modes say.
   virtual vek_long TessellateToData(const boost::shared_ptr<IVEKTessData>& data) = 0;
 
  protected:
