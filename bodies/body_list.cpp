@@ -95,7 +95,8 @@ std::size_t CBodyList::Unite(bool& failed, const vek::BodyVisitor& visit) {
   return size();
 }
 
-std::size_t CBodyList::Combine(const vek_long& operation, CBodyList& tools, bool& failed, const vek::BodyVisitor& visit) {
+std::size_t CBodyList::Combine(const vek_long& operation, CBodyList& tools, bool& failed,
+                               const vek::BodyVisitor& visit) {
   failed = false;
   if (operation == eVEKBooleanUnion) {
     insert(end(), tools.begin(), tools.end());

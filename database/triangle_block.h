@@ -14,7 +14,9 @@ namespace triangle_block {
 constexpr std::size_t kFloatsPerTriangle = 24;
 constexpr std::size_t kBytesPerTriangle = 4 * kFloatsPerTriangle;
 
-constexpr std::int64_t Bytes(std::int64_t triangles) { return triangles * static_cast<std::int64_t>(kBytesPerTriangle); }
+constexpr std::int64_t Bytes(std::int64_t triangles) {
+  return triangles * static_cast<std::int64_t>(kBytesPerTriangle);
+}
 constexpr std::size_t NormalsOffset(std::size_t triangles) { return 36 * triangles; }
 constexpr std::size_t AxesOffset(std::size_t triangles) { return 72 * triangles; }
 

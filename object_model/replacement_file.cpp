@@ -47,8 +47,7 @@ ReplacementFile::~ReplacementFile() {
 
 std::string ReplacementFile::HiddenName() {
   static unsigned counter = 0;
-  std::string name =
-      folder_ + "." + base_ + kHiddenTag + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  std::string name = folder_ + "." + base_ + kHiddenTag + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   // Without a watcher the name is still removed by the next replacement of the target.
   guard_.Arm(name);
   return name;
