@@ -144,6 +144,88 @@ bool ModelNames(const std::string& model, const std::vector<shared_ptr<IVEKBody>
   return true;
 }
 
+// What the command found: a row per chosen body, then the domain's row.
+struct PiecesReport {
+  std::vector<BodyRow> rows;
+  std::size_t primaryCount = 0;
+  vek_long recordCount = 0;
+  const double* domain = nullptr;
+  double seconds = 0.0;
+};
+
+// The indices of the bodies --body names (all without it); an empty error when they are found.
+std::vector<std::size_t> ChooseBodies(const PiecesOptions& options, const std::vector<std::string>& names,
+                                      std::string& usageError) {
+  const bool oneBody = options.bodyOption->count() != 0;
+  std::vector<std::size_t> chosen;
+  const bool byIndex = !options.body.empty() && std::all_of(options.body.begin(), options.body.end(),
+                                                            [](unsigned char c) { return std::isdigit(c) != 0; });
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!oneBody || (byIndex ? options.body == std::to_string(i) : names[i] == options.body)) chosen.push_back(i);
+  }
+  if (oneBody && chosen.empty()) {
+    if (byIndex)
+      usageError = "--body: " + Quoted(options.path) + " has no body " + options.body + " (" +
+                   std::to_string(names.size()) + " primary bodies)";
+    else
+      usageError = options.model.empty()
+                       ? "--body " + Quoted(options.body) + " is a name: name bodies with --model MODEL"
+                       : "--body: no body of " + Quoted(options.path) + " is named " + Quoted(options.body) + " in " +
+                             Quoted(options.model);
+  }
+  return chosen;
+}
+
+std::vector<BodyRow> ComputeRows(IVEKGeometryDatabase& db, const std::vector<shared_ptr<IVEKBody>>& primary,
+                                 const std::vector<std::string>& names, const std::vector<std::size_t>& chosen,
+                                 const double domain[6]) {
+  std::vector<BodyRow> rows;
+  ProgressDisplay progress;
+  progress.Stage("body pieces");
+  for (std::size_t n = 0; n < chosen.size(); ++n) {
+    const shared_ptr<IVEKBody>& body = primary[chosen[n]];
+    if (body) {
+      rows.push_back(PiecesOf(db, std::to_string(chosen[n]), body, vek::GetBodyVolume(body)));
+      rows.back().partName = names[chosen[n]];
+    }
+    progress.Update(static_cast<long>(100 * (n + 1) / (chosen.size() + 1)));
+  }
+  rows.push_back(PiecesOf(db, "domain", shared_ptr<IVEKBody>(), BoxVolume(domain)));
+  progress.Finish();
+  return rows;
+}
+
+void PrintPiecesJson(const std::string& path, const PiecesReport& report) {
+  nlohmann::ordered_json out;
+  out["file"] = path;
+  out["records"] = report.recordCount;
+  out["domain"] = std::vector<double>(report.domain, report.domain + 6);
+  nlohmann::ordered_json bodies = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i + 1 < report.rows.size(); ++i) bodies.push_back(RowToJson(report.rows[i]));
+  out["bodies"] = bodies;
+  out["domainPieces"] = RowToJson(report.rows.back());
+  out["seconds"] = report.seconds;
+  PrintJson(out);
+}
+
+void PrintPiecesText(const std::string& path, const PiecesReport& report) {
+  const double* box = report.domain;
+  const vek_long count = report.recordCount;
+  std::cout << "vekgeom pieces: " << path << ": " << report.primaryCount << " primary bodies, " << count
+            << (count == 1 ? " record" : " records") << ", domain (" << box[0] << ", " << box[1] << ", " << box[2]
+            << ") - (" << box[3] << ", " << box[4] << ", " << box[5] << ")\n\n";
+  int labelWidth = 7;
+  for (const BodyRow& row : report.rows) labelWidth = std::max(labelWidth, static_cast<int>(RowLabel(row).size()) + 1);
+  std::cout << "  " << std::left << std::setw(labelWidth) << "body" << std::right << std::setw(14) << "volume";
+  for (vek_long g = 0; g < count; ++g)
+    std::cout << "  " << std::setw(24) << ("record " + std::to_string(g) + " pieces / volume");
+  std::cout << "  " << std::setw(14) << "sum"
+            << "\n";
+  for (const BodyRow& row : report.rows) PrintRow(std::cout, row, labelWidth);
+  std::cout << "\n  seconds " << std::fixed << std::setprecision(3) << report.seconds << "\n";
+  std::cout.unsetf(std::ios::fixed);
+}
+
 int RunPieces(const PiecesOptions& options) {
   const bool oneBody = options.bodyOption->count() != 0;
   if (oneBody && (options.body.empty() || options.body[0] == '-'))
@@ -160,70 +242,19 @@ int RunPieces(const PiecesOptions& options) {
   std::vector<std::string> names(primary.size());
   std::string error;
   if (!options.model.empty() && !ModelNames(options.model, primary, names, error)) return Fail(error);
-  std::vector<std::size_t> chosen;
-  const bool byIndex = !options.body.empty() && std::all_of(options.body.begin(), options.body.end(),
-                                                            [](unsigned char c) { return std::isdigit(c) != 0; });
-  for (std::size_t i = 0; i < primary.size(); ++i) {
-    if (!oneBody || (byIndex ? options.body == std::to_string(i) : names[i] == options.body)) chosen.push_back(i);
-  }
-  if (oneBody && chosen.empty()) {
-    if (byIndex)
-      return FailUsage("--body: " + Quoted(options.path) + " has no body " + options.body + " (" +
-                       std::to_string(primary.size()) + " primary bodies)");
-    return FailUsage(options.model.empty()
-                         ? "--body " + Quoted(options.body) + " is a name: name bodies with --model MODEL"
-                         : "--body: no body of " + Quoted(options.path) + " is named " + Quoted(options.body) + " in " +
-                               Quoted(options.model));
-  }
+  const std::vector<std::size_t> chosen = ChooseBodies(options, names, error);
+  if (!error.empty()) return FailUsage(error);
 
-  std::vector<BodyRow> rows;
-  {
-    ProgressDisplay progress;
-    progress.Stage("body pieces");
-    for (std::size_t n = 0; n < chosen.size(); ++n) {
-      const shared_ptr<IVEKBody>& body = primary[chosen[n]];
-      if (body) {
-        rows.push_back(PiecesOf(*db, std::to_string(chosen[n]), body, vek::GetBodyVolume(body)));
-        rows.back().partName = names[chosen[n]];
-      }
-      progress.Update(static_cast<long>(100 * (n + 1) / (chosen.size() + 1)));
-    }
-    rows.push_back(PiecesOf(*db, "domain", shared_ptr<IVEKBody>(), BoxVolume(model.box)));
-    progress.Finish();
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  vek_long count = 0;
-  db->GetGeometryCount(count);
+  PiecesReport report;
+  report.rows = ComputeRows(*db, primary, names, chosen, model.box);
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.primaryCount = primary.size();
+  report.domain = model.box;
+  db->GetGeometryCount(report.recordCount);
+  if (options.json) PrintPiecesJson(options.path, report);
+  else PrintPiecesText(options.path, report);
   std::size_t failed = 0;
-  for (const BodyRow& row : rows) failed += row.failed ? 1 : 0;
-
-  if (options.json) {
-    nlohmann::ordered_json out;
-    out["file"] = options.path;
-    out["records"] = count;
-    out["domain"] = std::vector<double>(model.box, model.box + 6);
-    nlohmann::ordered_json bodies = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i + 1 < rows.size(); ++i) bodies.push_back(RowToJson(rows[i]));
-    out["bodies"] = bodies;
-    out["domainPieces"] = RowToJson(rows.back());
-    out["seconds"] = seconds;
-    PrintJson(out);
-  } else {
-    const double* box = model.box;
-    std::cout << "vekgeom pieces: " << options.path << ": " << primary.size() << " primary bodies, " << count
-              << (count == 1 ? " record" : " records") << ", domain (" << box[0] << ", " << box[1] << ", " << box[2]
-              << ") - (" << box[3] << ", " << box[4] << ", " << box[5] << ")\n\n";
-    int labelWidth = 7;
-    for (const BodyRow& row : rows) labelWidth = std::max(labelWidth, static_cast<int>(RowLabel(row).size()) + 1);
-    std::cout << "  " << std::left << std::setw(labelWidth) << "body" << std::right << std::setw(14) << "volume";
-    for (vek_long g = 0; g < count; ++g)
-      std::cout << "  " << std::setw(24) << ("record " + std::to_string(g) + " pieces / volume");
-    std::cout << "  " << std::setw(14) << "sum"
-              << "\n";
-    for (const BodyRow& row : rows) PrintRow(std::cout, row, labelWidth);
-    std::cout << "\n  seconds " << std::fixed << std::setprecision(3) << seconds << "\n";
-    std::cout.unsetf(std::ios::fixed);
-  }
+  for (const BodyRow& row : report.rows) failed += row.failed ? 1 : 0;
   if (failed != 0) {
     return Fail(std::to_string(failed) + (failed == 1 ? " body's" : " bodies'") + " pieces could not be computed");
   }
