@@ -131,8 +131,7 @@ std::string ParserReason(const std::string& what) {
 
 class GroupsReader {
  public:
-  GroupsReader(const std::string& path, const LineRecorder& recorder, std::size_t bodyCount)
-      : path_(path), recorder_(recorder), bodyCount_(bodyCount) {}
+  GroupsReader(const GroupPlace& place, std::size_t bodyCount) : place_(place), bodyCount_(bodyCount) {}
 
   bool Read(const json& document, std::vector<GroupSpec>& groups) {
     if (!document.is_array()) return Fail("", "expected a list of groups");
@@ -183,13 +182,11 @@ class GroupsReader {
   }
 
   bool Fail(const std::string& pointer, const std::string& what) {
-    const auto line = recorder_.lines.find(pointer);
-    error = path_ + ":" + std::to_string(line == recorder_.lines.end() ? 1 : line->second) + ": " + what;
+    error = place_(pointer) + ": " + what;
     return false;
   }
 
-  const std::string& path_;
-  const LineRecorder& recorder_;
+  const GroupPlace& place_;
   std::size_t bodyCount_;
 };
 
@@ -222,8 +219,18 @@ bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<
     error = path + ":" + std::to_string(recorder.Line(recorder.errorOffset)) + ": " + ParserReason(recorder.errorText);
     return false;
   }
-  GroupsReader reader(path, recorder, bodyCount);
-  if (!reader.Read(json::parse(text), groups)) {
+  const GroupPlace place = [&](const std::string& pointer) {
+    const auto line = recorder.lines.find(pointer);
+    return path + ":" + std::to_string(line == recorder.lines.end() ? 1 : line->second);
+  };
+  return ReadGroups(json::parse(text), bodyCount, place, groups, error);
+}
+
+bool ReadGroups(const nlohmann::json& document, std::size_t bodyCount, const GroupPlace& place,
+                std::vector<GroupSpec>& groups, std::string& error) {
+  groups.clear();
+  GroupsReader reader(place, bodyCount);
+  if (!reader.Read(document, groups)) {
     error = reader.error;
     groups.clear();
     return false;
