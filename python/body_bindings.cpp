@@ -138,6 +138,7 @@ void BindBodies(py::module_& module) {
             if (result != VEK_OK) ThrowResult("cannot save the body " + GuidText(body.Handle()), result);
             return py::bytes(data.data(), data.size());
           },
+          "save_bytes(self) -> bytes\n\n"
           "The body record: the GUID and the kernel's bytes, for restore_body.")
       .def("__eq__",
            [](const Body& body, const py::object& other) {
@@ -159,6 +160,7 @@ void BindBodies(py::module_& module) {
         return BodyList(model.bodies);
       },
       py::arg("path"),
+      "load_model(path: str | bytes | os.PathLike) -> list[Body]\n\n"
       "Reads a STEP (.step, .stp) or BREP (.brep, .brp) model: one body per solid, and one sheet body\n"
       "per shell that bounds no solid, in the order `vekgeom inspect` numbers them. A body's GUID is\n"
       "derived from its content, so the same model gives the same GUIDs in every run (as vekgeom\n"
@@ -181,6 +183,7 @@ void BindBodies(py::module_& module) {
         });
       },
       py::arg("path"), py::arg("bodies"),
+      "save_model(path: str | bytes | os.PathLike, bodies: Sequence[Body]) -> None\n\n"
       "Writes the bodies to a STEP (.step, .stp) or BREP (.brep, .brp) file: one body as it is,\n"
       "several as a compound.");
 
@@ -203,6 +206,7 @@ void BindBodies(py::module_& module) {
         }));
       },
       py::arg("data"),
+      "restore_body(data: bytes) -> Body\n\n"
       "The body of a body record made by Body.save_bytes, with its GUID. Kernel bytes that this\n"
       "process did not write are read apart from it, so damaged bytes raise vekgeom.Error.");
 
@@ -212,7 +216,9 @@ void BindBodies(py::module_& module) {
         return Made(InLibrary([&] { return VEK_System::MakeBox(minimum.data(), maximum.data()); }),
                     "box: a side has no length");
       },
-      py::arg("minimum"), py::arg("maximum"), "An axis-aligned box between two corners, with a new GUID.");
+      py::arg("minimum"), py::arg("maximum"),
+      "make_box(minimum: Sequence[float], maximum: Sequence[float]) -> Body\n\n"
+      "An axis-aligned box between two corners, with a new GUID.");
   module.def(
       "make_cylinder",
       [](const Point& base, const Point& axis, double radius, double height) {
@@ -220,6 +226,7 @@ void BindBodies(py::module_& module) {
                     "cylinder: it needs a positive radius and height");
       },
       py::arg("base"), py::arg("axis"), py::arg("radius"), py::arg("height"),
+      "make_cylinder(base: Sequence[float], axis: Sequence[float], radius: float, height: float) -> Body\n\n"
       "A cylinder standing on `base` along `axis`, with a new GUID.");
   module.def(
       "make_cone",
@@ -228,6 +235,8 @@ void BindBodies(py::module_& module) {
                     "cone: it needs a positive height and radii that are not both zero");
       },
       py::arg("base"), py::arg("axis"), py::arg("radius1"), py::arg("radius2"), py::arg("height"),
+      "make_cone(base: Sequence[float], axis: Sequence[float], radius1: float, radius2: float, height: float) -> "
+      "Body\n\n"
       "A cone (or frustum) standing on `base` along `axis`, radius1 at the base and radius2 at the\n"
       "top, with a new GUID.");
   module.def(
@@ -236,7 +245,9 @@ void BindBodies(py::module_& module) {
         return Made(InLibrary([&] { return VEK_System::MakeSphere(centre.data(), radius); }),
                     "sphere: it needs a positive radius");
       },
-      py::arg("centre"), py::arg("radius"), "A sphere, with a new GUID.");
+      py::arg("centre"), py::arg("radius"),
+      "make_sphere(centre: Sequence[float], radius: float) -> Body\n\n"
+      "A sphere, with a new GUID.");
 }
 
 }  // namespace vekpy

@@ -354,9 +354,14 @@ void BindDatabase(py::module_& module) {
                        "(open_database() reads it back). Enumerating again reuses the leading records whose\n"
                        "groups and bodies did not change.\n\n"
                        "Long work runs without the GIL; one thread at a time uses the library.")
-      .def(py::init<>(), "An empty database.")
+      .def(py::init<>(),
+           "Database()\n\n"
+           "An empty database.")
       .def("enumerate", &Enumerate, py::arg("bodies"), py::arg("groups") = py::none(), py::arg("domain") = py::none(),
            py::arg("progress") = py::none(), py::arg("message") = py::none(),
+           "enumerate(self, bodies: Sequence[Body], groups: list[dict] | None = None, domain: Sequence[float] | None = "
+           "None, progress: Callable[[int], object] | None = None, message: Callable[[str], object] | None = None) -> "
+           "EnumerationResult\n\n"
            "Enumerates the bodies into geometry records and returns an EnumerationResult.\n\n"
            "bodies: the model's bodies (Body), whose order defines the face keys.\n"
            "groups: a list of dicts, one per record, as in vekgeom's groups files:\n"
@@ -372,11 +377,16 @@ void BindDatabase(py::module_& module) {
            "the database then keeps only its whole records. Raises vekgeom.Error when the\n"
            "enumeration fails, ValueError or TypeError for bad arguments.")
       .def_property_readonly("records", &Records, "The geometry records (list of Record), in order.")
-      .def("face", &ReadFace, py::arg("number"), "The face with this number (IndexError for none).")
+      .def("face", &ReadFace, py::arg("number"),
+           "face(self, number: int) -> Face\n\n"
+           "The face with this number (IndexError for none).")
       .def("body_pieces", &BodyPieces, py::arg("body"), py::arg("record"),
+           "body_pieces(self, body: Body | None, record: int) -> list[Body]\n\n"
            "The pieces of the body (a Body, or None for the domain box) that lie in the record's region\n"
            "(list of Body).")
       .def("face_pieces", &FacePieces, py::arg("face"), py::arg("record"), py::arg("split") = false,
+           "face_pieces(self, face: int, record: int, split: bool = False) -> list[Body] | tuple[list[Body], "
+           "list[Body]]\n\n"
            "The pieces of the bodies that the kernel face of face number `face` bounds within the\n"
            "record (list of Body); with split=True a tuple (outside, inside) of the pieces outside and\n"
            "inside the query bodies.")
@@ -409,7 +419,9 @@ void BindDatabase(py::module_& module) {
               if (result != VEK_OK) ThrowResult("cannot save " + vekgeom::Quoted(file), result);
             });
           },
-          py::arg("path"), "Writes the database file. The file is replaced whole: a failed save leaves the old one.");
+          py::arg("path"),
+          "save(self, path: str | bytes | os.PathLike) -> None\n\n"
+          "Writes the database file. The file is replaced whole: a failed save leaves the old one.");
 
   module.def(
       "open_database",
@@ -425,6 +437,7 @@ void BindDatabase(py::module_& module) {
         return database;
       },
       py::arg("path"),
+      "open_database(path: str | bytes | os.PathLike) -> Database\n\n"
       "A database read from a database file, which stays open (read-only when it may only be read)\n"
       "as its backing file; its bodies are read when a query needs them.");
 }

@@ -23,6 +23,9 @@ PYBIND11_MODULE(vekgeom, module) {
       "    db.save('part.vekdb')\n\n"
       "Failures raise vekgeom.Error with the message vekgeom prints. The library's log lines go to\n"
       "the logger 'vekgeom'.";
+  // Each docstring starts with its signature in Python's terms (and the type stub's).
+  pybind11::options options;
+  options.disable_function_signatures();
   module.attr("__version__") = VEK_GEOMETRY_VERSION;
   vekpy::BindErrors(module);
   vekpy::BindBodies(module);

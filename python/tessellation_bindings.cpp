@@ -99,6 +99,7 @@ void BindTessellation(py::module_& module) {
       });
 
   module.def("tessellate", &Tessellate, py::arg("bodies"), py::arg("fine") = false,
+             "tessellate(bodies: Sequence[Body], fine: bool = False) -> list[TessellatedBody]\n\n"
              "Tessellates each body for display as `vekgeom tessellate` does: the chord tolerance\n"
              "follows from the diagonal of the box around all bodies (finer with fine=True) and is\n"
              "coarsened where the kernel fails or makes too many triangles. Returns a list of\n"
