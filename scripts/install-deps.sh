@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libassimp-dev zlib1g-dev
   libosmesa6-dev libgl-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  pybind11-dev python3-dev python3-numpy python3-pytest
   clang libclang-rt-14-dev llvm
 )
 

@@ -1,0 +1,50 @@
+"""The module and vekgeom agree on the same model file."""
+
+import json
+
+import numpy as np
+import pytest
+
+import vekgeom
+from conftest import GROUPS, run_vekgeom
+
+
+def test_enumerate_gives_what_vekgeom_enumerate_gives(tmp_path, step_file):
+    groups_file = tmp_path / "groups.json"
+    groups_file.write_text(json.dumps(GROUPS))
+    cli_file = tmp_path / "cli.vekdb"
+    cli = run_vekgeom("enumerate", step_file, "--groups", groups_file, "--out", cli_file)
+
+    bodies = vekgeom.load_model(step_file)
+    db = vekgeom.Database()
+    result = db.enumerate(bodies, groups=GROUPS)
+    assert (result.rebuilt, result.reused, result.messages) == (cli["rebuilt"], cli["reused"], cli["messages"])
+    assert list(db.domain) == pytest.approx(cli["domain"], rel=1e-12)
+    records = db.records
+    assert len(records) == len(cli["records"])
+    for mine, theirs in zip(records, cli["records"]):
+        assert (mine.kind, mine.guid, len(mine.bodies)) == (theirs["kind"], theirs["guid"], theirs["bodies"])
+        assert (len(mine.face_numbers), len(mine.overlap_numbers)) == (theirs["faces"], theirs["overlapEntries"])
+        assert (mine.triangles, mine.overlap_triangles) == (theirs["triangles"], theirs["overlapTriangles"])
+        assert mine.volume == pytest.approx(theirs["volume"], rel=1e-9)
+        assert mine.max_chord == pytest.approx(theirs["maxDeviation"], rel=1e-12)
+
+    # Face by face, the database vekgeom wrote holds what the module built.
+    theirs = vekgeom.open_database(cli_file)
+    for mine_record, their_record in zip(records, theirs.records):
+        assert np.array_equal(mine_record.face_numbers, their_record.face_numbers)
+        assert np.array_equal(mine_record.overlap_numbers, their_record.overlap_numbers)
+        for number in np.concatenate([mine_record.face_numbers, mine_record.overlap_numbers]):
+            a, b = db.face(int(number)), theirs.face(int(number))
+            assert (a.key, a.attribute, a.linked.tolist()) == (b.key, b.attribute, b.linked.tolist())
+            assert np.array_equal(a.triangles, b.triangles) and np.array_equal(a.normals, b.normals)
+
+
+def test_tessellate_gives_what_vekgeom_tessellate_gives(step_file):
+    for fine in (False, True):
+        cli = run_vekgeom("tessellate", step_file, *(["--fine"] if fine else []))
+        mine = vekgeom.tessellate(vekgeom.load_model(step_file), fine=fine)
+        assert len(mine) == len(cli["bodies"])
+        for body, theirs in zip(mine, cli["bodies"]):
+            assert (len(body.face_triangles), len(body.triangles)) == (theirs["faces"], theirs["triangles"])
+            assert body.chord_tolerance == pytest.approx(theirs["chordTolerance"], rel=1e-12)
