@@ -1,4 +1,5 @@
 // The Python module vekgeom.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include "python/body.h"
@@ -27,6 +28,8 @@ PYBIND11_MODULE(vekgeom, module) {
   pybind11::options options;
   options.disable_function_signatures();
   module.attr("__version__") = VEK_GEOMETRY_VERSION;
+  // numpy's arrays are the module's results: its import belongs to this one, not to a first query.
+  pybind11::detail::npy_api::get();
   vekpy::BindErrors(module);
   vekpy::BindBodies(module);
   vekpy::BindDatabase(module);
