@@ -387,9 +387,9 @@ void BindDatabase(py::module_& module) {
       .def("face_pieces", &FacePieces, py::arg("face"), py::arg("record"), py::arg("split") = false,
            "face_pieces(self, face: int, record: int, split: bool = False) -> list[Body] | tuple[list[Body], "
            "list[Body]]\n\n"
-           "The pieces of the bodies that the kernel face of face number `face` bounds within the\n"
-           "record (list of Body); with split=True a tuple (outside, inside) of the pieces outside and\n"
-           "inside the query bodies.")
+           "The pieces, within the record's region, of face number `face` made a sheet body of its own\n"
+           "(list of Body); with split=True a tuple (outside, inside) of the pieces outside and inside\n"
+           "the query bodies, of which this module's enumerations have none.")
       .def_property_readonly(
           "bodies",
           [](const Database& database) {

@@ -1,5 +1,6 @@
 """The example script, and the module as `cmake --install` puts it under a prefix."""
 
+import ast
 import os
 import pathlib
 import subprocess
@@ -56,3 +57,21 @@ def test_the_installed_module_imports_from_its_prefix(tmp_path):
     assert ran.returncode == 0, ran.stderr
     module, volume = ran.stdout.split()
     assert pathlib.Path(module).parent == folder and float(volume) == 6.0
+
+
+def test_the_type_stub_names_what_the_module_offers():
+    def names(body):
+        found = set()
+        for node in body:
+            if isinstance(node, (ast.FunctionDef, ast.ClassDef)):
+                found.add(node.name)
+            elif isinstance(node, ast.AnnAssign):
+                found.add(node.target.id)
+        return {name for name in found if not name.startswith("_")}
+
+    stub = ast.parse((SOURCE / "python" / "vekgeom.pyi").read_text())
+    assert names(stub.body) == {name for name in dir(vekgeom) if not name.startswith("_")}
+    for node in stub.body:
+        if isinstance(node, ast.ClassDef) and node.name != "Error":  # Error's `result` is set when raised
+            offered = {name for name in vars(getattr(vekgeom, node.name)) if not name.startswith("_")}
+            assert names(node.body) == offered, node.name
