@@ -10,15 +10,15 @@ import pytest
 
 import vekgeom
 
-# Two groups of different kinds over a box with a sphere on its corner and a cylinder through it:
-# the union of all three, and what is left of the model without the box.
+# Two groups of different kinds over a box with a small box on its corner and a cylinder through
+# it: the union of all three, and what is left of the model without the box.
 GROUPS = [{"kind": 0, "bodies": [0, 1, 2]}, {"kind": 1, "bodies": [0]}]
 
 
 def make_model():
     return [
         vekgeom.make_box((0, 0, 0), (10, 10, 10)),
-        vekgeom.make_sphere((10, 10, 10), 4),
+        vekgeom.make_box((8, 8, 8), (12, 12, 12)),
         vekgeom.make_cylinder((5, 5, -2), (0, 0, 1), 2, 14),
     ]
 

@@ -9,12 +9,16 @@ from conftest import make_model
 
 
 def test_bodies_made_in_code_measure_as_their_primitives(model):
-    box, sphere, cylinder = model
+    box = model[0]
     assert (box.kind, box.faces, box.box) == ("solid", 6, (0.0, 0.0, 0.0, 10.0, 10.0, 10.0))
-    assert box.volume == pytest.approx(1000.0)
-    assert sphere.volume == pytest.approx(4 / 3 * math.pi * 4**3, rel=1e-6)
-    assert cylinder.volume == pytest.approx(math.pi * 4 * 14, rel=1e-6)
-    assert cylinder.faces == 3
+    made = [
+        (box, 1000.0, 6),
+        (vekgeom.make_cylinder((5, 5, -2), (0, 0, 1), 2, 14), math.pi * 4 * 14, 3),
+        (vekgeom.make_cone((0, 0, 0), (1, 0, 0), 2, 0, 3), math.pi * 4, 2),
+        (vekgeom.make_sphere((1, 2, 3), 4), 4 / 3 * math.pi * 4**3, 1),
+    ]
+    for body, volume, faces in made:
+        assert (body.volume, body.faces) == (pytest.approx(volume, rel=1e-6), faces)
     # Equal primitives made apart are two bodies with GUIDs of their own.
     again = vekgeom.make_box((0, 0, 0), (10, 10, 10))
     assert again != box and again.guid != box.guid

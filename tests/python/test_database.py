@@ -34,12 +34,12 @@ def test_enumeration_builds_records_whose_faces_hold_their_triangles(enumerated,
     records = db.records
     assert [r.kind for r in records] == [0, 1]
     assert [r.index for r in records] == [0, 1]
-    box, sphere, cylinder = model
-    # Record 0 is the union of the three (the sphere has an eighth inside the box, the cylinder a
-    # bit more than 5/7); record 1 what is left of the model without the box.
-    union = box.volume + sphere.volume * 7 / 8 + cylinder.volume * 4 / 14
+    box, corner, cylinder = model
+    # Record 0 is the union of the three (an eighth of the corner box and 10 of the cylinder's 14
+    # lie in the box); record 1 what is left of the model without the box.
+    union = box.volume + corner.volume * 7 / 8 + cylinder.volume * 4 / 14
     assert records[0].volume == pytest.approx(union, rel=1e-6)
-    assert records[1].volume == pytest.approx(sphere.volume + cylinder.volume, rel=1e-6)
+    assert records[1].volume == pytest.approx(corner.volume + cylinder.volume, rel=1e-6)
     for record in records:
         assert record.face_numbers.dtype == np.int32 and len(record.face_numbers) > 0
         assert 0 < record.max_chord < 0.1

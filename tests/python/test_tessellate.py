@@ -8,7 +8,8 @@ from conftest import face_area
 
 
 def test_bodies_tessellate_into_their_surfaces(model):
-    box, sphere, cylinder = model
+    box = model[0]
+    model[1] = vekgeom.make_sphere((10, 10, 10), 4)
     coarse = vekgeom.tessellate(model)
     fine = vekgeom.tessellate(model, fine=True)
     for body in coarse + fine:

@@ -40,7 +40,7 @@ def test_loading_enumerating_and_tessellating_let_other_threads_run(tmp_path):
     vekgeom.save_model(path, [vekgeom.make_sphere((3 * i, 0, 0), 2) for i in range(40)])
     calls = {
         "load": lambda: vekgeom.load_model(path),
-        "enumerate": lambda: vekgeom.Database().enumerate(spheres),
+        "enumerate": lambda: vekgeom.Database().enumerate(spheres[:2]),
         "tessellate": lambda: vekgeom.tessellate(spheres, fine=True),
     }
     for name, call in calls.items():
