@@ -7,7 +7,8 @@
 The same work through both, each round in a fresh process of each side, timed inside it
 (bench/python_overhead_bench.cpp is the C++ side):
   enumerate   load the model with content GUIDs and enumerate it (vekgeom enumerate's defaults)
-  read        list the records and read every face's and overlap piece's triangles (into numpy)
+  read        list the records and read every face's and overlap piece's triangles (into numpy
+              with Database.triangles; the mean of 20 passes); also shown through Database.face()
   tessellate  tessellate every body as `vekgeom tessellate` does (into numpy)
 Rounds alternate the sides; medians are compared. The model defaults to as1-oc-214.stp in
 ../shared/models beside the repository, or where that is missing to a plate with bolts made in
@@ -26,6 +27,8 @@ import tempfile
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+# Reading is quick: it is timed over several passes (as on the C++ side).
+READ_PASSES = 20
 
 
 def python_round(model):
@@ -37,15 +40,23 @@ def python_round(model):
     db = vekgeom.Database()
     db.enumerate(bodies)
     enumerated = time.perf_counter()
-    triangles = 0
-    for record in db.records:
-        for numbers in (record.face_numbers, record.overlap_numbers):
-            for number in numbers.tolist():
-                triangles += len(db.face(number).triangles)
+    for _ in range(READ_PASSES):
+        triangles = 0
+        for record in db.records:
+            for numbers in (record.face_numbers, record.overlap_numbers):
+                for array in db.triangles(numbers):
+                    triangles += len(array)
     read = time.perf_counter()
+    for _ in range(READ_PASSES):
+        for record in db.records:
+            for numbers in (record.face_numbers, record.overlap_numbers):
+                for number in numbers.tolist():
+                    len(db.face(number).triangles)
+    faces = time.perf_counter()
     tessellated = sum(len(body.triangles) for body in vekgeom.tessellate(bodies))
     done = time.perf_counter()
-    return {"enumerate": enumerated - start, "read": read - enumerated, "tessellate": done - read,
+    return {"enumerate": enumerated - start, "read": (read - enumerated) / READ_PASSES,
+            "read by face": (faces - read) / READ_PASSES, "tessellate": done - faces,
             "triangles": triangles, "tessellated": tessellated}
 
 
@@ -105,10 +116,15 @@ def compare(args):
     print(f"python_overhead: {args.model}, {args.rounds} rounds of each side (medians, seconds)")
     print(f"  {'':28}{'C++':>10}{'Python':>10}{'ratio':>8}{'goal':>8}")
     failed = False
-    for name, phases, goal in (("enumerate", ("enumerate",), None), ("tessellate", ("tessellate",), None),
-                               ("enumerate + tessellate", ("enumerate", "tessellate"), 1.05),
-                               ("read every face's triangles", ("read",), 1.2)):
-        c, p = median(cpp, *phases), median(python, *phases)
+    rows = (  # name, the C++ side's phases, the Python side's, goal
+        ("enumerate", ("enumerate",), ("enumerate",), None),
+        ("tessellate", ("tessellate",), ("tessellate",), None),
+        ("enumerate + tessellate", ("enumerate", "tessellate"), ("enumerate", "tessellate"), 1.05),
+        ("read every face's triangles", ("read",), ("read",), 1.2),
+        ("  the same by Database.face()", ("read",), ("read by face",), None),
+    )
+    for name, cpp_phases, python_phases, goal in rows:
+        c, p = median(cpp, *cpp_phases), median(python, *python_phases)
         ratio = p / c
         verdict = "" if goal is None else f"{'<=' if ratio <= goal else '> '}{goal}"
         failed |= goal is not None and ratio > goal

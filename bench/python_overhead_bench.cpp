@@ -1,7 +1,8 @@
 // The C++ side of bench/python_overhead.py: the work of the Python module's benchmark done
 // through the C++ interfaces in one process, each phase timed inside it, printed as JSON:
 //   enumerate:  the model loaded with content GUIDs and enumerated (vekgeom enumerate's defaults)
-//   read:       every record walked and the triangles of its faces and overlap pieces read
+//   read:       every record walked and the triangles of its faces and overlap pieces read (the
+//               mean of several passes)
 //   tessellate: every body tessellated face by face, as `vekgeom tessellate` does
 //
 //   python_overhead_bench MODEL.step
@@ -13,12 +14,43 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/bench_timing.h"
+#include "database/database_parts.h"
 #include "tessellation/box_helpers.h"
 #include "tools/enumeration_run.h"
 #include "tools/model_bodies.h"
 #include "vek/exports.h"
 
 using vek_bench::Seconds;
+
+namespace {
+
+// Reading is quick: it is timed over several passes, each as the Python side does it.
+constexpr int kReadPasses = 20;
+
+// Walks the records and reads the triangles of their faces and overlap pieces.
+void ReadEveryFace(IVEKGeometryDatabase& db, long long& triangles) {
+  vek::PartsOf(db)->records.Rewind();
+  vek_long count = 0;
+  db.GetGeometryCount(count);
+  for (vek_long i = 0; i < count; ++i) {
+    vek_shared_array<shared_ptr<IVEKBody>> bodies;
+    vek_shared_array<vek_long> faces, linked;
+    vek_long faceTriangles = 0, linkedTriangles = 0, kind = 0;
+    GUID id;
+    double deviation = 0.0;
+    db.GetNextGeometry(bodies, faces, linked, faceTriangles, linkedTriangles, kind, id, deviation);
+    for (const vek_shared_array<vek_long>* numbers : {&faces, &linked}) {
+      for (vek_long number : *numbers) {
+        vek_shared_array<float> positions, normals, firstAxes, secondAxes;
+        vek_long n = 0;
+        db.GetFaceTessellation(number, positions, normals, firstAxes, secondAxes, n);
+        triangles += n;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -47,25 +79,12 @@ int main(int argc, char** argv) {
 
   long long triangles = 0;
   const double read = Seconds([&] {
-    vek_long count = 0;
-    db->GetGeometryCount(count);
-    for (vek_long i = 0; i < count; ++i) {
-      vek_shared_array<shared_ptr<IVEKBody>> bodies;
-      vek_shared_array<vek_long> faces, linked;
-      vek_long faceTriangles = 0, linkedTriangles = 0, kind = 0;
-      GUID id;
-      double deviation = 0.0;
-      db->GetNextGeometry(bodies, faces, linked, faceTriangles, linkedTriangles, kind, id, deviation);
-      for (const vek_shared_array<vek_long>* numbers : {&faces, &linked}) {
-        for (vek_long number : *numbers) {
-          vek_shared_array<float> positions, normals, firstAxes, secondAxes;
-          vek_long n = 0;
-          db->GetFaceTessellation(number, positions, normals, firstAxes, secondAxes, n);
-          triangles += n;
-        }
-      }
-    }
-  });
+                        for (int pass = 0; pass < kReadPasses; ++pass) {
+                          triangles = 0;
+                          ReadEveryFace(*db, triangles);
+                        }
+                      }) /
+                      kReadPasses;
 
   long long tessellated = 0;
   const double tessellate = Seconds([&] {
@@ -85,8 +104,11 @@ int main(int argc, char** argv) {
     }
   });
 
-  const nlohmann::json out = {{"enumerate", enumerate}, {"read", read},         {"tessellate", tessellate},
-                              {"triangles", triangles}, {"tessellated", tessellated}};
+  const nlohmann::json out = {{"enumerate", enumerate},
+                              {"read", read},
+                              {"tessellate", tessellate},
+                              {"triangles", triangles},
+                              {"tessellated", tessellated}};
   std::cout << out.dump() << "\n";
   return 0;
 }

@@ -84,13 +84,15 @@ struct Record {
   double maxChord = 0.0;
 };
 
+// A face as read; its arrays are made when asked for, over the buffers read.
 struct Face {
   vek_long number = 0;
   vek_long key = -1;
   vek_long attribute = -1;
-  py::array_t<vek_long> linked;
-  py::array_t<float> triangles;
-  py::array_t<float> normals;
+  vek_shared_array<vek_long> linkedNumbers;
+  vek_shared_array<float> positions;
+  vek_shared_array<float> normalFloats;
+  std::size_t triangleCount = 0;
 };
 
 std::string Guid(const GUID& id) { return VEKWideToUtf8(guid_utils::ToString(id)); }
@@ -192,7 +194,7 @@ py::list Records(const Database& database) {
     GUID id = guid_utils::null_guid();
     double maxDeviation = 0.0;
   };
-  std::vector<Walked> walked = InLibrary([&] {
+  std::vector<Walked> walked = BrieflyInLibrary([&] {
     vek::DatabaseParts& parts = database.Parts();
     IVEKGeometryDatabase& db = database.Use();
     std::vector<Walked> records(parts.records.Count());
@@ -222,29 +224,82 @@ py::list Records(const Database& database) {
 }
 
 Face ReadFace(const Database& database, vek_long number) {
-  vek_shared_array<float> positions, normals;
-  vek_shared_array<vek_long> linked;
   Face face;
   face.number = number;
-  const vek_long count = InLibrary([&] {
+  BrieflyInLibrary([&] {
     IVEKGeometryDatabase& db = database.Use();
-    CheckFaceNumber(db, number);
-    db.GetFaceAttribute(number, face.attribute);
+    if (db.GetFaceAttribute(number, face.attribute) != VEK_OK)
+      throw py::index_error("the database has no face numbered " + std::to_string(number));
     db.GetFaceKeyOfNumber(number, face.key);
-    db.GetLinkedFaceNumbers(number, linked);
+    db.GetLinkedFaceNumbers(number, face.linkedNumbers);
     vek_shared_array<float> firstAxes, secondAxes;
     vek_long triangles = 0;
-    const vek_long result = db.GetFaceTessellation(number, positions, normals, firstAxes, secondAxes, triangles);
+    const vek_long result =
+        db.GetFaceTessellation(number, face.positions, face.normalFloats, firstAxes, secondAxes, triangles);
     if (result != VEK_OK) ThrowResult("cannot read the triangles of face " + std::to_string(number), result);
     const std::size_t floats = 9 * static_cast<std::size_t>(triangles);
-    if (triangles < 0 || positions.size() < floats || normals.size() < floats)
+    if (triangles < 0 || face.positions.size() < floats || face.normalFloats.size() < floats)
       ThrowResult("cannot read the triangles of face " + std::to_string(number), VEK_INVALID_ARGUMENT);
-    return triangles;
+    face.triangleCount = static_cast<std::size_t>(triangles);
   });
-  face.linked = IntArray(std::move(linked));
-  face.triangles = TrianglesOver(std::move(positions), static_cast<std::size_t>(count), false);
-  face.normals = TrianglesOver(std::move(normals), static_cast<std::size_t>(count), false);
   return face;
+}
+
+// A read-only array over one of a face's buffers, which the Face object keeps alive.
+template <class T>
+py::object FaceArray(const py::object& self, vek_shared_array<T> Face::*buffer, bool triangles) {
+  const Face& face = self.cast<const Face&>();
+  const vek_shared_array<T>& values = face.*buffer;
+  static T empty[1] = {};
+  T* data = values.data() != nullptr ? values.data() : empty;
+  std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(values.size())};
+  if (triangles) shape = {static_cast<py::ssize_t>(face.triangleCount), 3, 3};
+  py::array_t<T> array(shape, data, self);
+  py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return std::move(array);
+}
+
+// Face numbers given as any sequence of whole numbers (a list, a record's int32 array).
+std::vector<vek_long> FaceNumbersOf(const py::object& numbers) {
+  const py::array array = py::array::ensure(numbers);
+  if (!array || (array.size() > 0 && array.dtype().kind() != 'i' && array.dtype().kind() != 'u') || array.ndim() > 1)
+    throw py::type_error("face numbers must be a sequence of whole numbers, not " + TypeName(numbers));
+  const auto values = py::array_t<vek_long, py::array::c_style | py::array::forcecast>::ensure(array);
+  return std::vector<vek_long>(values.data(), values.data() + values.size());
+}
+
+py::list FaceTriangles(const Database& database, const py::object& numbers, bool normals) {
+  struct Read {
+    vek_shared_array<float> positions, normals;
+    std::size_t triangles = 0;
+  };
+  const std::vector<vek_long> wanted = FaceNumbersOf(numbers);
+  std::vector<Read> read = BrieflyInLibrary([&] {
+    IVEKGeometryDatabase& db = database.Use();
+    std::vector<Read> out(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      vek_long attribute = -1, triangles = 0;
+      if (db.GetFaceAttribute(wanted[i], attribute) != VEK_OK)
+        throw py::index_error("the database has no face numbered " + std::to_string(wanted[i]));
+      vek_shared_array<float> firstAxes, secondAxes;
+      const vek_long result =
+          db.GetFaceTessellation(wanted[i], out[i].positions, out[i].normals, firstAxes, secondAxes, triangles);
+      const std::size_t floats = 9 * static_cast<std::size_t>(triangles);
+      if (result != VEK_OK || triangles < 0 || out[i].positions.size() < floats || out[i].normals.size() < floats)
+        ThrowResult("cannot read the triangles of face " + std::to_string(wanted[i]),
+                    result != VEK_OK ? result : VEK_INVALID_ARGUMENT);
+      out[i].triangles = static_cast<std::size_t>(triangles);
+    }
+    return out;
+  });
+  py::list arrays;
+  for (Read& face : read) {
+    py::array_t<float> triangles = TrianglesOver(std::move(face.positions), face.triangles, false);
+    if (normals)
+      arrays.append(py::make_tuple(triangles, TrianglesOver(std::move(face.normals), face.triangles, false)));
+    else arrays.append(triangles);
+  }
+  return arrays;
 }
 
 py::list BodyPieces(const Database& database, const py::object& body, vek_long record) {
@@ -335,14 +390,19 @@ void BindDatabase(py::module_& module) {
       .def_readonly("number", &Face::number, "The face number, unique in the database.")
       .def_readonly("key", &Face::key, "The stable face key of the input face it belongs to.")
       .def_readonly("attribute", &Face::attribute, "The face's attribute (-1 where there is none).")
-      .def_readonly("linked", &Face::linked, "The numbers of the faces linked with it (int32 array).")
-      .def_readonly("triangles", &Face::triangles,
-                    "The triangles' corners, float32 of shape (n, 3, 3): triangle, corner, x/y/z. Read-only:\n"
-                    "the array shares the library's buffer (and keeps it alive).")
-      .def_readonly("normals", &Face::normals, "The unit normals at the corners, like triangles.")
+      .def_property_readonly(
+          "linked", [](const py::object& self) { return FaceArray(self, &Face::linkedNumbers, false); },
+          "The numbers of the faces linked with it (int32 array).")
+      .def_property_readonly(
+          "triangles", [](const py::object& self) { return FaceArray(self, &Face::positions, true); },
+          "The triangles' corners, float32 of shape (n, 3, 3): triangle, corner, x/y/z. Read-only:\n"
+          "the array shares the library's buffer (and keeps it alive).")
+      .def_property_readonly(
+          "normals", [](const py::object& self) { return FaceArray(self, &Face::normalFloats, true); },
+          "The unit normals at the corners, like triangles.")
       .def("__repr__", [](const Face& f) {
         return "<vekgeom.Face " + std::to_string(f.number) + " key " + std::to_string(f.key) + ", " +
-               std::to_string(f.triangles.shape(0)) + " triangles>";
+               std::to_string(f.triangleCount) + " triangles>";
       });
 
   py::class_<Database>(module, "Database",
@@ -380,6 +440,12 @@ void BindDatabase(py::module_& module) {
       .def("face", &ReadFace, py::arg("number"),
            "face(self, number: int) -> Face\n\n"
            "The face with this number (IndexError for none).")
+      .def("triangles", &FaceTriangles, py::arg("numbers"), py::arg("normals") = false,
+           "triangles(self, numbers: Sequence[int], normals: bool = False) -> list[numpy.ndarray]\n\n"
+           "The triangles of many faces at once, as Face.triangles gives them (read-only float32 arrays\n"
+           "of shape (n, 3, 3) over the library's buffers), one per face number, in order; with\n"
+           "normals=True a (triangles, normals) tuple per face. Quicker than face() per face where\n"
+           "only the triangles are wanted.")
       .def("body_pieces", &BodyPieces, py::arg("body"), py::arg("record"),
            "body_pieces(self, body: Body | None, record: int) -> list[Body]\n\n"
            "The pieces of the body (a Body, or None for the domain box) that lie in the record's region\n"
@@ -393,7 +459,7 @@ void BindDatabase(py::module_& module) {
       .def_property_readonly(
           "bodies",
           [](const Database& database) {
-            const std::vector<shared_ptr<IVEKBody>> bodies = InLibrary([&] {
+            const std::vector<shared_ptr<IVEKBody>> bodies = BrieflyInLibrary([&] {
               const CBodyList& primary = database.Parts().model.primaryBodies;
               return std::vector<shared_ptr<IVEKBody>>(primary.begin(), primary.end());
             });
@@ -403,7 +469,7 @@ void BindDatabase(py::module_& module) {
       .def_property_readonly(
           "domain",
           [](const Database& database) {
-            const Box box = InLibrary([&] {
+            const Box box = BrieflyInLibrary([&] {
               const double* b = database.Parts().model.box;
               return Box{b[0], b[1], b[2], b[3], b[4], b[5]};
             });

@@ -24,6 +24,15 @@ auto InLibrary(Work&& work) -> decltype(work()) {
   return work();
 }
 
+// The same for short work (a query of what a database holds): it keeps the GIL unless another
+// thread is in the library, which saves the GIL's hand-over where it costs more than the work.
+template <class Work>
+auto BrieflyInLibrary(Work&& work) -> decltype(work()) {
+  std::unique_lock<std::recursive_mutex> lock(LibraryMutex(), std::try_to_lock);
+  if (lock.owns_lock()) return work();
+  return InLibrary(std::forward<Work>(work));
+}
+
 // Drops a handle of the library's: the last one destroys its object, which the library may be
 // using at the same time from another thread (a body's registry entry, a database's files).
 template <class Handle>

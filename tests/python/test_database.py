@@ -61,6 +61,23 @@ def test_enumeration_builds_records_whose_faces_hold_their_triangles(enumerated,
     assert [b.guid for b in db.bodies] == [b.guid for b in model]
 
 
+def test_many_faces_read_at_once_give_what_each_face_gives(enumerated):
+    db, _ = enumerated
+    numbers = np.concatenate([np.concatenate([r.face_numbers, r.overlap_numbers]) for r in db.records])
+    for read in (db.triangles(numbers), db.triangles(numbers.tolist(), normals=True)):
+        assert len(read) == len(numbers)
+        for number, arrays in zip(numbers.tolist(), read):
+            face = db.face(number)
+            triangles, normals = arrays if isinstance(arrays, tuple) else (arrays, face.normals)
+            assert np.array_equal(triangles, face.triangles) and np.array_equal(normals, face.normals)
+            assert not triangles.flags.writeable
+    assert db.triangles([]) == []
+    with pytest.raises(IndexError, match="no face numbered 99999"):
+        db.triangles([0, 99999])
+    with pytest.raises(TypeError, match="face numbers must be a sequence of whole numbers, not list"):
+        db.triangles([0.5])
+
+
 def test_a_single_box_has_six_faces_of_its_area():
     db = vekgeom.Database()
     db.enumerate([vekgeom.make_box((0, 0, 0), (10, 20, 30))], domain=(-5, -5, -5, 15, 25, 35))
