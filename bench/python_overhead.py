@@ -8,7 +8,7 @@ The same work through both, each round in a fresh process of each side, timed in
 (bench/python_overhead_bench.cpp is the C++ side):
   enumerate   load the model with content GUIDs and enumerate it (vekgeom enumerate's defaults)
   read        list the records and read every face's and overlap piece's triangles (into numpy
-              with Database.triangles; the mean of 20 passes); also shown through Database.face()
+              with Database.triangles; the mean of 200 passes); also shown through Database.face()
   tessellate  tessellate every body as `vekgeom tessellate` does (into numpy)
 Rounds alternate the sides; medians are compared. The model defaults to as1-oc-214.stp in
 ../shared/models beside the repository, or where that is missing to a plate with bolts made in
@@ -28,7 +28,7 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Reading is quick: it is timed over several passes (as on the C++ side).
-READ_PASSES = 20
+READ_PASSES = 200
 
 
 def python_round(model):

@@ -25,7 +25,7 @@ using vek_bench::Seconds;
 namespace {
 
 // Reading is quick: it is timed over several passes, each as the Python side does it.
-constexpr int kReadPasses = 20;
+constexpr int kReadPasses = 200;
 
 // Walks the records and reads the triangles of their faces and overlap pieces.
 void ReadEveryFace(IVEKGeometryDatabase& db, long long& triangles) {
