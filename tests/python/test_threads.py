@@ -37,7 +37,7 @@ def test_loading_enumerating_and_tessellating_let_other_threads_run(tmp_path):
     # Large enough that each call lasts well beyond Python's switch interval.
     spheres = [vekgeom.make_sphere((3 * i, 0, 0), 2 + 0.1 * i) for i in range(12)]
     path = tmp_path / "spheres.step"
-    vekgeom.save_model(path, [vekgeom.make_sphere((3 * i, 0, 0), 2) for i in range(40)])
+    vekgeom.save_model(path, [vekgeom.make_sphere((3 * i, 0, 0), 2) for i in range(150)])
     calls = {
         "load": lambda: vekgeom.load_model(path),
         "enumerate": lambda: vekgeom.Database().enumerate(spheres[:2]),
