@@ -7,14 +7,20 @@
 #include <filesystem>
 #include <system_error>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -26,9 +32,12 @@
 #include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Ax2.hxx>
 
 namespace vek_bench {
@@ -145,6 +154,168 @@ TopoDS_Shape Simple() {
   return Compound(parts);
 }
 
+// A closed wire through the points, cut into `edges` edges of one periodic B-spline curve.
+TopoDS_Wire SplineLoop(const std::vector<gp_Pnt>& points, int edges) {
+  Handle(TColgp_HArray1OfPnt) array = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) array->SetValue(static_cast<int>(i) + 1, points[i]);
+  GeomAPI_Interpolate interpolation(array, /*periodic=*/Standard_True, 1e-7);
+  interpolation.Perform();
+  if (!interpolation.IsDone()) return TopoDS_Wire();
+  const Handle(Geom_BSplineCurve) curve = interpolation.Curve();
+  const double first = curve->FirstParameter();
+  const double length = curve->LastParameter() - first;
+  BRepBuilderAPI_MakeWire wire;
+  for (int e = 0; e < edges; ++e)
+    wire.Add(BRepBuilderAPI_MakeEdge(curve, first + length * e / edges, first + length * (e + 1) / edges).Edge());
+  return wire.Wire();
+}
+
+// The hub of the fan: turned about z from a profile of lines (a bore, its chamfers, flat ends:
+// a cylinder, cones, planes) and B-spline edges (surfaces of revolution): a rim, a flank of three
+// edges that the blades cut through, and a rounded shoulder of two.
+TopoDS_Shape FanHub() {
+  const auto at = [](double r, double z) { return gp_Pnt(r, 0, z); };
+  BRepBuilderAPI_MakeWire profile;
+  const auto line = [&](double r0, double z0, double r1, double z1) {
+    profile.Add(BRepBuilderAPI_MakeEdge(at(r0, z0), at(r1, z1)).Edge());
+  };
+  // A B-spline edge from (r0, z0) to (r1, z1) through the points between.
+  const auto spline = [&](const std::vector<std::pair<double, double>>& points) {
+    Handle(TColgp_HArray1OfPnt) array = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+      array->SetValue(static_cast<int>(i) + 1, at(points[i].first, points[i].second));
+    GeomAPI_Interpolate interpolation(array, /*periodic=*/Standard_False, 1e-7);
+    interpolation.Perform();
+    if (interpolation.IsDone()) profile.Add(BRepBuilderAPI_MakeEdge(interpolation.Curve()).Edge());
+  };
+  line(11.5, 0, 31, 0);
+  spline({{31, 0}, {32.2, 0.7}, {32.8, 1.7}, {33, 3}});
+  spline({{33, 3}, {33.2, 6}, {33.1, 8}, {32.8, 10.5}});
+  spline({{32.8, 10.5}, {32.4, 13}, {31.8, 15.5}, {31, 18}});
+  spline({{31, 18}, {30, 20.5}, {28.8, 23}, {26, 27}});
+  spline({{26, 27}, {25, 28.3}, {23.2, 29.1}, {21, 29.6}});
+  spline({{21, 29.6}, {19.6, 29.9}, {18, 30}});
+  line(18, 30, 11.5, 30);
+  line(11.5, 30, 10, 28.5);
+  line(10, 28.5, 10, 1.5);
+  line(10, 1.5, 11.5, 0);
+  if (!profile.IsDone()) return TopoDS_Shape();
+  const TopoDS_Face section = BRepBuilderAPI_MakeFace(profile.Wire(), /*onlyPlane=*/Standard_True).Face();
+  return BRepPrimAPI_MakeRevol(section, gp_Ax1(gp::Origin(), gp::DZ()), 2 * kPi).Shape();
+}
+
+// A fan blade from inside the hub out to its tip: twisted, swept airfoils lofted into eight B-spline
+// faces and a planar tip.
+TopoDS_Shape FanBlade(double phi) {
+  const int sections = 6;
+  const int points = 24;
+  const gp_XYZ d(std::cos(phi), std::sin(phi), 0);
+  const gp_XYZ t(-std::sin(phi), std::cos(phi), 0);
+  std::vector<std::vector<gp_Pnt>> airfoils(sections);
+  for (int s = 0; s < sections; ++s) {
+    const double f = s / (sections - 1.0);
+    const double rho = 17.0 + 53.0 * f;
+    const double chord = 30.0 + 24.0 * f - 30.0 * f * f;
+    const double thickness = 5.0 - 2.5 * f;
+    const double stagger = 1.1 - 0.4 * f;
+    const double sweep = 5.0 * f * f;
+    for (int i = 0; i < points; ++i) {
+      const double theta = 2 * kPi * i / points;
+      const double u = 0.5 * chord * std::cos(theta);
+      const double v = thickness * std::sin(theta) * (1.0 + 0.4 * std::cos(theta)) +
+                       (1.5 + 0.8 * f) * std::cos(theta) * std::cos(theta);
+      const double across = u * std::cos(stagger) - v * std::sin(stagger) + sweep;
+      const double up = u * std::sin(stagger) + v * std::cos(stagger);
+      airfoils[s].push_back(gp_Pnt(rho * d + across * t + gp_XYZ(0, 0, 15.0 + up)));
+    }
+  }
+  return Loft(airfoils, 8);
+}
+
+// A fan as one solid of some 270 faces: blades trimmed by the hub they stand in and splitting its
+// flank, kidney pockets (surfaces of extrusion) and drilled, countersunk holes (cones, cylinders)
+// in the hub's back, their rims rounded (tori).
+TopoDS_Shape Fan() {
+  const int blades = 11;
+  const TopoDS_Shape hub = FanHub();
+  if (hub.IsNull()) return TopoDS_Shape();
+  TopTools_ListOfShape arguments;
+  arguments.Append(hub);
+  TopTools_ListOfShape bladeShapes;
+  for (int b = 0; b < blades; ++b) {
+    const TopoDS_Shape blade = FanBlade(2 * kPi * b / blades);
+    if (blade.IsNull()) return TopoDS_Shape();
+    bladeShapes.Append(blade);
+  }
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(arguments);
+  fuse.SetTools(bladeShapes);
+  fuse.Build();
+  if (!fuse.IsDone() || fuse.HasErrors()) return TopoDS_Shape();
+  fuse.SimplifyResult();
+  TopoDS_Shape fan = fuse.Shape();
+
+  TopTools_ListOfShape tools;
+  // Three kidney pockets in the back: closed B-spline outlines of nine edges, extruded.
+  for (int k = 0; k < 3; ++k) {
+    const double a0 = 2 * kPi * k / 3;
+    std::vector<gp_Pnt> outline;
+    for (int i = 0; i < 12; ++i) {
+      const double a = a0 - 0.35 + 0.7 * i / 11;
+      outline.push_back(gp_Pnt(27 * std::cos(a), 27 * std::sin(a), -1));
+    }
+    for (int i = 0; i < 12; ++i) {
+      const double a = a0 + 0.3 - 0.6 * i / 11;
+      outline.push_back(gp_Pnt(16 * std::cos(a), 16 * std::sin(a), -1));
+    }
+    const TopoDS_Wire wire = SplineLoop(outline, 9);
+    if (wire.IsNull()) return TopoDS_Shape();
+    const TopoDS_Face floor = BRepBuilderAPI_MakeFace(wire, /*onlyPlane=*/Standard_True).Face();
+    tools.Append(BRepPrimAPI_MakePrism(floor, gp_Vec(0, 0, 14)).Shape());
+  }
+  // Six countersunk blind holes and twelve chamfered drilled ones in the back.
+  const auto at = [](double r, double a, double z) { return gp_Pnt(r * std::cos(a), r * std::sin(a), z); };
+  for (int k = 0; k < 6; ++k) {
+    const double a = 2 * kPi * (k + 0.5) / 6;
+    tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(at(21, a, -2), gp::DZ()), 2.8, 2).Solid());
+    tools.Append(BRepPrimAPI_MakeCone(gp_Ax2(at(21, a, 0), gp::DZ()), 2.8, 1.6, 1.2).Solid());
+    tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(at(21, a, 1.2), gp::DZ()), 1.6, 12.8).Solid());
+    tools.Append(BRepPrimAPI_MakeCone(gp_Ax2(at(21, a, 14), gp::DZ()), 1.6, 0.0, 1.0).Solid());
+  }
+  for (int k = 0; k < 12; ++k) {
+    const double a = 2 * kPi * (k + 0.5) / 12;
+    tools.Append(BRepPrimAPI_MakeCone(gp_Ax2(at(29, a, -1), gp::DZ()), 2.6, 1.0, 1.6).Solid());
+    tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(at(29, a, 0.5), gp::DZ()), 1.0, 6).Solid());
+    tools.Append(BRepPrimAPI_MakeCone(gp_Ax2(at(29, a, 6.5), gp::DZ()), 1.0, 0.0, 0.6).Solid());
+  }
+  TopTools_ListOfShape solid;
+  solid.Append(fan);
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(solid);
+  cut.SetTools(tools);
+  cut.Build();
+  if (!cut.IsDone() || cut.HasErrors()) return TopoDS_Shape();
+  fan = cut.Shape();
+
+  // Round the holes' rims in the back face, where a cone meets the plane: tori.
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  TopExp::MapShapesAndAncestors(fan, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  BRepFilletAPI_MakeFillet fillet(fan);
+  for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+    const TopTools_ListOfShape& faces = edgeFaces(i);
+    if (faces.Extent() != 2) continue;
+    const GeomAbs_SurfaceType first = BRepAdaptor_Surface(TopoDS::Face(faces.First())).GetType();
+    const GeomAbs_SurfaceType last = BRepAdaptor_Surface(TopoDS::Face(faces.Last())).GetType();
+    if ((first == GeomAbs_Plane && last == GeomAbs_Cone) || (first == GeomAbs_Cone && last == GeomAbs_Plane))
+      fillet.Add(0.3, TopoDS::Edge(edgeFaces.FindKey(i)));
+  }
+  fillet.Build();
+  if (!fillet.IsDone()) return TopoDS_Shape();
+  fan = fillet.Shape();
+  if (!BRepCheck_Analyzer(fan).IsValid()) return TopoDS_Shape();
+  return fan;
+}
+
 bool EndsWith(std::string text, const std::string& tail) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -157,6 +328,8 @@ const std::vector<BenchModel>& BuiltInModels() {
       {"freeform-part", "one solid of 400 B-spline faces lofted through wavy rings, and two planar caps", FreeFormPart},
       {"blades", "24 lofted blades of 10 faces each (8 B-spline) around a cylinder hub", Blades},
       {"simple", "a plate with 32 holes, 12 cylinders, 12 cones and 6 spheres", Simple},
+      {"fan", "one solid: 11 lofted blades trimmed by a turned hub, extruded pockets, drilled holes, rounded rims",
+       Fan},
   };
   return models;
 }

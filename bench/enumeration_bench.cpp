@@ -1,25 +1,33 @@
 // Enumerating a model into geometry records against the raw kernel doing the work a user would
 // otherwise do to get the regions and their mesh: OCCT's general fuse of all solids with the
-// domain box, then meshing its result at the enumeration's chord tolerance. Also times a second
-// enumeration on the unchanged input, which must reuse everything.
+// domain box, then meshing its result at the enumeration's chord tolerance. Both sides run on one
+// thread and on all threads (the library's thread count; OCCT's parallel mode), side by side in
+// one run. Also times a second enumeration on the unchanged input, which must reuse everything.
 //
-//   enumeration_bench [MODEL.step|MODEL.brep|""] [repetitions]
+//   enumeration_bench [MODEL...] [--repetitions N | N]
 //
-// Without a model, an assembly made in code is used: two plates, bolts through them, nuts and
-// washers on the bolts. The default groups and domain are those of `vekgeom enumerate`: one
-// kind-0 group of every solid, the model's box enlarged by a tenth of its diagonal on every side.
-// Both sides read the same file; repetitions alternate the two sides and medians are compared.
+// A MODEL is a STEP or BREP file, or one made in code:
+//   overlapping    two plates, bolts through them, nuts and washers: volumes that overlap
+//                  (the default when no model is named)
+//   contact:N      N solids (a multiple of 8) of units whose parts touch face to face: stacked
+//                  plates, bolts in holes, a bracket bolted to the plates, a shaft through a
+//                  bearing block
+//   series         contact:8, contact:32, contact:128 and contact:512, with the time per solid
+//                  compared along the series
+// The default groups and domain are those of `vekgeom enumerate`: one kind-0 group of every
+// solid, the model's box enlarged by a tenth of its diagonal on every side. Both sides read the
+// same file; repetitions alternate the sides and medians are compared.
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
@@ -33,6 +41,12 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "bench/assembly_models.h"
+#include "bench/bench_models.h"
 #include "bench/bench_timing.h"
 #include "tessellation/box_helpers.h"
 #include "vek/exports.h"
@@ -44,8 +58,10 @@ using vek_bench::Seconds;
 
 namespace {
 
+constexpr int kSeriesSolids[] = {8, 32, 128, 512};
+
 // Plates, bolts, nuts and washers: solids that overlap and touch as in a real assembly.
-std::vector<shared_ptr<IVEKTopolBody>> MakeAssembly() {
+std::vector<shared_ptr<IVEKTopolBody>> MakeOverlappingAssembly() {
   const double z[3] = {0, 0, 1};
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   const double lower[2][3] = {{0, 0, 0}, {200, 100, 10}};
@@ -82,21 +98,42 @@ TopoDS_Shape ReadShape(const std::string& path) {
   return reader.OneShape();
 }
 
-// The raw kernel: general fuse of every solid with the domain box, then its mesh.
-void FuseAndMesh(const TopoDS_Shape& model, const double domain[6], double deflection) {
+// The raw kernel: general fuse of every solid with the domain box, then its mesh, in OCCT's serial
+// or parallel mode.
+void FuseAndMesh(const TopoDS_Shape& model, const double domain[6], double deflection, bool parallel) {
   TopTools_ListOfShape arguments;
   for (TopExp_Explorer solid(model, TopAbs_SOLID); solid.More(); solid.Next()) arguments.Append(solid.Current());
   arguments.Append(
       BRepPrimAPI_MakeBox(gp_Pnt(domain[0], domain[1], domain[2]), gp_Pnt(domain[3], domain[4], domain[5])).Shape());
   BRepAlgoAPI_BuilderAlgo fuse;
   fuse.SetArguments(arguments);
+  fuse.SetRunParallel(parallel);
   fuse.Build();
   if (!fuse.IsDone()) {
     std::fprintf(stderr, "enumeration_bench: the general fuse failed:\n");
     fuse.DumpErrors(std::cerr);
     std::exit(1);
   }
-  BRepMesh_IncrementalMesh mesh(fuse.Shape(), deflection, Standard_False, 0.5, Standard_False);
+  BRepMesh_IncrementalMesh mesh(fuse.Shape(), deflection, Standard_False, 0.5, parallel);
+}
+
+// How much faster `threads` threads do work that divides perfectly than one thread, now: on a
+// machine shared with other work, the ceiling for every "1 / N" ratio measured beside it.
+double Headroom(int threads) {
+  const auto spin = [](std::size_t begin, std::size_t end) {
+    volatile double sink = 0.0;
+    for (std::size_t i = begin; i < end; ++i) sink = sink + std::sin(static_cast<double>(i));
+  };
+  constexpr std::size_t kSteps = 20000000;
+  const double serial = Seconds([&] { spin(0, kSteps); });
+  tbb::task_arena arena(threads);
+  const double parallel = Seconds([&] {
+    arena.execute([&] {
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, kSteps, kSteps / 64),
+                        [&](const tbb::blocked_range<std::size_t>& range) { spin(range.begin(), range.end()); });
+    });
+  });
+  return serial / parallel;
 }
 
 struct Enumeration {
@@ -144,29 +181,44 @@ void Summarise(Enumeration& run) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string path = argc > 1 ? argv[1] : "";
-  const std::string label = path.empty() ? "(an assembly made in code)" : path;
-  const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  std::string error;
-  std::string made;
-  if (path.empty()) {
-    made = (std::filesystem::temp_directory_path() / ("enumeration_bench_" + std::to_string(::getpid()) + ".brep"))
-               .string();
-    if (VEK_System::SaveModel(made, MakeAssembly(), error) != VEK_OK) {
-      std::fprintf(stderr, "enumeration_bench: %s\n", error.c_str());
-      return 1;
-    }
-    path = made;
-  }
-
+// Fresh bodies of the model for one run, so that nothing the kernel cached for one run helps the next.
+std::vector<shared_ptr<IVEKBody>> FreshBodies(const std::string& path) {
   std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
+  std::string error;
   if (VEK_System::LoadModel(path, kernelBodies, error) != VEK_OK) {
     std::fprintf(stderr, "enumeration_bench: %s\n", error.c_str());
-    return 1;
+    std::exit(1);
   }
+  std::vector<shared_ptr<IVEKBody>> bodies;
+  for (const auto& kernel : kernelBodies) bodies.push_back(VEK_Geometry::Instance(kernel, guid_utils::CreateUUID()));
+  return bodies;
+}
+
+struct Model {
+  std::string label;
+  std::string path;
+  bool inSeries = false;
+};
+
+struct Figures {
+  std::string label;
+  std::size_t bodies = 0;
+  bool inSeries = false;
+  Enumeration last;
+  double enumSerial = 0, enumParallel = 0, again = 0, occtSerial = 0, occtParallel = 0, headroom = 0;
+};
+
+Figures Measure(const Model& model, int repetitions, int threads) {
+  Figures figures;
+  figures.label = model.label;
+  figures.inSeries = model.inSeries;
+  std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
+  std::string error;
+  if (VEK_System::LoadModel(model.path, kernelBodies, error) != VEK_OK) {
+    std::fprintf(stderr, "enumeration_bench: %s\n", error.c_str());
+    std::exit(1);
+  }
+  figures.bodies = kernelBodies.size();
   double domain[6];
   vek::UnionBox(kernelBodies, domain);
   const double margin = 0.1 * vek::BoxDiagonal(domain);
@@ -174,37 +226,171 @@ int main(int argc, char** argv) {
     domain[k] -= margin;
     domain[k + 3] += margin;
   }
+  kernelBodies.clear();
 
-  std::vector<double> library, again, raw;
-  Enumeration last;
+  std::vector<double> enumSerial, enumParallel, again, occtSerial, occtParallel, headroom;
   for (int r = 0; r < repetitions; ++r) {
-    // Fresh bodies every time, so that nothing the kernel cached for one run helps the next.
-    std::vector<shared_ptr<IVEKTopolBody>> fresh;
-    VEK_System::LoadModel(path, fresh, error);
-    std::vector<shared_ptr<IVEKBody>> bodies;
-    for (const auto& kernel : fresh) bodies.push_back(VEK_Geometry::Instance(kernel, guid_utils::CreateUUID()));
-    Enumeration run;
-    library.push_back(Seconds([&] { Enumerate(run, bodies, domain); }));
-    again.push_back(Seconds([&] { Enumerate(run, bodies, domain); }));
-    Summarise(run);
-    const double deflection = run.maxDeviation;
-    const TopoDS_Shape copy = ReadShape(path);
-    raw.push_back(Seconds([&] { FuseAndMesh(copy, domain, deflection); }));
-    last = run;
+    headroom.push_back(Headroom(threads));
+    {
+      VEK_System::SetThreadCount(1);
+      const std::vector<shared_ptr<IVEKBody>> bodies = FreshBodies(model.path);
+      Enumeration run;
+      enumSerial.push_back(Seconds([&] { Enumerate(run, bodies, domain); }));
+      again.push_back(Seconds([&] { Enumerate(run, bodies, domain); }));
+      Summarise(run);
+      figures.last = run;
+    }
+    {
+      VEK_System::SetThreadCount(threads);
+      const std::vector<shared_ptr<IVEKBody>> bodies = FreshBodies(model.path);
+      Enumeration run;
+      enumParallel.push_back(Seconds([&] { Enumerate(run, bodies, domain); }));
+    }
+    const double deflection = figures.last.maxDeviation;
+    for (const bool parallel : {false, true}) {
+      const TopoDS_Shape copy = ReadShape(model.path);
+      (parallel ? occtParallel : occtSerial).push_back(Seconds([&] {
+        FuseAndMesh(copy, domain, deflection, parallel);
+      }));
+    }
   }
+  VEK_System::SetThreadCount(0);
+  figures.enumSerial = Median(enumSerial);
+  figures.enumParallel = Median(enumParallel);
+  figures.again = Median(again);
+  figures.occtSerial = Median(occtSerial);
+  figures.occtParallel = Median(occtParallel);
+  figures.headroom = Median(headroom);
+  return figures;
+}
 
-  if (!made.empty()) std::filesystem::remove(made);
-
-  const double libraryTime = Median(library);
-  const double againTime = Median(again);
-  const double rawTime = Median(raw);
-  std::printf("model %s: %zu bodies, %ld records, %lld triangles, chord tolerance %.4g, %d repetitions\n",
-              label.c_str(), kernelBodies.size(), static_cast<long>(last.records), last.triangles, last.maxDeviation,
+void PrintModel(const Figures& f, int repetitions, int threads) {
+  std::printf("\nmodel %s: %zu bodies, %ld records, %lld triangles, chord tolerance %.4g, %d repetitions\n",
+              f.label.c_str(), f.bodies, static_cast<long>(f.last.records), f.last.triangles, f.last.maxDeviation,
               repetitions);
-  std::printf("enumeration                   %8.3f s\n", libraryTime);
-  std::printf("OCCT general fuse + mesh      %8.3f s\n", rawTime);
-  std::printf("ratio                         %8.2f  (limit 2)\n", libraryTime / rawTime);
-  std::printf("second enumeration, unchanged %8.5f s = %.3f %% of the first  (limit 1 %%)\n", againTime,
-              100.0 * againTime / libraryTime);
+  std::printf("                                1 thread   %d threads   1 / %d\n", threads, threads);
+  std::printf("enumeration                   %8.3f s  %8.3f s   %6.2f  (goal >= 1.6 from 50 solids)\n", f.enumSerial,
+              f.enumParallel, f.enumSerial / f.enumParallel);
+  std::printf("OCCT general fuse + mesh      %8.3f s  %8.3f s   %6.2f\n", f.occtSerial, f.occtParallel,
+              f.occtSerial / f.occtParallel);
+  std::printf("enumeration / OCCT            %8.2f    %8.2f             (goal <= 1.0)\n", f.enumSerial / f.occtSerial,
+              f.enumParallel / f.occtParallel);
+  std::printf("enumeration per solid         %8.2f ms %8.2f ms\n", 1000.0 * f.enumSerial / f.bodies,
+              1000.0 * f.enumParallel / f.bodies);
+  std::printf("second enumeration, unchanged %8.5f s = %.3f %% of the first  (goal <= 1 %%)\n", f.again,
+              100.0 * f.again / f.enumSerial);
+  std::printf("headroom: %d threads did perfectly divided work %.2f x as fast as one meanwhile\n", threads, f.headroom);
+}
+
+void PrintSummary(const std::vector<Figures>& all, int threads) {
+  std::printf("\n%-28s %6s %9s %9s %9s %9s %8s %8s %8s %8s %8s %7s %8s\n", "model", "solids", "enum 1t", "enum Nt",
+              "OCCT 1t", "OCCT Nt", "e/O 1t", "e/O Nt", "e 1t/Nt", "O 1t/Nt", "ms/solid", "again%", "headroom");
+  for (const Figures& f : all)
+    std::printf("%-28s %6zu %8.3fs %8.3fs %8.3fs %8.3fs %8.2f %8.2f %8.2f %8.2f %8.2f %7.3f %8.2f\n", f.label.c_str(),
+                f.bodies, f.enumSerial, f.enumParallel, f.occtSerial, f.occtParallel, f.enumSerial / f.occtSerial,
+                f.enumParallel / f.occtParallel, f.enumSerial / f.enumParallel, f.occtSerial / f.occtParallel,
+                1000.0 * f.enumSerial / f.bodies, 100.0 * f.again / f.enumSerial, f.headroom);
+  std::printf(
+      "(Nt: %d threads. Goals: e/O 1t <= 1.0 on every model; e 1t/Nt >= 1.6 from 50 solids on 2 cores;\n"
+      " ms/solid within 1.5 x along the series; again%% <= 1.)\n",
+      threads);
+  double least = 0, most = 0;
+  for (const Figures& f : all) {
+    if (!f.inSeries) continue;
+    const double perSolid = f.enumSerial / f.bodies;
+    least = least == 0 ? perSolid : std::min(least, perSolid);
+    most = std::max(most, perSolid);
+  }
+  if (least > 0)
+    std::printf("series: time per solid from %.2f ms to %.2f ms, %.2f x  (goal <= 1.5)\n", 1000 * least, 1000 * most,
+                most / least);
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(c) != 0; });
+}
+
+// The model files made by this run, removed however it ends.
+std::vector<std::string>& MadeFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+void RemoveMadeFiles() {
+  std::error_code ignored;
+  for (const std::string& file : MadeFiles()) std::filesystem::remove(file, ignored);
+}
+
+std::string TemporaryPath(const std::string& name) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("enumeration_bench_" + name + "_" + std::to_string(::getpid()) + ".brep"))
+                               .string();
+  MadeFiles().push_back(path);
+  return path;
+}
+
+// Writes a contact assembly of `solids` solids to a file of ours.
+Model MakeContactModel(int solids, bool inSeries) {
+  const std::string name = "contact:" + std::to_string(solids);
+  if (solids < vek_bench::kSolidsPerUnit || solids % vek_bench::kSolidsPerUnit != 0) {
+    std::fprintf(stderr, "enumeration_bench: %s: the solids must be a multiple of %d\n", name.c_str(),
+                 vek_bench::kSolidsPerUnit);
+    std::exit(2);
+  }
+  const TopoDS_Shape shape = vek_bench::ContactAssembly(solids / vek_bench::kSolidsPerUnit);
+  std::string error;
+  Model model{name, TemporaryPath("contact_" + std::to_string(solids)), inSeries};
+  if (shape.IsNull() || !vek_bench::WriteModel(shape, model.path, error)) {
+    std::fprintf(stderr, "enumeration_bench: cannot make %s %s\n", name.c_str(), error.c_str());
+    std::exit(1);
+  }
+  return model;
+}
+
+Model MakeOverlappingModel() {
+  Model model{"overlapping", TemporaryPath("overlapping"), false};
+  std::string error;
+  if (VEK_System::SaveModel(model.path, MakeOverlappingAssembly(), error) != VEK_OK) {
+    std::fprintf(stderr, "enumeration_bench: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return model;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::atexit(RemoveMadeFiles);
+  int repetitions = 3;
+  std::vector<Model> models;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if ((argument == "--repetitions" || argument == "-r") && i + 1 < argc) {
+      repetitions = std::max(1, std::atoi(argv[++i]));
+    } else if (AllDigits(argument)) {
+      repetitions = std::max(1, std::atoi(argument.c_str()));
+    } else if (argument == "overlapping") {
+      models.push_back(MakeOverlappingModel());
+    } else if (argument == "series") {
+      for (const int solids : kSeriesSolids) models.push_back(MakeContactModel(solids, true));
+    } else if (argument.rfind("contact:", 0) == 0) {
+      models.push_back(MakeContactModel(std::atoi(argument.c_str() + 8), false));
+    } else if (std::filesystem::is_regular_file(argument)) {
+      models.push_back(Model{argument, argument, false});
+    } else {
+      std::fprintf(stderr, "enumeration_bench: no model file at %s\n", argument.c_str());
+      return 2;
+    }
+  }
+  if (models.empty()) models.push_back(MakeOverlappingModel());
+
+  const int threads = VEK_System::GetThreadCount();
+  std::vector<Figures> all;
+  for (const Model& model : models) {
+    all.push_back(Measure(model, repetitions, threads));
+    PrintModel(all.back(), repetitions, threads);
+    std::fflush(stdout);
+  }
+  PrintSummary(all, threads);
   return 0;
 }

@@ -28,6 +28,7 @@
 #include "bench/bench_models.h"
 #include "bench/bench_timing.h"
 #include "bench/occt_reading.h"
+#include "object_model/boost_names.h"
 #include "vek/system_helpers.h"
 
 using vek_bench::Median;

@@ -15,6 +15,7 @@
 
 #include "bench/bench_timing.h"
 #include "database/database_parts.h"
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 #include "tools/enumeration_run.h"
 #include "tools/model_bodies.h"

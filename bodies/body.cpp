@@ -2,6 +2,7 @@
 #include <map>
 
 #include "bodies/topol_body_reader.h"
+#include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 #include "vek/body_object.h"
 #include "vek/utils.h"

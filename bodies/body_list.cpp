@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bodies/kernel_boolean.h"
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 #include "vek/body_object.h"
 

@@ -6,6 +6,7 @@
 
 #include <boost/function.hpp>
 
+#include "object_model/boost_names.h"
 #include "vek/body.h"
 
 namespace vek {

@@ -9,6 +9,7 @@
 #include "bodies/body_record.h"
 #include "bodies/topol_body_reader.h"
 #include "object_model/binary_io.h"
+#include "object_model/boost_names.h"
 #include "vek/exports.h"
 
 namespace vek {

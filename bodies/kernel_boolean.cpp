@@ -1,4 +1,5 @@
 #include "bodies/kernel_boolean.h"
+#include "object_model/boost_names.h"
 
 namespace vek {
 

@@ -3,6 +3,7 @@
 
 #include <istream>
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
 
 namespace vek {

@@ -2,6 +2,7 @@
 
 #include "database/database_parts.h"
 #include "database/geometry_collection.h"
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 
 namespace vek {

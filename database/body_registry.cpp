@@ -2,6 +2,7 @@
 
 #include "bodies/body_record.h"
 #include "database/database_archive.h"
+#include "object_model/boost_names.h"
 #include "vek/body_object.h"
 
 namespace vek {

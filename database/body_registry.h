@@ -7,6 +7,7 @@
 
 #include <boost/weak_ptr.hpp>
 
+#include "object_model/boost_names.h"
 #include "vek/body.h"
 
 namespace vek {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/geometry_db.h"
+#include "object_model/boost_names.h"
 #include "vek/body_object.h"
 
 namespace vek {

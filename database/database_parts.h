@@ -10,6 +10,7 @@
 #include "database/geometry_records.h"
 #include "database/piece_caches.h"
 #include "database/stored_input.h"
+#include "object_model/boost_names.h"
 
 class IVEKGeometryDatabase;
 

@@ -1,4 +1,5 @@
 #include "database/enumerated_model.h"
+#include "object_model/boost_names.h"
 
 namespace vek {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bodies/body_list.h"
+#include "object_model/boost_names.h"
 
 namespace vek {
 

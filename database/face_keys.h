@@ -9,6 +9,7 @@
 #include <boost/multi_index_container.hpp>
 
 #include "bodies/body_list.h"
+#include "object_model/boost_names.h"
 
 struct FaceKeyBase {
   GUID bodyId;

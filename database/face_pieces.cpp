@@ -3,6 +3,7 @@
 #include "bodies/body_list.h"
 #include "database/body_pieces.h"
 #include "database/database_parts.h"
+#include "object_model/boost_names.h"
 #include "vek/exports.h"
 
 namespace vek {

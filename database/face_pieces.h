@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bodies/body_list.h"
+#include "object_model/boost_names.h"
 
 namespace vek {
 

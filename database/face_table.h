@@ -14,6 +14,7 @@
 
 #include "database/backing_file.h"
 #include "database/body_registry.h"
+#include "object_model/boost_names.h"
 #include "vek/body.h"
 
 // Where a face's triangles lie in the backing file, and the faces linked to it.

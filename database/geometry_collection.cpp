@@ -2,6 +2,7 @@
 
 #include "bodies/body_list.h"
 #include "database/database_parts.h"
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 
 namespace vek {

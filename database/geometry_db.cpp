@@ -6,6 +6,7 @@
 #include "database/face_pieces.h"
 #include "database/triangle_block.h"
 #include "enumeration/enumeration.h"
+#include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 
 namespace {

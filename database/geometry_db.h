@@ -3,6 +3,7 @@
 #pragma once
 
 #include "database/database_parts.h"
+#include "object_model/boost_names.h"
 #include "vek/geometry_database.h"
 
 namespace vek {

@@ -2,6 +2,7 @@
 
 #include "database/database_archive.h"
 #include "database/shared_sections.h"
+#include "object_model/boost_names.h"
 
 namespace vek {
 

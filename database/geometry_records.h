@@ -6,6 +6,7 @@
 
 #include "bodies/body_list.h"
 #include "database/body_registry.h"
+#include "object_model/boost_names.h"
 #include "vek/utils.h"
 
 // One geometry record: one step of the model.

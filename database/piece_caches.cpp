@@ -1,6 +1,7 @@
 #include "database/piece_caches.h"
 
 #include "database/database_archive.h"
+#include "object_model/boost_names.h"
 
 namespace vek {
 

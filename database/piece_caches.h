@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/shared_sections.h"
+#include "object_model/boost_names.h"
 
 namespace vek {
 

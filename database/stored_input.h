@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bodies/body_list.h"
+#include "object_model/boost_names.h"
 
 // One group: the body GUIDs of one geometry record (a set: duplicates collapsed), its kind and GUID.
 struct StoredGroup {

@@ -6,6 +6,7 @@
 #include "enumeration/enumeration.h"
 #include "enumeration/face_database.h"
 #include "enumeration/geometry_construction.h"
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 #include "vek/tessellation.h"
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bodies/body_list.h"
+#include "object_model/boost_names.h"
 
 struct EnumerationStep {
   shared_ptr<CBodyList> bodies;  // null when the group names no body

@@ -2,6 +2,7 @@
 // again and again cached on first use.
 #pragma once
 
+#include "object_model/boost_names.h"
 #include "vek/body.h"
 
 namespace vek {

@@ -2,6 +2,7 @@
 // with one fixed tolerance. Boundaries are never looked at, so confused faces need not overlap.
 #include <cmath>
 
+#include "object_model/boost_names.h"
 #include "vek/exports.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "bodies/kernel_boolean.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 

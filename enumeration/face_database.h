@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "enumeration/face_candidate.h"
+#include "object_model/boost_names.h"
 
 class CGeometryData;
 struct ToleranceSetting;

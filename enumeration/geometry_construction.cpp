@@ -4,6 +4,7 @@
 
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 

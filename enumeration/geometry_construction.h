@@ -2,6 +2,7 @@
 #pragma once
 
 #include "enumeration/enumeration_step.h"
+#include "object_model/boost_names.h"
 
 class CGeometryData;
 struct ToleranceSetting;

@@ -1,18 +1,15 @@
 // The module's exported factories.
 #include "vek/exports.h"
 
+#include "database/geometry_db.h"
+#include "object_model/boost_names.h"
+#include "topology/topol_utils.h"
+
 namespace VEK_Geometry {
 
 shared_ptr<IVEKBody> Instance(const shared_ptr<IVEKTopolBody>& topolBody, const GUID& id) {
   return CBody::Wrap(topolBody, id);
 }
-
-}  // namespace VEK_Geometry
-
-#include "database/geometry_db.h"
-#include "topology/topol_utils.h"
-
-namespace VEK_Geometry {
 
 shared_ptr<IVEKGeometryDatabase> Instance() {
   return shared_ptr<CGeometryDB>(new CGeometryDB, &CGeometryDB::DeleteObject);

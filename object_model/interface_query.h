@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "object_model/boost_names.h"
 #include "vek/object_model.h"
 
 namespace vek {

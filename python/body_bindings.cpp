@@ -48,10 +48,10 @@ Body Made(const shared_ptr<IVEKTopolBody>& kernel, const char* what) {
 
 }  // namespace
 
-py::list BodyList(const std::vector<shared_ptr<IVEKBody>>& bodies) {
+py::list BodyList(const std::vector<shared_ptr<IVEKBody>>& bodies, const std::vector<std::string>& names) {
   py::list list;
-  for (const shared_ptr<IVEKBody>& body : bodies)
-    if (body) list.append(py::cast(Body(body)));
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    if (bodies[i]) list.append(py::cast(Body(bodies[i], i < names.size() ? names[i] : std::string())));
   return list;
 }
 
@@ -68,6 +68,12 @@ std::vector<shared_ptr<IVEKBody>> BodiesOf(const py::handle& sequence, const cha
     bodies.push_back(item.cast<const Body&>().Handle());
   }
   return bodies;
+}
+
+std::vector<std::string> BodyNamesOf(const py::handle& sequence) {
+  std::vector<std::string> names;
+  for (const py::handle item : sequence) names.push_back(item.cast<const Body&>().Name());
+  return names;
 }
 
 shared_ptr<IVEKTopolBody> KernelBodyOf(const shared_ptr<IVEKBody>& body) {
@@ -87,6 +93,10 @@ void BindBodies(py::module_& module) {
           "guid", [](const Body& body) { return GuidText(body.Handle()); },
           "The body's GUID, upper-case without braces. A body of load_model has a GUID derived from its\n"
           "content, the same in every run.")
+      .def_property_readonly(
+          "name", [](const Body& body) { return body.Name(); },
+          "The name of the body's part in the model file that load_model read it from; '' where the file\n"
+          "gives none and for every other body. Groups may name bodies by it.")
       .def_property_readonly(
           "kind",
           [](const Body& body) {
@@ -157,15 +167,15 @@ void BindBodies(py::module_& module) {
           if (!vekgeom::LoadModelBodies(file, loaded, error)) throw LibraryError(error, VEK_NOT_AVAILABLE);
           return loaded;
         });
-        return BodyList(model.bodies);
+        return BodyList(model.bodies, model.names);
       },
       py::arg("path"),
       "load_model(path: str | bytes | os.PathLike) -> list[Body]\n\n"
       "Reads a STEP (.step, .stp) or BREP (.brep, .brp) model: one body per solid, and one sheet body\n"
-      "per shell that bounds no solid, in the order `vekgeom inspect` numbers them. A body's GUID is\n"
-      "derived from its content, so the same model gives the same GUIDs in every run (as vekgeom\n"
-      "enumerate makes them). The file is read apart from this process, so a damaged file raises\n"
-      "vekgeom.Error instead of crashing it.");
+      "per shell that bounds no solid, in the order `vekgeom inspect` numbers them, each with the name\n"
+      "of its part in the file. A body's GUID is derived from its content, so the same model gives the\n"
+      "same GUIDs in every run (as vekgeom enumerate makes them). The file is read apart from this\n"
+      "process, so a damaged file raises vekgeom.Error instead of crashing it.");
 
   module.def(
       "save_model",

@@ -153,7 +153,7 @@ EnumerationResult Enumerate(Database& database, const py::object& bodies, const 
                             const py::object& domain, const py::object& progress, const py::object& message) {
   const std::vector<shared_ptr<IVEKBody>> handles = BodiesOf(bodies, "bodies");
   std::vector<vekgeom::GroupSpec> specs;
-  if (!groups.is_none()) specs = GroupsOf(groups, handles.size());
+  if (!groups.is_none()) specs = GroupsOf(groups, BodyNamesOf(bodies));
   Box box{};
   if (!domain.is_none()) box = DomainOf(domain);
   PythonEvents events(CallableOrNone(progress, "progress"), CallableOrNone(message, "message"));
@@ -426,9 +426,12 @@ void BindDatabase(py::module_& module) {
            "bodies: the model's bodies (Body), whose order defines the face keys.\n"
            "groups: a list of dicts, one per record, as in vekgeom's groups files:\n"
            "    {'kind': 0, 'bodies': [0, 1], 'flagged': [2], 'tertiary': [3]}\n"
-           "  with indices into bodies; flagged bodies take part in face building only where a\n"
-           "  later kind-0 group names them; tertiary bodies are added to every record of another\n"
-           "  kind and are no primary bodies. None: one kind-0 group of every solid.\n"
+           "  with indices into bodies or their names (Body.name; a name stands for every body of\n"
+           "  that name); kind 0 builds the union of the group's bodies, kind 1 the model (with the\n"
+           "  tertiary bodies) without the bodies of this and earlier kind-1 groups; a body is in one\n"
+           "  group of a kind. Flagged bodies take part in face building only where a later kind-0\n"
+           "  group names them; tertiary bodies are added to every record of another kind and are no\n"
+           "  primary bodies. None: one kind-0 group of every solid.\n"
            "domain: (x0, y0, z0, x1, y1, z1); None: the bodies' box enlarged by a tenth of its\n"
            "  diagonal on every side.\n"
            "progress: called with the percentage (0 to 99) of the record being built.\n"

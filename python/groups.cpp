@@ -61,13 +61,13 @@ json ToJson(const py::handle& value, const std::string& pointer) {
 
 }  // namespace
 
-std::vector<vekgeom::GroupSpec> GroupsOf(const py::handle& groups, std::size_t bodyCount) {
+std::vector<vekgeom::GroupSpec> GroupsOf(const py::handle& groups, const std::vector<std::string>& bodyNames) {
   if (!py::isinstance<py::list>(groups) && !py::isinstance<py::tuple>(groups))
     throw py::type_error("groups must be a list of dicts, not " + TypeName(groups));
   const json document = ToJson(groups, "");
   std::vector<vekgeom::GroupSpec> specs;
   std::string error;
-  if (!vekgeom::ReadGroups(document, bodyCount, Place, specs, error)) throw py::value_error(error);
+  if (!vekgeom::ReadGroups(document, bodyNames, Place, specs, error)) throw py::value_error(error);
   return specs;
 }
 

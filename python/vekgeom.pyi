@@ -25,6 +25,8 @@ class Body:
     @property
     def guid(self) -> str: ...
     @property
+    def name(self) -> str: ...
+    @property
     def kind(self) -> Literal["solid", "sheet", "wire", "other"]: ...
     @property
     def volume(self) -> float: ...
@@ -101,7 +103,7 @@ class Database:
     def enumerate(
         self,
         bodies: Sequence[Body],
-        groups: Sequence[Mapping[str, int | Sequence[int]]] | None = None,
+        groups: Sequence[Mapping[str, int | Sequence[int | str]]] | None = None,
         domain: Sequence[float] | None = None,
         progress: Callable[[int], object] | None = None,
         message: Callable[[str], object] | None = None,

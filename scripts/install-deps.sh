@@ -7,9 +7,10 @@ packages=(
   libboost-dev libboost-iostreams-dev
   uuid-dev libtbb-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-data-exchange-dev
+  libocct-ocaf-dev
   nlohmann-json3-dev libcli11-dev libassimp-dev zlib1g-dev
-  libosmesa6-dev libgl-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libosmesa6-dev libgl-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev python3-jsonschema
   pybind11-dev python3-dev python3-numpy python3-pytest
   clang libclang-rt-14-dev llvm
 )

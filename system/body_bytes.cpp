@@ -127,6 +127,8 @@ TopoDS_Shape DecodeShape(const char* data, std::size_t size) {
   try {
     // Read in place: the payload can be large.
     boost::iostreams::stream<boost::iostreams::array_source> in(payload, length);
+    // A read past the end throws: the kernel's reader would go on with values it never read.
+    in.exceptions(std::ios::failbit | std::ios::badbit);
     BinTools::Read(shape, in);
     if (in.bad()) return TopoDS_Shape();
   } catch (const Standard_Failure&) {

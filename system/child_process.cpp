@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -59,7 +60,13 @@ void SetLimit(int resource, rlim_t value) {
 
 rlim_t CpuLimit(const ChildLimits& limits) { return static_cast<rlim_t>(std::max(1.0, std::ceil(limits.cpuSeconds))); }
 
-[[noreturn]] void RunChild(int out, const std::function<bool(std::vector<char>&)>& work, const ChildLimits& limits) {
+[[noreturn]] void RunChild(int out, pid_t parent, const std::function<bool(std::vector<char>&)>& work,
+                           const ChildLimits& limits) {
+  // Die with the host: a killed host must not leave its reader running. The signal is armed for
+  // the thread that forked, which waits for this child; a host that died before it was armed
+  // has already left this child to another parent.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(kExitFailed);
   // A crash here ends this process quietly instead of reaching the host's handlers.
   for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGXCPU, SIGTERM, SIGALRM, SIGVTALRM, SIGPROF})
     std::signal(signal, SIG_DFL);
@@ -85,7 +92,9 @@ rlim_t CpuLimit(const ChildLimits& limits) { return static_cast<rlim_t>(std::max
   int status = kExitFailed;
   try {
     std::vector<char> output;
-    if (work(output)) status = WriteAll(out, output.data(), output.size()) ? kExitDone : kExitFailed;
+    const bool done = work(output);
+    // A failed work's output says why it failed.
+    if (WriteAll(out, output.data(), output.size()) && done) status = kExitDone;
   } catch (const std::bad_alloc&) {
     status = kExitNoMemory;
   } catch (...) {
@@ -101,6 +110,7 @@ ChildResult RunInChild(const std::function<bool(std::vector<char>& output)>& wor
   ChildResult result;
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+  const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(pipeEnds[0]);
@@ -109,7 +119,7 @@ ChildResult RunInChild(const std::function<bool(std::vector<char>& output)>& wor
   }
   if (child == 0) {
     ::close(pipeEnds[0]);
-    RunChild(pipeEnds[1], work, limits);
+    RunChild(pipeEnds[1], parent, work, limits);
   }
   ::close(pipeEnds[1]);
 
@@ -158,7 +168,7 @@ ChildResult RunInChild(const std::function<bool(std::vector<char>& output)>& wor
     result.end =
         result.signal == SIGXCPU || (result.signal == SIGKILL && cpuSpent) ? ChildEnd::OutOfTime : ChildEnd::Crashed;
   }
-  if (result.end != ChildEnd::Done) result.output.clear();
+  if (result.end != ChildEnd::Done && result.end != ChildEnd::Failed) result.output.clear();
   return result;
 }
 

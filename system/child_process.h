@@ -16,7 +16,7 @@ struct ChildLimits {
 
 enum class ChildEnd {
   Done,         // the work returned true and its output arrived whole
-  Failed,       // the work returned false (a plain failure, no output)
+  Failed,       // the work returned false; its output, if whole, says why
   Crashed,      // the child died by a signal
   OutOfTime,    // CPU or wall-clock limit reached
   OutOfMemory,  // the work ran out of memory
@@ -32,7 +32,9 @@ struct ChildResult {
 // Runs `work` in a child process of this one. The child starts as a copy of this
 // process, with standard input and output on /dev/null, default crash handlers, no
 // core dump, and the limits applied; what `work` puts into its argument comes back
-// in `output`. Wait for it from one thread: the child holds only the calling one.
+// in `output`, whether it returned true or false. The child is killed when the calling
+// thread ends (the host died). Wait for it from one thread: the child holds only the
+// calling one.
 ChildResult RunInChild(const std::function<bool(std::vector<char>& output)>& work, const ChildLimits& limits);
 
 }  // namespace VEK_System

@@ -28,6 +28,7 @@ MeshCache::Key MeshCache::MakeKey(const TopoDS_Shape& shape, const MeshSettings&
 bool MeshCache::Find(const TopoDS_Shape& shape, const MeshSettings& settings,
                      std::vector<Handle(Poly_Triangulation)>& faces) const {
   if (shape.IsNull()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
   const auto found = index_.find(MakeKey(shape, settings));
   if (found == index_.end()) return false;
   faces = found->second->faces;
@@ -41,6 +42,7 @@ void MeshCache::Store(const TopoDS_Shape& shape, const MeshSettings& settings,
   for (const Handle(Poly_Triangulation) & face : faces)
     if (!face.IsNull()) triangles += static_cast<std::size_t>(face->NbTriangles());
   const Key key = MakeKey(shape, settings);
+  std::lock_guard<std::mutex> lock(mutex_);
   if (triangles > maxTriangles_ || index_.count(key) != 0) return;
   while (!entries_.empty() && triangles_ + triangles > maxTriangles_) {
     triangles_ -= entries_.front().triangles;
@@ -50,6 +52,11 @@ void MeshCache::Store(const TopoDS_Shape& shape, const MeshSettings& settings,
   entries_.push_back(Entry{key, shape.TShape(), faces, triangles});
   index_[key] = std::prev(entries_.end());
   triangles_ += triangles;
+}
+
+std::size_t MeshCache::TriangleCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return triangles_;
 }
 
 }  // namespace VEK_System

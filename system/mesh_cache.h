@@ -5,11 +5,13 @@
 // Meshes are kept per shape (without its placement: the triangulations are in
 // the coordinates of the faces' own shapes) and per mesh settings. The cache
 // is bounded by the number of triangles it holds; the oldest meshes go first.
+// Bodies may be meshed on several threads at once: the cache takes a lock.
 #pragma once
 
 #include <cstddef>
 #include <list>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include <Poly_Triangulation.hxx>
@@ -40,7 +42,7 @@ class MeshCache {
   void Store(const TopoDS_Shape& shape, const MeshSettings& settings,
              const std::vector<Handle(Poly_Triangulation)>& faces);
 
-  std::size_t TriangleCount() const { return triangles_; }
+  std::size_t TriangleCount() const;
 
  private:
   struct Key {
@@ -59,6 +61,7 @@ class MeshCache {
 
   static Key MakeKey(const TopoDS_Shape& shape, const MeshSettings& settings);
 
+  mutable std::mutex mutex_;
   std::size_t maxTriangles_;
   std::size_t triangles_ = 0;
   std::list<Entry> entries_;  // oldest first

@@ -1,80 +1,145 @@
 // Kernel bodies from STEP and BREP files.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <new>
 
-#include <BRepTools.hxx>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <BRep_Builder.hxx>
-#include <IFSelect_ReturnStatus.hxx>
-#include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
+#include <UnitsMethods.hxx>
 
+#include "object_model/boost_names.h"
 #include "system/body_bytes.h"
+#include "system/body_checks.h"
+#include "system/brep_reader.h"
 #include "system/kernel_reading.h"
+#include "system/model_attributes_record.h"
 #include "system/model_paths.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
 #include "system/quiet_kernel_output.h"
+#include "system/step_reader.h"
 #include "vek/system_helpers.h"
 
 namespace VEK_System {
 
 namespace {
 
-TopoDS_Shape ReadStep(const std::string& path) {
-  STEPControl_Reader reader;
-  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return TopoDS_Shape();
-  if (reader.TransferRoots() == 0) return TopoDS_Shape();
-  return reader.OneShape();
-}
-
-TopoDS_Shape ReadBrep(const std::string& path) {
-  TopoDS_Shape shape;
-  BRep_Builder builder;
-  if (!BRepTools::Read(shape, path.c_str(), builder)) return TopoDS_Shape();
-  return shape;
-}
-
-// The body shapes of a model file; none when the reader fails or throws.
-std::vector<TopoDS_Shape> ReadBodies(const std::string& path, bool step, bool& outOfMemory) {
+// The bodies of a model file and what the file says of them.
+struct ModelRead {
   std::vector<TopoDS_Shape> bodies;
+  ModelAttributes attributes;
+};
+
+// A body's number, and its name where it has one: "body 3 ('bolt')".
+std::string BodyLabel(std::size_t index, const ModelAttributes& attributes) {
+  std::string label = "body " + std::to_string(index);
+  if (index < attributes.bodies.size() && !attributes.bodies[index].name.empty())
+    label += " ('" + attributes.bodies[index].name + "')";
+  return label;
+}
+
+// The bodies of a model file, checked, with their attributes; none, with a reason, when the reader
+// fails or throws, or when a body is damaged. In a reading child the checks use threads of their own.
+ModelRead ReadBodies(const std::string& path, bool step, bool inChild, bool& outOfMemory, std::string& reason) {
+  ModelRead model;
   outOfMemory = false;
   try {
-    const TopoDS_Shape shape = step ? ReadStep(path) : ReadBrep(path);
-    if (!shape.IsNull()) bodies = occt::SplitIntoBodies(shape);
+    TopoDS_Shape shape;
+    StepPartAttributes parts;
+    if (!(step ? ReadStepFile(path, shape, parts, reason) : ReadBrepFile(path, shape, reason))) return model;
+    model.bodies = occt::SplitIntoBodies(shape);
+    if (model.bodies.empty()) reason = "it holds no solid and no face";
+    for (const TopoDS_Shape& body : model.bodies) {
+      const PartAttributes part = parts.Find(body);
+      ModelBodyAttributes attributes;
+      attributes.name = part.name;
+      attributes.hasColour = part.hasColour;
+      std::copy(part.colour, part.colour + 3, attributes.colour.begin());
+      model.attributes.bodies.push_back(attributes);
+    }
+    if (step) {
+      // The reader converts every length to the kernel's unit.
+      const double unit = UnitsMethods::GetCasCadeLengthUnit();  // in millimetres
+      model.attributes.lengthUnit = UnitsMethods::DumpLengthUnit(unit);
+      model.attributes.metresPerUnit = unit / 1000.0;
+      model.attributes.fileLengthUnit = parts.fileLengthUnit;
+    }
+    std::size_t damaged = 0;
+    std::string damage;
+    if (FindDamagedBody(model.bodies, inChild, damaged, damage)) {
+      reason = BodyLabel(damaged, model.attributes) + " is damaged: " + damage;
+      model = ModelRead();
+    }
   } catch (const Standard_OutOfMemory&) {
-    bodies.clear();
+    model = ModelRead();
     outOfMemory = true;
   } catch (const std::bad_alloc&) {
-    bodies.clear();
+    model = ModelRead();
     outOfMemory = true;
-  } catch (const Standard_Failure&) {
-    bodies.clear();
-  } catch (const std::exception&) {
-    bodies.clear();
+  } catch (const Standard_Failure& failure) {
+    model = ModelRead();
+    reason = std::string("the kernel's reader failed (") + failure.GetMessageString() + ")";
+  } catch (const std::exception& failure) {
+    model = ModelRead();
+    reason = std::string("the kernel's reader failed (") + failure.what() + ")";
   }
-  return bodies;
+  return model;
 }
 
 // The bodies of the record that an isolated read sent back: one compound of them all, so that
 // bodies sharing a shape (instances) still share it here.
-bool DecodeBodies(const std::vector<char>& record, std::vector<TopoDS_Shape>& shapes) {
-  if (RecordSize(record.data(), record.size()) != record.size()) return false;
-  const TopoDS_Shape all = DecodeShape(record.data(), record.size());
+bool DecodeBodies(const char* record, std::size_t size, std::vector<TopoDS_Shape>& shapes) {
+  if (size == 0) return false;
+  const TopoDS_Shape all = DecodeShape(record, size);
   if (all.IsNull()) return false;
   for (TopoDS_Iterator piece(all); piece.More(); piece.Next()) shapes.push_back(piece.Value());
   return !shapes.empty();
 }
 
+// Opens the file as the reader will, to say why it cannot be read before a reader starts.
+bool CheckReadable(const std::string& path, std::uint64_t& size, std::string& reason) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  struct stat status {};
+  const bool known = ::fstat(file, &status) == 0;
+  const int error = errno;
+  ::close(file);
+  if (!known) {
+    reason = std::strerror(error);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+  }
+  size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
 }  // namespace
 
 vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies, std::string& error) {
+  ModelAttributes unused;
+  return LoadModel(utf8Path, bodies, unused, error);
+}
+
+vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                   ModelAttributes& attributes, std::string& error) {
   bodies.clear();
+  attributes = ModelAttributes();
   error.clear();
   const std::string extension = LowerExtension(utf8Path);
   const bool step = IsStepExtension(extension);
@@ -83,53 +148,69 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
     error = "unsupported model file '" + utf8Path + "' (expected .step, .stp, .brep or .brp)";
     return VEK_NOT_AVAILABLE;
   }
-  std::error_code status;
-  if (!std::filesystem::is_regular_file(utf8Path, status) || !std::ifstream(utf8Path, std::ios::binary)) {
-    error = "cannot open '" + utf8Path + "'";
+  std::uint64_t fileSize = 0;
+  std::string reason;
+  if (!CheckReadable(utf8Path, fileSize, reason)) {
+    error = "cannot open '" + utf8Path + "': " + reason;
     return VEK_NOT_AVAILABLE;
   }
-  const std::uintmax_t fileSize = std::filesystem::file_size(utf8Path, status);
+  const char* const format = step ? "STEP" : "BREP";
+  if (fileSize == 0) reason = "the file is empty";
+  // The reading child finds the STEP reader loaded.
+  if (step && reason.empty()) LoadStepReader(reason);
+  if (!reason.empty()) {
+    error = std::string("cannot read ") + format + " file '" + utf8Path + "': " + reason;
+    return VEK_NOT_AVAILABLE;
+  }
 
-  // The reader runs apart from the host: isolated, the bodies come back as one kernel byte record.
-  std::vector<TopoDS_Shape> shapes;
+  // The reader runs apart from the host: isolated, the bodies come back as one kernel byte record
+  // followed by their attributes.
+  ModelRead model;
   std::vector<char> record;
-  std::string reason;
   // Outside the read: a read stopped in process leaves no scope behind to restore the console.
   ScopedQuietKernelOutput quiet;
   const bool read = RunKernelRead(
-      [&](std::vector<char>* output) {
+      [&](std::vector<char>* output, std::string& why) {
         bool outOfMemory = false;
-        shapes = ReadBodies(utf8Path, step, outOfMemory);
+        model = ReadBodies(utf8Path, step, output != nullptr, outOfMemory, why);
         // In a child, running out of memory is reported as such.
         if (outOfMemory && output != nullptr) throw std::bad_alloc();
-        if (shapes.empty()) return false;
+        if (model.bodies.empty()) return false;
         if (output == nullptr) return true;
         TopoDS_Compound all;
         BRep_Builder builder;
         builder.MakeCompound(all);
-        for (const TopoDS_Shape& shape : shapes) builder.Add(all, shape);
+        for (const TopoDS_Shape& shape : model.bodies) builder.Add(all, shape);
         // The record is read back here once, so that the host reads only a record read safely before.
-        return EncodeShape(all, *output) && !DecodeShape(output->data(), output->size()).IsNull();
+        if (!EncodeShape(all, *output) || DecodeShape(output->data(), output->size()).IsNull()) {
+          why = "its shapes cannot be written as kernel bytes";
+          return false;
+        }
+        EncodeAttributes(model.attributes, *output);
+        return true;
       },
-      status ? 0 : static_cast<std::uint64_t>(fileSize), kModelFileBudget, record, reason);
-  if (!read) shapes.clear();
+      fileSize, step ? kStepFileBudget : kBrepFileBudget, record, reason);
+  if (!read) model = ModelRead();
   if (read && !record.empty()) {
-    shapes.clear();
-    if (!DecodeBodies(record, shapes)) {
-      shapes.clear();
+    model = ModelRead();
+    const std::size_t shapesSize = RecordSize(record.data(), record.size());
+    if (!DecodeBodies(record.data(), shapesSize, model.bodies) ||
+        !DecodeAttributes(record.data() + shapesSize, record.size() - shapesSize, model.bodies.size(),
+                          model.attributes)) {
+      model = ModelRead();
       reason = "its shapes did not come back whole";
     }
   }
-  const char* const format = step ? "STEP" : "BREP";
-  if (shapes.empty()) {
+  if (model.bodies.empty()) {
     error = std::string("cannot read ") + format + " file '" + utf8Path + "'";
     if (!reason.empty()) error += ": " + reason;
     return VEK_NOT_AVAILABLE;
   }
 
   std::vector<shared_ptr<IVEKTopolBody>> loaded;
-  for (const TopoDS_Shape& shape : shapes) loaded.push_back(MakeOcctBody(shape));
+  for (const TopoDS_Shape& shape : model.bodies) loaded.push_back(MakeOcctBody(shape));
   bodies.swap(loaded);
+  attributes = model.attributes;
   return VEK_OK;
 }
 

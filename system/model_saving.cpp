@@ -10,6 +10,7 @@
 #include <Standard_Failure.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include "object_model/boost_names.h"
 #include "system/model_paths.h"
 #include "system/occt_body.h"
 #include "system/quiet_kernel_output.h"

@@ -1,24 +1,33 @@
 #include "system/occt_body.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
+#include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
+#include <Precision.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
 
+#include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 #include "system/body_bytes.h"
+#include "system/boolean_history.h"
+#include "system/kernel_threads.h"
 #include "system/occt_edge.h"
 #include "system/occt_face.h"
 #include "system/occt_tessellator.h"
@@ -72,23 +81,24 @@ shared_ptr<COcctBody> MakeOcctBody(const TopoDS_Shape& shape) {
 COcctBody* AsOcctBody(const shared_ptr<IVEKTopolBody>& body) { return dynamic_cast<COcctBody*>(body.get()); }
 
 vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
-  return occt::Guarded([&] {
-    BRepBuilderAPI_Copy copier(shape_, /*copyGeom=*/true, /*copyMesh=*/false);
-    const shared_ptr<COcctBody> body = MakeOcctBody(copier.Shape());
-    if (!body) return vek_long(VEK_NOT_AVAILABLE);
-    copy = body;
-    return vek_long(VEK_OK);
-  });
+  // No kernel operation modifies a body's shape (Booleans leave their operands untouched, meshes go
+  // to a copy of the topology), so a copy may share the shape and still never change with the
+  // original: copying costs nothing, and the meshes of one serve the other.
+  const shared_ptr<COcctBody> body = MakeOcctBody(shape_);
+  if (!body) return VEK_NOT_AVAILABLE;
+  copy = body;
+  return VEK_OK;
 }
 
 bool COcctBody::Box(double box[6]) {
   if (!boxKnown_) {
-    bool empty = true;
-    double part[6];
-    for (const shared_ptr<COcctFace>& face : FaceObjects())
-      if (face->Box(part)) occt::Widen(box_, part, empty);
-    if (occt::FreeEdgesAndVerticesBox(shape_, part)) occt::Widen(box_, part, empty);
-    hasBox_ = !empty;
+    const std::vector<shared_ptr<COcctFace>>& objects = FaceObjects();
+    std::vector<TopoDS_Face> faces;
+    faces.reserve(objects.size());
+    for (const shared_ptr<COcctFace>& face : objects) faces.push_back(face->Face());
+    // The faces keep the boxes that were needed.
+    hasBox_ = occt::ShapeBox(
+        shape_, faces, [&](std::size_t i, double part[6]) { return objects[i]->Box(part); }, box_);
     boxKnown_ = true;
   }
   if (hasBox_) std::memcpy(box, box_, sizeof box_);
@@ -110,11 +120,17 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
                             vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
   error = 0;
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> algorithm = MakeBooleanAlgorithm(operation);
+  // The inputs in the history's order: this body, then the tools.
+  std::vector<shared_ptr<COcctBody>> inputs = {shared_from_this()};
   TopTools_ListOfShape toolShapes;
   for (const shared_ptr<IVEKTopolBody>& tool : tools) {
-    const COcctBody* body = AsOcctBody(tool);
-    if (body == nullptr) algorithm.reset();
-    else toolShapes.Append(body->Shape());
+    const shared_ptr<COcctBody> body = boost::dynamic_pointer_cast<COcctBody>(tool);
+    if (!body) {
+      algorithm.reset();
+    } else {
+      toolShapes.Append(body->Shape());
+      inputs.push_back(body);
+    }
   }
   if (!algorithm) {
     error = VEK_INVALID_ARGUMENT;
@@ -122,13 +138,13 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     return VEK_INVALID_ARGUMENT;
   }
 
-  std::vector<shared_ptr<IVEKTopolBody>> pieces;
+  std::vector<shared_ptr<COcctBody>> pieces;
   if (toolShapes.IsEmpty()) {
     // Nothing to combine with: union and subtraction leave the body as it is,
     // the common part with nothing is nothing.
     if (operation != eVEKBooleanCommon) {
-      shared_ptr<IVEKTopolBody> copy;
-      if (Copy(copy) != VEK_OK) error = kBooleanException;
+      shared_ptr<COcctBody> copy;
+      if (CopyWithHistory(copy) != VEK_OK) error = kBooleanException;
       else pieces.push_back(copy);
     }
     results.assign(pieces.begin(), pieces.end());
@@ -137,37 +153,49 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
 
   // A crash inside the kernel's algorithm is a failed Boolean, not a dead host; it may take as long
   // as it needs.
+  std::size_t faces = 0;
+  for (const shared_ptr<COcctBody>& input : inputs) faces += input->FaceObjects().size();
+  const int threads = ThreadsFor(static_cast<int>(std::min<std::size_t>(faces, INT_MAX)));
+  const bool parallel = threads > 1;
   int signal = 0;
-  const GuardEnd end = RunGuarded(
-      [&] {
-        try {
-          TopTools_ListOfShape arguments;
-          arguments.Append(shape_);
-          algorithm->SetArguments(arguments);
-          algorithm->SetTools(toolShapes);
-          // The operands stay untouched: modified sub-shapes are copied.
-          algorithm->SetNonDestructive(Standard_True);
-          algorithm->SetRunParallel(Standard_False);
-          algorithm->Build();
-          if (!algorithm->IsDone() || algorithm->HasErrors()) {
-            error = kBooleanFailed;
-          } else {
-            // Coplanar pieces of faces and collinear pieces of edges are merged back.
-            try {
-              algorithm->SimplifyResult();
-            } catch (const Standard_Failure&) {
-              // The unsimplified result is still sound.
+  GuardEnd end = GuardEnd::Done;
+  RunWithThreads(parallel ? threads : 1, [&] {
+    end = RunGuarded(
+        [&] {
+          try {
+            TopTools_ListOfShape arguments;
+            arguments.Append(shape_);
+            algorithm->SetArguments(arguments);
+            algorithm->SetTools(toolShapes);
+            // The operands stay untouched: modified sub-shapes are copied.
+            algorithm->SetNonDestructive(Standard_True);
+            algorithm->SetRunParallel(parallel ? Standard_True : Standard_False);
+            algorithm->Build();
+            if (!algorithm->IsDone() || algorithm->HasErrors()) {
+              error = kBooleanFailed;
+            } else {
+              const std::shared_ptr<BooleanHistory> history = StartHistory(inputs, *algorithm);
+              // Coplanar pieces of faces and collinear pieces of edges are merged back.
+              try {
+                algorithm->SimplifyResult();
+              } catch (const Standard_Failure&) {
+                // The unsimplified result is still sound.
+              }
+              const bool historyKnown = history && FinishHistory(*history, *algorithm);
+              for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape())) {
+                const shared_ptr<COcctBody> body = MakeOcctBody(piece);
+                if (body && historyKnown) body->history_ = history;
+                pieces.push_back(body);
+              }
             }
-            for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape()))
-              pieces.push_back(MakeOcctBody(piece));
+          } catch (const Standard_Failure&) {
+            error = kBooleanException;
+          } catch (const std::exception&) {
+            error = kBooleanException;
           }
-        } catch (const Standard_Failure&) {
-          error = kBooleanException;
-        } catch (const std::exception&) {
-          error = kBooleanException;
-        }
-      },
-      0.0, signal);
+        },
+        0.0, signal);
+  });
   if (end != GuardEnd::Done) {
     // The abandoned algorithm's memory is lost rather than freed in an unknown state.
     (void)algorithm.release();
@@ -176,6 +204,95 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
   if (error != 0) pieces.clear();
   results.assign(pieces.begin(), pieces.end());
   return VEK_OK;
+}
+
+vek_long COcctBody::CopyWithHistory(shared_ptr<COcctBody>& copy) {
+  copy = MakeOcctBody(shape_);
+  if (!copy) return VEK_NOT_AVAILABLE;
+  // Every face of the copy is the same face of this body.
+  try {
+    const std::shared_ptr<BooleanHistory> origins = std::make_shared<BooleanHistory>(
+        std::vector<shared_ptr<COcctBody>>{shared_from_this()}, shape_, BRepTools_History());
+    origins->Simplified(shape_, Handle(BRepTools_History)());
+    copy->history_ = origins;
+  } catch (const Standard_Failure&) {
+    // The copy stands without a history.
+  }
+  return VEK_OK;
+}
+
+vek_long COcctBody::GetInterface(boost::any& target) {
+  if (vek::detail::TryStore<IVEKTopolBody, IVEKTopolBody>(this, target) ||
+      vek::detail::TryStore<IVEKUnknown, IVEKTopolFaceHistory>(this, target))
+    return VEK_OK;
+  // Only a body that a Boolean made knows where its faces came from.
+  if (history_ && vek::detail::TryStore<IVEKTopolFaceHistory, IVEKTopolFaceHistory>(this, target)) return VEK_OK;
+  return VEK_NO_INTERFACE;
+}
+
+COcctFace* COcctBody::OwnFace(const shared_ptr<IVEKTopolFace>& face) const {
+  COcctFace* const own = dynamic_cast<COcctFace*>(face.get());
+  return own != nullptr && own->BelongsTo(this) ? own : nullptr;
+}
+
+vek_long COcctBody::GetFaceOrigins(const shared_ptr<IVEKTopolFace>& face, bool& known,
+                                   vek_shared_array<shared_ptr<IVEKTopolFace>>& origins,
+                                   vek_shared_array<bool>& whole) {
+  known = false;
+  origins.resize(0);
+  whole.resize(0);
+  const COcctFace* const own = OwnFace(face);
+  if (own == nullptr) return VEK_INVALID_ARGUMENT;
+  return occt::Guarded([&] {
+    std::vector<BooleanHistory::Origin> found;
+    if (!history_ || !history_->Origins(own->Face(), found)) return vek_long(VEK_OK);
+    std::vector<shared_ptr<IVEKTopolFace>> faces;
+    for (const BooleanHistory::Origin& origin : found) {
+      const shared_ptr<COcctBody> input = history_->Input(origin.id.input);
+      if (!input) return vek_long(VEK_NOT_AVAILABLE);
+      faces.push_back(input->FaceObjects().at(static_cast<std::size_t>(origin.id.face)));
+    }
+    origins.assign(faces.begin(), faces.end());
+    whole.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) whole[i] = found[i].whole;
+    known = true;
+    return vek_long(VEK_OK);
+  });
+}
+
+vek_long COcctBody::MakeFacePart(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
+                                 shared_ptr<IVEKTopolBody>& part) {
+  const COcctFace* const own = OwnFace(face);
+  const COcctFace* const from = dynamic_cast<COcctFace*>(origin.get());
+  if (own == nullptr || from == nullptr || !history_) return VEK_INVALID_ARGUMENT;
+  return occt::Guarded([&] {
+    std::vector<TopoDS_Face> faces;
+    for (int input = 0; input < history_->InputCount() && faces.empty(); ++input) {
+      const shared_ptr<COcctBody> body = history_->Input(input);
+      if (body && from->BelongsTo(body.get())) faces = history_->Part(own->Face(), {input, from->Index()});
+    }
+    if (faces.empty()) return vek_long(VEK_INVALID_ARGUMENT);
+    shared_ptr<COcctBody> sheet;
+    if (faces.size() == 1) {
+      sheet = MakeOcctBody(faces.front());
+    } else {
+      // The pieces share their edges: merged as the Boolean's simplification merges them.
+      BRep_Builder builder;
+      TopoDS_Compound pieces;
+      builder.MakeCompound(pieces);
+      for (const TopoDS_Face& piece : faces) builder.Add(pieces, piece);
+      ShapeUpgrade_UnifySameDomain unifier(pieces, Standard_True, Standard_True, Standard_True);
+      unifier.SetLinearTolerance(Precision::Confusion());
+      unifier.SetAngularTolerance(Precision::Angular());
+      unifier.SetSafeInputMode(Standard_True);
+      unifier.AllowInternalEdges(Standard_False);
+      unifier.Build();
+      sheet = MakeOcctBody(unifier.Shape());
+    }
+    if (!sheet) return vek_long(VEK_NOT_AVAILABLE);
+    part = sheet;
+    return vek_long(VEK_OK);
+  });
 }
 
 vek_long COcctBody::GetMassProperties(double accuracy, boost::array<double, 4>& properties) {

@@ -2,22 +2,29 @@
 // or whatever a Boolean operation or a model file produced).
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
+#include "vek/kernel_history.h"
 
 namespace VEK_System {
 
 class COcctFace;
 class COcctEdge;
+class BooleanHistory;
 
-class COcctBody : public IVEKTopolBody, public CVEKAPIBaseClass<COcctBody> {
+// A body made by a Boolean operation also answers IVEKTopolFaceHistory.
+class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEKAPIBaseClass<COcctBody> {
  public:
   explicit COcctBody(const TopoDS_Shape& shape);
+
+  vek_long GetInterface(boost::any& target) override;
 
   vek_long Copy(shared_ptr<IVEKTopolBody>& copy) override;
   vek_long GetBox(double box[6]) override;
@@ -30,6 +37,11 @@ class COcctBody : public IVEKTopolBody, public CVEKAPIBaseClass<COcctBody> {
   vek_long CreateTessellator(shared_ptr<IVEKTopolTessellator>& tessellator) override;
   vek_long GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges) override;
   vek_long IsSolid(bool& solid) override;
+
+  vek_long GetFaceOrigins(const shared_ptr<IVEKTopolFace>& face, bool& known,
+                          vek_shared_array<shared_ptr<IVEKTopolFace>>& origins, vek_shared_array<bool>& whole) override;
+  vek_long MakeFacePart(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
+                        shared_ptr<IVEKTopolBody>& part) override;
 
   const TopoDS_Shape& Shape() const { return shape_; }
   // The box around the faces' boxes and the free edges and vertices, computed once; it contains the
@@ -48,7 +60,13 @@ class COcctBody : public IVEKTopolBody, public CVEKAPIBaseClass<COcctBody> {
   shared_ptr<COcctEdge> EdgeObject(const TopoDS_Edge& edge);
 
  private:
+  // A copy that knows that each of its faces is the same face of this body.
+  vek_long CopyWithHistory(shared_ptr<COcctBody>& copy);
+  // The face of this body behind a face handle; null for a face of another body.
+  COcctFace* OwnFace(const shared_ptr<IVEKTopolFace>& face) const;
+
   TopoDS_Shape shape_;
+  std::shared_ptr<const BooleanHistory> history_;  // set when a Boolean made this body
   bool boxKnown_ = false;
   bool hasBox_ = false;
   double box_[6] = {0, 0, 0, 0, 0, 0};

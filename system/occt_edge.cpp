@@ -12,6 +12,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 #include "system/occt_util.h"
 

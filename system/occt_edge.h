@@ -3,6 +3,7 @@
 
 #include <TopoDS_Edge.hxx>
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
 
 namespace VEK_System {

@@ -8,6 +8,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 #include "system/occt_body.h"
 #include "system/occt_edge.h"

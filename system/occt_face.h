@@ -7,6 +7,7 @@
 
 #include <TopoDS_Face.hxx>
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
 
 namespace VEK_System {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "object_model/boost_names.h"
 #include "system/body_bytes.h"
 #include "system/kernel_reading.h"
 #include "system/occt_body.h"
@@ -62,8 +63,9 @@ vek_long COcctBodyFactory::RestoreBody(const vek_shared_array<char>& data, share
     std::vector<char> unused;
     std::string reason;
     const bool read = RunKernelRead(
-        [&](std::vector<char>*) {
+        [&](std::vector<char>*, std::string& why) {
           shape = DecodeShape(bytes, size);
+          if (shape.IsNull()) why = "the kernel cannot read them";
           return !shape.IsNull();
         },
         size, kBodyBytesBudget, unused, reason);

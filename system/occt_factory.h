@@ -1,6 +1,7 @@
 // COcctBodyFactory: blocks, restored bodies and the box margin.
 #pragma once
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
 
 namespace VEK_System {

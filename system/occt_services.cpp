@@ -1,6 +1,7 @@
 // The kernel services on OCCT: a body factory.
 #include "system/occt_services.h"
 
+#include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 #include "system/occt_factory.h"
 

@@ -1,6 +1,7 @@
 // The kernel services implemented on OCCT.
 #pragma once
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
 
 namespace VEK_System {

@@ -14,6 +14,8 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include "object_model/boost_names.h"
+#include "system/kernel_threads.h"
 #include "system/mesh_cache.h"
 #include "system/occt_body.h"
 #include "system/occt_face.h"
@@ -117,8 +119,9 @@ bool COcctTessellator::MeshFaces(const MeshSettings& settings, std::vector<Handl
   parameters.Deflection = settings.curveDeflection;
   parameters.DeflectionInterior = settings.surfaceDeflection;
   parameters.Angle = settings.angle;
-  parameters.InParallel = Standard_False;
-  BRepMesh_IncrementalMesh mesher(copy, parameters);
+  const int threads = ThreadsFor(copyFaces.Extent());
+  parameters.InParallel = threads > 1 ? Standard_True : Standard_False;
+  RunWithThreads(threads, [&] { BRepMesh_IncrementalMesh mesher(copy, parameters); });
 
   // The copy keeps the structure, so face i of the copy is face i of the body;
   // its meshes serve other bodies of the same shape when the placements agree.

@@ -14,6 +14,7 @@
 #include <Poly_Triangulation.hxx>
 #include <TopoDS_Face.hxx>
 
+#include "object_model/boost_names.h"
 #include "system/mesh_cache.h"
 #include "vek/kernel.h"
 

@@ -12,6 +12,7 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Ax2.hxx>
 
+#include "object_model/boost_names.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
 #include "vek/system_helpers.h"

@@ -7,6 +7,9 @@
 // for itself are left out. Objects of this project are allocated with `new`
 // and are still checked, together with the OCCT data they own.
 //
+// A model read that was stopped in process (vekgeom reads so) leaves what the STEP reader had
+// allocated with `new` for itself: that too is the reader's own, and ends with the process.
+//
 // Mesa's OSMesa (vekgeom render) keeps the framebuffer it makes for a picture in a list of
 // its own for the rest of the process; it too is built without frame pointers.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
@@ -15,6 +18,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
          "leak:IFSelect_Editor::IFSelect_Editor\n"
          // The STEP writer drops the coordinates of every direction it converts.
          "leak:GeomToStep_MakeDirection\n"
+         "leak:libTKXSBase.so\n"
+         "leak:libTKSTEP\n"
          "leak:libOSMesa.so\n";
 }
 

@@ -1,4 +1,5 @@
 // The system module's entry: which kernel services the module sees.
+#include "object_model/boost_names.h"
 #include "system/occt_services.h"
 #include "vek/kernel.h"
 

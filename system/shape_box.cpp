@@ -1,19 +1,28 @@
 #include "system/shape_box.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
+#include <Adaptor3d_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GeomAbs_SurfaceType.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
 #include <Precision.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Elips.hxx>
 
 namespace VEK_System {
 namespace occt {
@@ -73,7 +82,156 @@ bool SplineFaceBox(const TopoDS_Face& face, const BRepAdaptor_Surface& adaptor, 
   return true;
 }
 
+// A box around a curve from its control points (around a conic: its centre and largest radius);
+// false for other curves.
+bool CurveBound(const Adaptor3d_Curve& curve, Bnd_Box& bounds) {
+  switch (curve.GetType()) {
+    case GeomAbs_BSplineCurve: {
+      const Handle(Geom_BSplineCurve) spline = curve.BSpline();
+      for (int i = 1; i <= spline->NbPoles(); ++i) bounds.Add(spline->Pole(i));
+      return true;
+    }
+    case GeomAbs_BezierCurve: {
+      const Handle(Geom_BezierCurve) bezier = curve.Bezier();
+      for (int i = 1; i <= bezier->NbPoles(); ++i) bounds.Add(bezier->Pole(i));
+      return true;
+    }
+    case GeomAbs_Circle:
+    case GeomAbs_Ellipse: {
+      const gp_Pnt centre = curve.GetType() == GeomAbs_Circle ? curve.Circle().Location() : curve.Ellipse().Location();
+      const double radius = curve.GetType() == GeomAbs_Circle ? curve.Circle().Radius() : curve.Ellipse().MajorRadius();
+      bounds.Update(centre.X() - radius, centre.Y() - radius, centre.Z() - radius, centre.X() + radius,
+                    centre.Y() + radius, centre.Z() + radius);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Turning the box `profile` about `axis` sweeps a solid that lies within a cylinder around the axis:
+// as far from it as the farthest corner (the distance from a line is convex), between the corners'
+// lowest and highest places along it.
+void TurnedBound(const Bnd_Box& profile, const gp_Ax1& axis, Bnd_Box& bounds) {
+  double low[3];
+  double high[3];
+  profile.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+  const gp_XYZ origin = axis.Location().XYZ();
+  const gp_XYZ direction = axis.Direction().XYZ();
+  double radius = 0.0;
+  double first = std::numeric_limits<double>::infinity();
+  double last = -first;
+  for (int k = 0; k < 8; ++k) {
+    const gp_XYZ corner((k & 1) ? high[0] : low[0], (k & 2) ? high[1] : low[1], (k & 4) ? high[2] : low[2]);
+    const gp_XYZ offset = corner - origin;
+    const double along = offset.Dot(direction);
+    radius = std::max(radius, (offset - along * direction).Modulus());
+    first = std::min(first, along);
+    last = std::max(last, along);
+  }
+  double min[3];
+  double max[3];
+  for (int i = 0; i < 3; ++i) {
+    const double a = direction.Coord(i + 1);
+    const double spread = radius * std::sqrt(std::max(0.0, 1.0 - a * a));
+    const double from = origin.Coord(i + 1) + first * a;
+    const double to = origin.Coord(i + 1) + last * a;
+    min[i] = std::min(from, to) - spread;
+    max[i] = std::max(from, to) + spread;
+  }
+  bounds.Update(min[0], min[1], min[2], max[0], max[1], max[2]);
+}
+
+// Whether `outer` holds `inner`; false for values that are not numbers.
+bool Holds(const double outer[6], const double inner[6]) {
+  for (int i = 0; i < 3; ++i)
+    if (!(outer[i] <= inner[i] && inner[i + 3] <= outer[i + 3])) return false;
+  return true;
+}
+
+// How far `bound` reaches out of `box`, summed over its sides; its size when the box is empty. Not
+// a number counts as furthest, so that the order stays one.
+double Reach(const double box[6], bool empty, const double bound[6]) {
+  double reach = 0.0;
+  for (int i = 0; i < 3; ++i)
+    reach +=
+        empty ? bound[i + 3] - bound[i] : std::max(0.0, box[i] - bound[i]) + std::max(0.0, bound[i + 3] - box[i + 3]);
+  return std::isnan(reach) ? std::numeric_limits<double>::infinity() : reach;
+}
+
 }  // namespace
+
+bool FaceBoxBound(const TopoDS_Face& face, double box[6]) {
+  if (face.IsNull()) return false;
+  TopLoc_Location location;
+  const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+  if (surface.IsNull()) return false;
+  const GeomAdaptor_Surface adaptor(surface);
+  Bnd_Box local;
+  switch (adaptor.GetType()) {
+    case GeomAbs_BSplineSurface: {
+      const Handle(Geom_BSplineSurface) spline = adaptor.BSpline();
+      if ((spline->UDegree() == 1 && spline->NbUKnots() == 2) || (spline->VDegree() == 1 && spline->NbVKnots() == 2))
+        return false;
+      for (int i = 1; i <= spline->NbUPoles(); ++i)
+        for (int j = 1; j <= spline->NbVPoles(); ++j) local.Add(spline->Pole(i, j));
+      break;
+    }
+    case GeomAbs_SurfaceOfRevolution: {
+      Bnd_Box profile;
+      if (!CurveBound(*adaptor.BasisCurve(), profile)) return false;
+      TurnedBound(profile, adaptor.AxeOfRevolution(), local);
+      break;
+    }
+    default:
+      return false;
+  }
+  if (local.IsVoid()) return false;
+  // Placed as the face: the box of the moved corners holds the moved box.
+  double low[3];
+  double high[3];
+  local.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+  Bnd_Box placed;
+  for (int k = 0; k < 8; ++k)
+    placed.Add(gp_Pnt((k & 1) ? high[0] : low[0], (k & 2) ? high[1] : low[1], (k & 4) ? high[2] : low[2])
+                   .Transformed(location.Transformation()));
+  if (!Read(placed, box)) return false;
+  // Room for the optimiser's margin and for rounding in evaluating the surface.
+  double size = 0.0;
+  for (int i = 0; i < 6; ++i) size = std::max(size, std::fabs(box[i]));
+  const double room = 10.0 * Precision::Confusion() + 1e-12 * size;
+  for (int i = 0; i < 3; ++i) {
+    box[i] -= room;
+    box[i + 3] += room;
+  }
+  return true;
+}
+
+bool ShapeBox(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+              const std::function<bool(std::size_t, double[6])>& faceBox, double box[6]) {
+  struct Bounded {
+    std::size_t face;
+    double bound[6];
+    double reach;
+  };
+  bool empty = true;
+  double part[6];
+  std::vector<Bounded> bounded;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    Bounded entry{i, {0, 0, 0, 0, 0, 0}, 0.0};
+    if (FaceBoxBound(faces[i], entry.bound)) bounded.push_back(entry);
+    else if (faceBox(i, part)) Widen(box, part, empty);
+  }
+  if (FreeEdgesAndVerticesBox(shape, part)) Widen(box, part, empty);
+  for (Bounded& entry : bounded) entry.reach = Reach(box, empty, entry.bound);
+  std::stable_sort(bounded.begin(), bounded.end(),
+                   [](const Bounded& a, const Bounded& b) { return a.reach > b.reach; });
+  for (const Bounded& entry : bounded) {
+    if (!empty && Holds(box, entry.bound)) continue;
+    if (faceBox(entry.face, part)) Widen(box, part, empty);
+  }
+  return !empty;
+}
 
 bool FaceBox(const TopoDS_Face& face, double box[6]) {
   if (face.IsNull() || BRep_Tool::Surface(face).IsNull()) return false;

@@ -1,6 +1,10 @@
 // Boxes that contain shapes, cheap enough to take of every body and face.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <vector>
+
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -14,6 +18,21 @@ namespace occt {
 // (revolution, extrusion, offset), whose cheap box is only sampled and could miss part of the face.
 // False when the face has no geometry.
 bool FaceBox(const TopoDS_Face& face, double box[6]);
+
+// A box around FaceBox's box of the face, from control points alone, for the faces whose FaceBox
+// refines control points or needs the optimiser: around all the control points of a B-spline
+// surface, or around what turning the control points of the curve of a surface of revolution about
+// its axis sweeps. It may be much larger than the face. False for other faces, and for a B-spline
+// surface ruled in one direction (the optimiser may take its box from its edges).
+bool FaceBoxBound(const TopoDS_Face& face, double box[6]);
+
+// The box around the faces' boxes and the free edges and vertices of `shape`: the same box as
+// widening by each of them, without the boxes that cannot widen it. `faceBox` gives the FaceBox of
+// faces[i]. Faces with a bound come last, those reaching furthest out first, and a face whose bound
+// the box already holds is passed over: its own box lies within the bound. False when there is
+// nothing to box.
+bool ShapeBox(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+              const std::function<bool(std::size_t, double[6])>& faceBox, double box[6]);
 
 // The box of what a shape holds besides faces: its free edges and free vertices. False when there is none.
 bool FreeEdgesAndVerticesBox(const TopoDS_Shape& shape, double box[6]);

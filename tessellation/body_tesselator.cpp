@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 #include "tessellation/tess_data.h"
 #include "vek/exports.h"

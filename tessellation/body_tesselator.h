@@ -6,6 +6,7 @@
 
 #include <boost/smart_ptr/owner_less.hpp>
 
+#include "object_model/boost_names.h"
 #include "tessellation/tessellation_driver.h"
 #include "vek/tessellation.h"
 

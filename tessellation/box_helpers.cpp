@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "object_model/boost_names.h"
 #include "vek/body_object.h"
 
 namespace vek {

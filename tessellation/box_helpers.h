@@ -1,6 +1,7 @@
 // Boxes and block bodies around bodies, through the kernel's body factory.
 #pragma once
 
+#include "object_model/boost_names.h"
 #include "vek/body.h"
 
 namespace vek {

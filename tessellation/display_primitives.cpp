@@ -1,4 +1,5 @@
 // Ready-made triangles drawn next to tessellated bodies: a cutting plane and box sides.
+#include "object_model/boost_names.h"
 #include "tessellation/buffers.h"
 #include "tessellation/tess_data.h"
 #include "vek/exports.h"

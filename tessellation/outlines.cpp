@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 #include "tessellation/buffers.h"
 #include "vek/exports.h"

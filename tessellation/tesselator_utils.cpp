@@ -1,4 +1,5 @@
 // The exported factories of the tessellation objects.
+#include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 #include "tessellation/body_tesselator.h"
 #include "tessellation/tess_data.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "object_model/boost_names.h"
 #include "object_model/module_log.h"
 #include "tessellation/buffers.h"
 #include "tessellation/tess_data.h"

@@ -5,6 +5,7 @@
 #include <list>
 #include <vector>
 
+#include "object_model/boost_names.h"
 #include "vek/tessellation.h"
 
 class CFaceTessData;

@@ -1,6 +1,7 @@
 #include "tools/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <memory>
 
@@ -13,11 +14,39 @@ namespace {
 
 // The exit status of the command that ran; set by the command's callback.
 int g_exitCode = kExitSuccess;
+bool g_verbose = false;
 
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// A word such as "-1", "-0.5" or "-5,0,1": a value, not an option.
+bool LooksLikeNumbers(const std::string& word) {
+  return word.size() > 1 && word[0] == '-' &&
+         (std::isdigit(static_cast<unsigned char>(word[1])) != 0 || word[1] == '.');
+}
+
+// The first option word that neither the program nor the command before it knows, such as "-V" or
+// "--foo"; empty when there is none.
+std::string UnknownOption(CLI::App& app, int argc, char** argv) {
+  CLI::App* command = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;
+    if (word.size() < 2 || word[0] != '-' || LooksLikeNumbers(word)) {
+      if (command == nullptr)
+        for (CLI::App* candidate : app.get_subcommands([](const CLI::App*) { return true; }))
+          if (candidate->get_name() == word) command = candidate;
+      continue;
+    }
+    const std::string name = word.substr(0, word.find('='));
+    const bool known = app.get_option_no_throw(name) != nullptr ||
+                       (command != nullptr && command->get_option_no_throw(name) != nullptr);
+    if (!known) return name;
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -35,6 +64,22 @@ int FailUsage(const std::string& message) {
 std::string ResultError(const std::string& what, long code, const char* meaning) {
   return what + ": " + (meaning != nullptr ? meaning : ResultName(static_cast<int>(code))) + " (result " +
          std::to_string(code) + ")";
+}
+
+bool Verbose() { return g_verbose; }
+
+std::string JsonKey(const std::string& words) {
+  std::string key;
+  bool upper = false;
+  for (const char c : words) {
+    if (c == ' ') {
+      upper = !key.empty();
+      continue;
+    }
+    key += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return key;
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -68,6 +113,7 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& vers
   // Looked for before parsing, since the command runs within it; "--" ends the options.
   char** const end = std::find_if(argv + 1, argv + argc, [](const char* arg) { return std::string(arg) == "--"; });
   const bool wantsVerbose = std::any_of(argv + 1, end, [](const char* arg) { return std::string(arg) == "--verbose"; });
+  g_verbose = wantsVerbose;
   if (wantsVerbose) {
     VEKSetLogMinimumSeverity(eVEKLogDiagnostic);
   } else {
@@ -84,6 +130,8 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& vers
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
+    const std::string unknown = UnknownOption(app, argc, argv);
+    if (!unknown.empty()) return FailUsage("unknown option " + unknown);
     if (!app.get_subcommands().empty()) return FailUsage(e.what());
     // No command ran: the first word that is no option was meant as one.
     char** const word = std::find_if(argv + 1, argv + argc, [](const char* arg) { return arg[0] != '-'; });

@@ -32,10 +32,23 @@ std::string Quoted(const std::string& path);
 // The wide path the library takes for a file name given as bytes; it turns back into the same bytes.
 std::wstring WidePath(const std::string& path);
 
-// JSON on stdout; text that is not UTF-8 (a file name) is shown with U+FFFD for its bad bytes.
+// Whether --verbose was given: the library's own texts are shown then, in the log and in JSON.
+bool Verbose();
+
+// A JSON key for a phrase: "build records" -> "buildRecords".
+std::string JsonKey(const std::string& words);
+
+// The version of the layout of every command's JSON document, its "format" key (docs/schema/
+// holds a JSON Schema per command); it grows when a document changes in a way readers notice.
+constexpr int kJsonFormat = 1;
+
+// A command's JSON document on stdout, "format" first; text that is not UTF-8 (a file name) is
+// shown with U+FFFD for its bad bytes.
 template <class Json>
 void PrintJson(const Json& value) {
-  std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+  Json document = {{"format", kJsonFormat}};
+  document.update(value);
+  std::cout << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }
 
 // Adds a subcommand that calls `run` for its exit status. An exception that escapes `run`

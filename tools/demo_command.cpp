@@ -3,6 +3,7 @@
 // enumerated again without rebuilding anything.
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
+#include "tools/file_checks.h"
 #include "tools/record_summary.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
@@ -56,7 +58,7 @@ class DemoFile {
   std::string path_;
 };
 
-const char* const kBodyNames[] = {"plate with hole", "boss", "sphere", "cone"};
+const std::array<const char*, 4> kBodyNames = {"plate with hole", "boss", "sphere", "cone"};
 
 // A plate with a hole (a Boolean), a boss standing in the plate, a sphere cutting into its
 // edge, and a cone apart.
@@ -117,12 +119,35 @@ std::size_t FaceEntryCount(const std::vector<RecordSummary>& records) {
   return count;
 }
 
-int RunDemo(const DemoOptions& options) {
-  EnumerationRun run(false);  // quick: no progress
+// The sample model's groups: the union of the plate, the boss and the sphere (kind 0), and what
+// is left of the model without the plate (kind 1).
+std::vector<GroupSpec> SampleGroups() {
+  GroupSpec solids;
+  solids.kind = 0;
+  solids.bodies = {0, 1, 2};
+  GroupSpec rest;
+  rest.kind = 1;
+  rest.bodies = {0};
+  return {solids, rest};
+}
+
+// What the demo found, for the output.
+struct DemoResult {
+  std::vector<GroupSpec> groups;
+  std::vector<RecordSummary> records;
+  std::size_t faceEntries = 0;
+  std::size_t facesThatDiffer = 0;
+  std::vector<std::size_t> rebuiltAgain;
+  long long fileBytes = 0;
+
+  bool Passed() const { return facesThatDiffer == 0 && rebuiltAgain.empty(); }
+};
+
+// Builds the sample model, enumerates it into `file`, reopens the file, compares it face by face
+// and enumerates again on it. Returns the exit status of a step that failed, 0 otherwise.
+int RunSample(const DemoFile& file, EnumerationRun& run, DemoResult& result) {
   const std::vector<shared_ptr<IVEKTopolBody>> kernelBodies = MakeSampleModel();
-  if (kernelBodies.size() != 4) {
-    return Fail("the kernel could not build the sample model");
-  }
+  if (kernelBodies.size() != 4) return Fail("the kernel could not build the sample model");
   const ModelBodies model = WrapWithContentGuids(kernelBodies);
   double domain[6];
   vek::UnionBox(model.kernel, domain);
@@ -130,72 +155,79 @@ int RunDemo(const DemoOptions& options) {
     domain[k] -= 10.0;
     domain[k + 3] += 10.0;
   }
-  GroupSpec solids;  // kind 0: the union of the plate, the boss and the sphere
-  solids.kind = 0;
-  solids.bodies = {0, 1, 2};
-  GroupSpec rest;  // kind 1: what is left of the model without the plate
-  rest.kind = 1;
-  rest.bodies = {0};
-  const std::vector<GroupSpec> groups = {solids, rest};
+  result.groups = SampleGroups();
   run.Lap("build model");
 
   std::string error;
-  if (!run.Enumerate(model, groups, domain, error)) return Fail(error);
-  const DemoFile file(options.out);
-  const std::string& shownPath = file.Path();
-  if (!run.Save(shownPath, error)) return Fail(error);
-  const std::vector<RecordSummary> records = SummariseRecords(*run.db);
-  const std::size_t faceEntries = FaceEntryCount(records);
+  if (!run.Enumerate(model, result.groups, domain, error) || !run.Save(file.Path(), error)) return Fail(error);
+  result.records = SummariseRecords(*run.db);
+  result.faceEntries = FaceEntryCount(result.records);
 
-  // The file read back into a new database, compared face by face, then enumerated again.
-  EnumerationRun reopened(false);
-  if (!reopened.Open(shownPath, error)) return Fail(error);
-  const std::size_t differing = CompareFaces(*run.db, *reopened.db, faceEntries);
+  EnumerationRun reopened(false);  // quick: no progress
+  if (!reopened.Open(file.Path(), error)) return Fail(error);
+  result.facesThatDiffer = CompareFaces(*run.db, *reopened.db, result.faceEntries);
   run.Lap("reopen and compare");
-  if (!reopened.Enumerate(model, groups, domain, error)) return Fail(error);
+  if (!reopened.Enumerate(model, result.groups, domain, error)) return Fail(error);
   run.Lap("enumerate again");
-  const std::vector<std::size_t> rebuiltAgain(reopened.rebuilt.begin(), reopened.rebuilt.end());
+  result.rebuiltAgain.assign(reopened.rebuilt.begin(), reopened.rebuilt.end());
+  std::ifstream sizeProbe(file.Path(), std::ios::binary | std::ios::ate);
+  result.fileBytes = static_cast<long long>(sizeProbe.tellg());
+  return kExitSuccess;
+}
 
-  long long triangles = 0;
-  for (const RecordSummary& r : records) triangles += r.triangles + r.overlapTriangles;
-  std::ifstream sizeProbe(shownPath, std::ios::binary | std::ios::ate);
-  const long long fileSize = static_cast<long long>(sizeProbe.tellg());
-  const bool ok = differing == 0 && rebuiltAgain.empty();
+void PrintJsonResult(const DemoFile& file, const EnumerationRun& run, const DemoResult& result) {
+  const RecordSummary total = TotalOf(result.records);
+  nlohmann::ordered_json out;
+  out["bodies"] = kBodyNames;
+  out["groups"] = nlohmann::ordered_json::array();
+  for (const GroupSpec& group : result.groups)
+    out["groups"].push_back({{"kind", group.kind}, {"bodies", group.bodies}});
+  out["records"] = RecordsToJson(result.records);
+  out["faceEntries"] = result.faceEntries;
+  out["triangles"] = total.triangles;
+  out["overlapTriangles"] = total.overlapTriangles;
+  out["file"] = file.Path();
+  out["fileBytes"] = result.fileBytes;
+  out["facesThatDiffer"] = result.facesThatDiffer;
+  out["rebuiltWhenEnumeratedAgain"] = result.rebuiltAgain;
+  out["seconds"] = SecondsToJson(run.timings);
+  PrintJson(out);
+}
 
-  if (options.json) {
-    nlohmann::ordered_json out;
-    out["bodies"] = nlohmann::ordered_json::array();
-    for (std::size_t b = 0; b < model.bodies.size(); ++b) out["bodies"].push_back(kBodyNames[b]);
-    out["groups"] = {{{"kind", 0}, {"bodies", solids.bodies}}, {{"kind", 1}, {"bodies", rest.bodies}}};
-    out["records"] = RecordsToJson(records);
-    out["faceEntries"] = faceEntries;
-    out["triangles"] = triangles;
-    out["file"] = shownPath;
-    out["fileBytes"] = fileSize;
-    out["facesThatDiffer"] = differing;
-    out["rebuiltWhenEnumeratedAgain"] = rebuiltAgain;
-    out["seconds"] = run.timings;
-    PrintJson(out);
-    return ok ? 0 : 1;
-  }
+void PrintTextResult(const DemoFile& file, const EnumerationRun& run, const DemoResult& result) {
   std::cout << "vekgeom demo: a sample model enumerated into a geometry database\n\n";
-  for (std::size_t b = 0; b < model.bodies.size(); ++b) std::cout << "  body " << b << "  " << kBodyNames[b] << "\n";
+  for (std::size_t b = 0; b < std::size(kBodyNames); ++b) std::cout << "  body " << b << "  " << kBodyNames[b] << "\n";
   std::cout << "  group 0, kind 0: bodies 0, 1, 2 (their union)\n"
                "  group 1, kind 1: body 0 (what is left of the model without it)\n\n";
-  PrintRecords(std::cout, records);
-  std::cout << "\n  " << faceEntries << " face entries, " << triangles << " triangles\n";
-  std::cout << "  database file " << shownPath << " (" << fileSize << " bytes"
+  PrintRecords(std::cout, result.records);
+  const RecordSummary total = TotalOf(result.records);
+  std::cout << "\n  " << result.faceEntries << " face entries: " << total.faces << " faces with " << total.triangles
+            << " triangles, " << total.overlapEntries << " overlap pieces with " << total.overlapTriangles
+            << " triangles\n";
+  std::cout << "  database file " << file.Path() << " (" << result.fileBytes << " bytes"
             << (file.Temporary() ? "; removed at the end, --out keeps it" : "") << ")\n";
   std::cout << "  reopened: "
-            << (differing == 0 ? "every face's triangles, key and links read back unchanged"
-                               : std::to_string(differing) + " faces differ")
+            << (result.facesThatDiffer == 0 ? "every face's triangles, key and links read back unchanged"
+                                            : std::to_string(result.facesThatDiffer) + " faces differ")
             << "\n  enumerated again on the reopened file: "
-            << (rebuiltAgain.empty() ? "every record reused" : std::to_string(rebuiltAgain.size()) + " rebuilt")
+            << (result.rebuiltAgain.empty() ? "every record reused"
+                                            : std::to_string(result.rebuiltAgain.size()) + " rebuilt")
             << "\n\n  seconds:";
   for (const auto& item : run.timings.items())
     std::cout << "  " << item.key() << " " << std::fixed << std::setprecision(3) << item.value().get<double>();
   std::cout << "\n";
-  return ok ? 0 : 1;
+}
+
+int RunDemo(const DemoOptions& options) {
+  if (!options.out.empty())
+    if (const int status = CheckOutput("--out", {options.out}, {})) return status;
+  const DemoFile file(options.out);
+  EnumerationRun run;
+  DemoResult result;
+  if (const int status = RunSample(file, run, result)) return status;
+  if (options.json) PrintJsonResult(file, run, result);
+  else PrintTextResult(file, run, result);
+  return result.Passed() ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace

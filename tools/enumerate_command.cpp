@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
+#include "tools/file_checks.h"
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
 #include "tools/record_summary.h"
@@ -55,89 +57,144 @@ std::string Ranges(const std::vector<std::size_t>& indices) {
   return text.empty() ? "none" : text;
 }
 
-int RunEnumerate(const EnumerateOptions& options) {
-  EnumerationRun run;
+// A box with finite corners and room inside along every axis.
+bool IsDomainBox(const std::vector<double>& box) {
+  if (box.size() != 6) return false;
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(box[k]) || !std::isfinite(box[k + 3]) || !(box[k] < box[k + 3])) return false;
+  return true;
+}
+
+std::string ListText(const std::vector<double>& values) {
+  std::ostringstream text;
+  for (std::size_t i = 0; i < values.size(); ++i) text << (i > 0 ? "," : "") << values[i];
+  return text.str();
+}
+
+// What an enumeration made, for the output.
+struct EnumerateResult {
+  std::size_t bodies = 0;
+  std::vector<GroupSpec> groups;
+  double domain[6] = {0, 0, 0, 0, 0, 0};
+  std::string file;
+  long long fileBytes = 0;
+  std::size_t recordsBefore = 0;  // in the --update file
+  std::vector<RecordSummary> records;
+  std::vector<std::size_t> reused, rebuilt;
+};
+
+// The groups of the --groups file, or one kind-0 group of every solid. Returns the exit status.
+int ChooseGroups(const EnumerateOptions& options, const ModelBodies& model, std::vector<GroupSpec>& groups) {
+  if (options.groups.empty()) {
+    groups = DefaultGroups(model);
+    if (groups.front().bodies.empty())
+      return Fail(Quoted(options.model) + " has no solid to enumerate; name bodies with --groups");
+    return kExitSuccess;
+  }
+  std::string error;
+  const GroupsFileStatus read = ReadGroupsFile(options.groups, model.names, groups, error);
+  if (read == GroupsFileStatus::kCannotRead) return Fail(error);
+  if (read == GroupsFileStatus::kInvalid) return FailUsage("--groups " + error);
+  return kExitSuccess;
+}
+
+// Loads the model, enumerates it (into the --update file's database) and saves the database.
+// Returns the exit status.
+int Enumerate(const EnumerateOptions& options, EnumerationRun& run, EnumerateResult& result) {
   ModelBodies model;
   std::string error;
   if (!LoadModelBodies(options.model, model, error)) return Fail(error);
   run.Lap("load");
+  result.bodies = model.bodies.size();
+  if (const int status = ChooseGroups(options, model, result.groups)) return status;
+  if (!options.domain.empty()) std::copy(options.domain.begin(), options.domain.end(), result.domain);
+  else DefaultDomain(model, result.domain);
 
-  std::vector<GroupSpec> groups;
-  if (!options.groups.empty()) {
-    if (!ReadGroupsFile(options.groups, model.bodies.size(), groups, error)) return Fail(error);
-  } else {
-    groups = DefaultGroups(model);
-    if (groups.front().bodies.empty()) {
-      return Fail(Quoted(options.model) + " has no solid to enumerate; name bodies with --groups");
-    }
-  }
-  double domain[6];
-  if (!options.domain.empty()) std::copy(options.domain.begin(), options.domain.end(), domain);
-  else DefaultDomain(model, domain);
-
-  const std::string outPath = !options.out.empty()      ? options.out
-                              : !options.update.empty() ? options.update
-                                                        : DefaultOutput(options.model);
   if (!options.update.empty() && !run.Open(options.update, error)) return Fail(error);
-  const std::size_t recordsBefore = run.GeometryCount();
+  result.recordsBefore = run.GeometryCount();
   run.Lap("open");
-
-  if (!run.Enumerate(model, groups, domain, error) || !run.Save(outPath, error)) return Fail(error);
-  const std::vector<RecordSummary> records = SummariseRecords(*run.db);
+  if (!run.Enumerate(model, result.groups, result.domain, error) || !run.Save(result.file, error)) return Fail(error);
+  result.records = SummariseRecords(*run.db);
   run.Lap("summary");
 
-  std::vector<std::size_t> reused, rebuilt;
-  for (std::size_t i = 0; i < records.size(); ++i) (run.rebuilt.count(i) ? rebuilt : reused).push_back(i);
-  RecordSummary total;
-  for (const RecordSummary& r : records) {
-    total.faces += r.faces;
-    total.overlapEntries += r.overlapEntries;
-    total.triangles += r.triangles + r.overlapTriangles;
-    total.faceArea += r.faceArea;
-    total.coveredArea += r.coveredArea;
-  }
-  std::ifstream sizeProbe(outPath, std::ios::binary | std::ios::ate);
-  const long long fileBytes = static_cast<long long>(sizeProbe.tellg());
+  for (std::size_t i = 0; i < result.records.size(); ++i)
+    (run.rebuilt.count(i) ? result.rebuilt : result.reused).push_back(i);
+  std::ifstream sizeProbe(result.file, std::ios::binary | std::ios::ate);
+  result.fileBytes = static_cast<long long>(sizeProbe.tellg());
+  return kExitSuccess;
+}
 
-  if (options.json) {
-    nlohmann::ordered_json out;
-    out["model"] = options.model;
-    out["bodies"] = model.bodies.size();
-    out["groups"] = groups.size();
-    out["domain"] = std::vector<double>(domain, domain + 6);
-    out["records"] = RecordsToJson(records);
-    out["totals"] = {
-        {"records", records.size()},    {"faces", total.faces},       {"overlapEntries", total.overlapEntries},
-        {"triangles", total.triangles}, {"faceArea", total.faceArea}, {"coveredArea", total.coveredArea}};
-    out["reused"] = reused;
-    out["rebuilt"] = rebuilt;
-    out["messages"] = run.messages;
-    out["seconds"] = run.timings;
-    out["file"] = outPath;
-    out["fileBytes"] = fileBytes;
-    PrintJson(out);
-    return 0;
-  }
-  std::cout << "vekgeom enumerate: " << options.model << ": " << model.bodies.size() << " bodies, " << groups.size()
-            << (groups.size() == 1 ? " group" : " groups") << ", domain (" << domain[0] << ", " << domain[1] << ", "
+void PrintJsonResult(const EnumerateOptions& options, const EnumerationRun& run, const EnumerateResult& result) {
+  const RecordSummary total = TotalOf(result.records);
+  nlohmann::ordered_json out;
+  out["model"] = options.model;
+  out["bodies"] = result.bodies;
+  out["groups"] = result.groups.size();
+  out["domain"] = std::vector<double>(result.domain, result.domain + 6);
+  out["records"] = RecordsToJson(result.records);
+  out["totals"] = {{"records", result.records.size()},
+                   {"faces", total.faces},
+                   {"triangles", total.triangles},
+                   {"overlapEntries", total.overlapEntries},
+                   {"overlapTriangles", total.overlapTriangles},
+                   {"faceArea", total.faceArea},
+                   {"coveredArea", total.coveredArea}};
+  out["reused"] = result.reused;
+  out["rebuilt"] = result.rebuilt;
+  if (Verbose()) out["messages"] = run.messages;
+  out["seconds"] = SecondsToJson(run.timings);
+  out["file"] = result.file;
+  out["fileBytes"] = result.fileBytes;
+  PrintJson(out);
+}
+
+void PrintTextResult(const EnumerateOptions& options, const EnumerationRun& run, const EnumerateResult& result) {
+  const double* const domain = result.domain;
+  const std::size_t groups = result.groups.size();
+  std::cout << "vekgeom enumerate: " << options.model << ": " << result.bodies << " bodies, " << groups
+            << (groups == 1 ? " group" : " groups") << ", domain (" << domain[0] << ", " << domain[1] << ", "
             << domain[2] << ") - (" << domain[3] << ", " << domain[4] << ", " << domain[5] << ")\n\n";
-  PrintRecords(std::cout, records);
-  std::cout << "\n  " << records.size() << " records, " << total.faces << " faces, " << total.overlapEntries
-            << " overlap entries, " << total.triangles << " triangles; overlap pieces cover " << std::fixed
-            << std::setprecision(1) << (total.faceArea > 0 ? 100.0 * total.coveredArea / total.faceArea : 0.0)
+  PrintRecords(std::cout, result.records);
+  const RecordSummary total = TotalOf(result.records);
+  const std::size_t records = result.records.size();
+  std::cout << "\n  " << records << (records == 1 ? " record: " : " records: ") << total.faces << " faces with "
+            << total.triangles << " triangles, " << total.overlapEntries << " overlap pieces with "
+            << total.overlapTriangles << " triangles; overlap pieces cover " << std::fixed << std::setprecision(1)
+            << (total.faceArea > 0 ? 100.0 * total.coveredArea / total.faceArea : 0.0)
             << "% of the record faces' area\n";
   std::cout.unsetf(std::ios::fixed);
   if (!options.update.empty())
-    std::cout << "  of " << recordsBefore << " records in " << options.update << ": reused " << Ranges(reused)
-              << "; rebuilt " << Ranges(rebuilt) << "\n";
+    std::cout << "  of " << result.recordsBefore << " records in " << options.update << ": reused "
+              << Ranges(result.reused) << "; rebuilt " << Ranges(result.rebuilt) << "\n";
   for (const std::string& text : run.messages)
     if (text.find_first_not_of(" \n") != std::string::npos && text.find("InitGeometry(") == std::string::npos)
       std::cout << "  message: " << text.substr(0, text.find_last_not_of(" \n") + 1) << "\n";
   std::cout << "  seconds:";
   for (const auto& item : run.timings.items())
     std::cout << "  " << item.key() << " " << std::fixed << std::setprecision(3) << item.value().get<double>();
-  std::cout << "\n  database file " << outPath << " (" << fileBytes << " bytes)\n";
-  return 0;
+  std::cout << "\n  database file " << result.file << " (" << result.fileBytes << " bytes)\n";
+}
+
+int RunEnumerate(const EnumerateOptions& options) {
+  if (!options.domain.empty() && !IsDomainBox(options.domain)) {
+    return FailUsage("--domain needs x0,y0,z0,x1,y1,z1 with finite numbers and x0 < x1, y0 < y1, z0 < z1, not " +
+                     ListText(options.domain));
+  }
+  EnumerateResult result;
+  result.file = !options.out.empty()      ? options.out
+                : !options.update.empty() ? options.update
+                                          : DefaultOutput(options.model);
+  const char* const outOption = !options.out.empty() ? "--out" : !options.update.empty() ? "--update" : "the output";
+  // The --update file is read and then replaced: the one input that may be written.
+  if (const int status =
+          CheckOutput(outOption, {result.file}, {{"the model", options.model}, {"the groups file", options.groups}}))
+    return status;
+
+  EnumerationRun run;
+  if (const int status = Enumerate(options, run, result)) return status;
+  if (options.json) PrintJsonResult(options, run, result);
+  else PrintTextResult(options, run, result);
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -148,9 +205,12 @@ void AddEnumerateCommand(CLI::App& app) {
       AddCommand(app, "enumerate", "Enumerate a STEP or BREP model into geometry records and resolve their faces",
                  [options] { return RunEnumerate(*options); });
   command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
-  command->add_option("--groups", options->groups,
-                      "JSON list of groups: [{\"kind\": 0, \"bodies\": [0, 1], \"flagged\": [], \"tertiary\": []}]; "
-                      "body indices as `vekgeom inspect` numbers them (default: one kind-0 group of every solid)");
+  command->add_option(
+      "--groups", options->groups,
+      "JSON list of groups, a record each: [{\"kind\": 0, \"bodies\": [0, 1], \"flagged\": [], "
+      "\"tertiary\": []}], body indices as `vekgeom inspect` numbers them; kind 0: the union of the "
+      "group's bodies, kind 1: the model (with the tertiary bodies) without the bodies of this and "
+      "earlier kind-1 groups; a body in one group of a kind (default: one kind-0 group of every solid)");
   command
       ->add_option("--domain", options->domain,
                    "Domain box x0,y0,z0,x1,y1,z1 (default: the model's box "

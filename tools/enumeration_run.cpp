@@ -8,8 +8,11 @@
 #include "bodies/body_list.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
+#include "object_model/boost_names.h"
+#include "object_model/platform_files.h"
 #include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
+#include "tools/file_checks.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
 
@@ -92,7 +95,7 @@ bool EnumerationRun::Open(const std::string& path, std::string& error) {
   bool done = false;
   const vek_long result = db->OpenDatabaseFile(WidePath(path).c_str(), done);
   if (result == VEK_OK && done) return true;
-  error = ResultError("cannot open " + Quoted(path), result);
+  error = DatabaseReadError(path, result == VEK_OK ? VEK_NOT_AVAILABLE : result);
   return false;
 }
 
@@ -115,6 +118,10 @@ bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<Group
   Lap(facesStarted_ ? "face data" : "build records");
   if (result == VEK_OK) return true;
   error = ResultError("the enumeration failed", result);
+  // The triangles go to a backing file in the temporary folder: a folder that takes no file is the likely cause.
+  const std::string temporary = VEKWideToUtf8(vek::platform::TempDirectory());
+  const std::string why = WhyNotWritable(temporary + "vekgeom-probe");
+  if (!why.empty()) error += "; the temporary folder takes no file: " + why;
   return false;
 }
 
@@ -137,7 +144,8 @@ bool EnumerationRun::Save(const std::string& path, std::string& error) {
   const vek_long result = db->SaveToFile(WidePath(path).c_str());
   Lap("save");
   if (result == VEK_OK) return true;
-  error = ResultError("cannot save " + Quoted(path), result);
+  const std::string why = WhyNotWritable(path);
+  error = ResultError("cannot save " + Quoted(path), result, why.empty() ? nullptr : why.c_str());
   return false;
 }
 
@@ -151,6 +159,12 @@ void EnumerationRun::Lap(const std::string& name) {
   const auto now = std::chrono::steady_clock::now();
   timings[name] = std::chrono::duration<double>(now - lapStart_).count();
   lapStart_ = now;
+}
+
+nlohmann::ordered_json SecondsToJson(const nlohmann::ordered_json& timings) {
+  nlohmann::ordered_json seconds = nlohmann::ordered_json::object();
+  for (const auto& item : timings.items()) seconds[JsonKey(item.key())] = item.value();
+  return seconds;
 }
 
 }  // namespace vekgeom

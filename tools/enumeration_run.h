@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "enumeration/enumeration.h"
+#include "object_model/boost_names.h"
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
 #include "tools/progress.h"
@@ -64,5 +65,8 @@ class EnumerationRun {
   std::chrono::steady_clock::time_point lapStart_;
   bool facesStarted_ = false;
 };
+
+// The seconds of each phase with one-word keys ("build records" -> "buildRecords").
+nlohmann::ordered_json SecondsToJson(const nlohmann::ordered_json& timings);
 
 }  // namespace vekgeom

@@ -7,8 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
+#include "tools/index_list.h"
 #include "tools/mesh_file.h"
 #include "tools/record_meshes.h"
 
@@ -30,24 +33,27 @@ int RunExport(const ExportOptions& options) {
   if (format == nullptr) {
     return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in " + MeshExtensionsText());
   }
-  shared_ptr<IVEKGeometryDatabase> db;
+  if (const int status = CheckOutput("--out", MeshFilesOfPath(options.out), {{"the database", options.database}}))
+    return status;
   std::string error;
+  std::vector<std::size_t> chosen;
+  if (options.recordsOption->count() > 0 && !ParseIndexList(options.records, chosen, error))
+    return FailUsage("--records " + error);
+  shared_ptr<IVEKGeometryDatabase> db;
   if (!OpenDatabase(options.database, db, error)) return Fail(error);
   vek_long count = 0;
   db->GetGeometryCount(count);
-  std::vector<std::size_t> chosen;
-  if (options.recordsOption->count() > 0 &&
-      !ParseIndexList(options.records, static_cast<std::size_t>(count), "record", chosen, error)) {
-    return Fail("--records: " + error);
-  }
+  if (!IndicesBelow(chosen, static_cast<std::size_t>(count), "record", error)) return FailUsage("--records: " + error);
   std::vector<NamedMesh> meshes;
   {
     const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
-    if (!ReadRecordMeshes(*db, chosen, options.links, progress.get(), meshes, error)) {
+    if (!ReadRecordMeshes(*db, chosen, options.links, progress.get(), meshes, nullptr, error)) {
       return Fail(Quoted(options.database) + ": " + error);
     }
   }
-  if (!WriteMeshFile(options.out, format, meshes, error))
+  // A database keeps no unit: its bodies came from models in the kernel's millimetres.
+  std::vector<std::string> written;
+  if (!WriteMeshFile(options.out, format, meshes, kDefaultMetresPerUnit, written, error))
     return Fail("cannot write " + Quoted(options.out) + ": " + error);
 
   std::size_t total = 0;
@@ -56,6 +62,7 @@ int RunExport(const ExportOptions& options) {
     nlohmann::ordered_json out;
     out["database"] = options.database;
     out["output"] = options.out;
+    out["files"] = written;
     out["meshes"] = nlohmann::ordered_json::array();
     for (const NamedMesh& mesh : meshes)
       out["meshes"].push_back({{"name", mesh.name}, {"triangles", mesh.TriangleCount()}});
@@ -68,6 +75,7 @@ int RunExport(const ExportOptions& options) {
     std::cout << "  " << mesh.name << ": " << mesh.TriangleCount() << " triangles"
               << (mesh.TriangleCount() == 0 ? " (left out)" : "") << "\n";
   std::cout << "written: " << total << " triangles\n";
+  for (const std::string& file : written) std::cout << "written: " << file << "\n";
   return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "tools/face_rectangles.h"
+#include "object_model/boost_names.h"
 
 namespace vekgeom {
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "object_model/boost_names.h"
 #include "vek/topol_utils.h"
 
 namespace vekgeom {

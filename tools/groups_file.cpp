@@ -1,9 +1,9 @@
 #include "tools/groups_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <map>
 #include <memory>
 
@@ -122,19 +122,28 @@ class LineRecorder : public nlohmann::json_sax<json> {
   std::vector<Frame> stack_;
 };
 
-// What the parser says after "line L, column C: ", or all of it.
-std::string ParserReason(const std::string& what) {
+// What the parser says, without its exception's name ("[json.exception.parse_error.101] ") and
+// position ("parse error at line L, column C: "), which the message gives as the file's line.
+std::string ParserReason(std::string what) {
+  if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+    what.erase(0, what.find("] ") + 2);
   const std::size_t column = what.find("column ");
   const std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
   return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
+// The kinds of group that records are built from, as --help describes them.
+bool IsBuiltKind(long long kind) { return kind == 0 || kind == 1; }
+
 class GroupsReader {
  public:
-  GroupsReader(const GroupPlace& place, std::size_t bodyCount) : place_(place), bodyCount_(bodyCount) {}
+  GroupsReader(const GroupPlace& place, const std::vector<std::string>& bodyNames)
+      : place_(place), bodyNames_(bodyNames), bodyCount_(bodyNames.size()) {}
 
   bool Read(const json& document, std::vector<GroupSpec>& groups) {
     if (!document.is_array()) return Fail("", "expected a list of groups");
+    if (document.empty()) return Fail("", "the list holds no group; a record is built from each group");
+    std::map<std::pair<vek_long, std::size_t>, std::size_t> groupOfBody;  // (kind, body) -> group
     for (std::size_t g = 0; g < document.size(); ++g) {
       const std::string at = "/" + std::to_string(g);
       const json& item = document[g];
@@ -148,13 +157,26 @@ class GroupsReader {
       if (!item.contains("kind")) return Fail(at, "group " + std::to_string(g) + " has no \"kind\"");
       if (!item.contains("bodies")) return Fail(at, "group " + std::to_string(g) + " has no \"bodies\"");
       const json& kind = item["kind"];
-      if (!kind.is_number_integer() || kind.get<long long>() < std::numeric_limits<vek_long>::min() ||
-          kind.get<long long>() > std::numeric_limits<vek_long>::max())
-        return Fail(at + "/kind", "\"kind\" must be a 32-bit integer");
+      const bool built =
+          kind.is_number_integer() &&
+          (kind.is_number_unsigned() ? kind.get<std::uint64_t>() <= 1 : IsBuiltKind(kind.get<std::int64_t>()));
+      if (!built)
+        return Fail(at + "/kind", "kind " + kind.dump() +
+                                      " is none that records are built from: 0 (the union of the group's bodies) or "
+                                      "1 (the model without them)");
       group.kind = static_cast<vek_long>(kind.get<long long>());
       if (!Indices(item, at, "bodies", group.bodies) || !Indices(item, at, "flagged", group.flagged) ||
           !Indices(item, at, "tertiary", group.tertiary))
         return false;
+      if (group.bodies.empty()) return Fail(at + "/bodies", "group " + std::to_string(g) + " has no bodies");
+      for (std::size_t i = 0; i < group.bodies.size(); ++i) {
+        const auto first = groupOfBody.emplace(std::make_pair(group.kind, group.bodies[i]), g);
+        if (!first.second && first.first->second != g)
+          return Fail(at + "/bodies/" + std::to_string(i),
+                      "body " + std::to_string(group.bodies[i]) + " is in groups " +
+                          std::to_string(first.first->second) + " and " + std::to_string(g) + ", both of kind " +
+                          std::to_string(group.kind) + "; a body belongs to one group of a kind");
+      }
       groups.push_back(group);
     }
     return true;
@@ -167,16 +189,24 @@ class GroupsReader {
     if (!item.contains(key)) return true;
     const std::string here = at + "/" + key;
     const json& list = item[key];
-    if (!list.is_array()) return Fail(here, std::string("\"") + key + "\" must be a list of body indices");
+    if (!list.is_array()) return Fail(here, std::string("\"") + key + "\" must be a list of body indices or names");
     for (std::size_t i = 0; i < list.size(); ++i) {
       const json& value = list[i];
       const std::string valueAt = here + "/" + std::to_string(i);
-      if (!value.is_number_integer()) return Fail(valueAt, "a body index must be a whole number");
-      const long long index = value.get<long long>();
-      if (index < 0 || static_cast<unsigned long long>(index) >= bodyCount_)
-        return Fail(valueAt, "body index " + std::to_string(index) + " is out of range (the model has " +
+      if (value.is_string()) {
+        const std::size_t before = out.size();
+        for (std::size_t b = 0; b < bodyCount_; ++b)
+          if (!bodyNames_[b].empty() && bodyNames_[b] == value.get<std::string>()) out.push_back(b);
+        if (out.size() == before) return Fail(valueAt, "no body is named \"" + value.get<std::string>() + "\"");
+        continue;
+      }
+      if (!value.is_number_integer()) return Fail(valueAt, "a body is a whole number (its index) or its name");
+      // A parsed file holds its indices as unsigned numbers; a host's own value may hold them signed.
+      const bool negative = !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
+      if (negative || value.get<std::uint64_t>() >= bodyCount_)
+        return Fail(valueAt, "body index " + value.dump() + " is out of range (the model has " +
                                  std::to_string(bodyCount_) + (bodyCount_ == 1 ? " body)" : " bodies)"));
-      out.push_back(static_cast<std::size_t>(index));
+      out.push_back(static_cast<std::size_t>(value.get<std::uint64_t>()));
     }
     return true;
   }
@@ -187,18 +217,24 @@ class GroupsReader {
   }
 
   const GroupPlace& place_;
+  const std::vector<std::string>& bodyNames_;
   std::size_t bodyCount_;
 };
 
 }  // namespace
 
-bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups,
-                    std::string& error) {
+GroupsFileStatus ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups,
+                                std::string& error) {
+  return ReadGroupsFile(path, std::vector<std::string>(bodyCount), groups, error);
+}
+
+GroupsFileStatus ReadGroupsFile(const std::string& path, const std::vector<std::string>& bodyNames,
+                                std::vector<GroupSpec>& groups, std::string& error) {
   groups.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot open the groups file";
-    return false;
+    return GroupsFileStatus::kCannotRead;
   }
   std::string text;
   char buffer[65536];
@@ -206,7 +242,7 @@ bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxFileBytes) {
       error = path + ": the groups file is larger than 64 MiB";
-      return false;
+      return GroupsFileStatus::kInvalid;
     }
   }
 
@@ -217,19 +253,20 @@ bool ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<
                                       CountingIterator(begin + text.size(), begin, &offset), &recorder);
   if (!parsed) {
     error = path + ":" + std::to_string(recorder.Line(recorder.errorOffset)) + ": " + ParserReason(recorder.errorText);
-    return false;
+    return GroupsFileStatus::kInvalid;
   }
   const GroupPlace place = [&](const std::string& pointer) {
     const auto line = recorder.lines.find(pointer);
     return path + ":" + std::to_string(line == recorder.lines.end() ? 1 : line->second);
   };
-  return ReadGroups(json::parse(text), bodyCount, place, groups, error);
+  return ReadGroups(json::parse(text), bodyNames, place, groups, error) ? GroupsFileStatus::kRead
+                                                                        : GroupsFileStatus::kInvalid;
 }
 
-bool ReadGroups(const nlohmann::json& document, std::size_t bodyCount, const GroupPlace& place,
+bool ReadGroups(const nlohmann::json& document, const std::vector<std::string>& bodyNames, const GroupPlace& place,
                 std::vector<GroupSpec>& groups, std::string& error) {
   groups.clear();
-  GroupsReader reader(place, bodyCount);
+  GroupsReader reader(place, bodyNames);
   if (!reader.Read(document, groups)) {
     error = reader.error;
     groups.clear();

@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "database/database_sections.h"
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
 
@@ -27,10 +29,7 @@ int RunInfo(const InfoOptions& options) {
   const vek_long result = db->OpenDatabaseFile(WidePath(options.path).c_str(), done);
   vek::DatabaseSections read;
   if (result != VEK_OK || !done || !vek::GetDatabaseSections(*db, read)) {
-    const char* meaning = result == VEK_NOT_AVAILABLE      ? "missing, or cannot be opened"
-                          : result == VEK_INVALID_ARGUMENT ? "not a database file, or a damaged one"
-                                                           : nullptr;
-    return Fail(ResultError("cannot read " + Quoted(options.path), result, meaning));
+    return Fail(DatabaseReadError(options.path, result == VEK_OK && done ? VEK_INVALID_ARGUMENT : result));
   }
   const vek_long version = read.fileVersion;
   nlohmann::ordered_json sections;

@@ -1,6 +1,13 @@
 // vekgeom: try the geometry library from the command line.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "vek/system_helpers.h"
 #include "vek/version.h"
 
 namespace {
@@ -19,9 +26,33 @@ const char* const kDescription =
     "A database's stored triangles export to mesh files (glTF, PLY, STL, OBJ),\n"
     "and models and databases render to pictures without a display.\n";
 
+// vekgeom reads a model and ends, so the kernel's reader runs in this process, with the crash
+// signals caught and a CPU-time budget: no process to start and no shapes to send back. What a
+// stopped reader leaves allocated ends with the process. The address space keeps the bound that a
+// reading child had, half of the memory past what is mapped now, so that a damaged file cannot take
+// all of the memory either.
+void ReadModelsInThisProcess() {
+  VEK_System::KernelReadingSettings reading = VEK_System::GetKernelReading();
+  reading.mode = VEK_System::eVEKKernelReadingInProcess;
+  VEK_System::SetKernelReading(reading);
+
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  std::ifstream statm("/proc/self/statm");
+  unsigned long long mappedPages = 0;
+  rlimit limit{};
+  if (pages <= 0 || pageSize <= 0 || !(statm >> mappedPages) || ::getrlimit(RLIMIT_AS, &limit) != 0) return;
+  const rlim_t wanted = static_cast<rlim_t>((mappedPages + static_cast<unsigned long long>(pages) / 2) *
+                                            static_cast<unsigned long long>(pageSize));
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= wanted) return;
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReadModelsInThisProcess();
   CLI::App app{kDescription, "vekgeom"};
   vekgeom::AddInspectCommand(app);
   vekgeom::AddInfoCommand(app);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "tools/file_extension.h"
 #include "tools/output_modules.h"
@@ -9,18 +11,23 @@
 namespace vekgeom {
 
 void NamedMesh::AppendTriangles(const float* xyz, const float* normalsOrNull, std::size_t count) {
-  positions.insert(positions.end(), xyz, xyz + 9 * count);
-  if (normalsOrNull != nullptr) {
-    normals.insert(normals.end(), normalsOrNull, normalsOrNull + 9 * count);
-    return;
-  }
   for (std::size_t t = 0; t < count; ++t) {
     const float* p = xyz + 9 * t;
     const float u[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]};
     const float v[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};
+    const float w[3] = {p[6] - p[3], p[7] - p[4], p[8] - p[5]};
     float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
     const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    for (float& c : n) c = length > 0.0f ? c / length : 0.0f;
+    // Twice the area against the longest side squared: the height over that side relative to it.
+    const float longest = std::max({u[0] * u[0] + u[1] * u[1] + u[2] * u[2], v[0] * v[0] + v[1] * v[1] + v[2] * v[2],
+                                    w[0] * w[0] + w[1] * w[1] + w[2] * w[2]});
+    if (!(length > 1e-6f * longest)) continue;
+    positions.insert(positions.end(), p, p + 9);
+    if (normalsOrNull != nullptr) {
+      normals.insert(normals.end(), normalsOrNull + 9 * t, normalsOrNull + 9 * t + 9);
+      continue;
+    }
+    for (float& c : n) c /= length;
     for (int corner = 0; corner < 3; ++corner) normals.insert(normals.end(), n, n + 3);
   }
 }
@@ -37,13 +44,32 @@ const char* MeshFormatOfPath(const std::string& path) {
   return nullptr;
 }
 
+std::vector<std::string> MeshFilesOfPath(const std::string& path) {
+  const std::string extension = LowerExtension(path);
+  const std::string base = path.substr(0, path.size() - extension.size());
+  if (extension == "gltf") return {path, base + "bin"};
+  if (extension == "obj") return {path, base + "mtl"};
+  return {path};
+}
+
 const char* MeshExtensionsText() { return ".glb, .gltf, .ply, .stl or .obj"; }
 
 bool WriteMeshFile(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
-                   std::string& error) {
+                   double metresPerUnit, std::vector<std::string>& written, std::string& error) {
+  written.clear();
   const auto write = reinterpret_cast<WriteMeshesEntry>(
       LoadModuleEntry("the mesh writer", VEKGEOM_MESH_WRITER_MODULE, VEKGEOM_WRITE_MESHES_SYMBOL, error));
-  return write != nullptr && write(path, format, meshes, error);
+  if (write == nullptr || !write(path, format, meshes, metresPerUnit, error)) return false;
+  written.push_back(path);
+  // The files that assimp writes beside a .gltf and an .obj file, named after it.
+  const std::string extension = LowerExtension(path);
+  const char* const beside = extension == "gltf" ? ".bin" : extension == "obj" ? ".mtl" : nullptr;
+  if (beside != nullptr) {
+    const std::string stem = path.substr(0, path.size() - extension.size() - 1);
+    std::error_code status;
+    if (std::filesystem::exists(stem + beside, status)) written.push_back(stem + beside);
+  }
+  return true;
 }
 
 }  // namespace vekgeom

@@ -16,20 +16,31 @@ struct NamedMesh {
   std::vector<float> normals;
 
   std::size_t TriangleCount() const { return positions.size() / 9; }
-  // Appends `count` triangles; without normals of the same length each gets its plane's normal.
+  // Appends `count` triangles, leaving out those of no area (within a float's precision); without
+  // normals of the same length each gets its plane's normal.
   void AppendTriangles(const float* xyz, const float* normalsOrNull, std::size_t count);
 };
 
 // assimp's exporter for the file's extension (.stl, .obj, .ply, .glb, .gltf); null for another.
 const char* MeshFormatOfPath(const std::string& path);
+// The files a mesh file at `path` is written as: itself, and the buffer (.gltf) or material (.obj)
+// file that goes beside it.
+std::vector<std::string> MeshFilesOfPath(const std::string& path);
 // The extensions MeshFormatOfPath takes, for messages.
 const char* MeshExtensionsText();
 
+// The length of the meshes' unit in metres where a model does not say: millimetres, the unit of
+// the kernel's models and of the STEP reader's lengths.
+constexpr double kDefaultMetresPerUnit = 0.001;
+
 // Writes the meshes that hold triangles, each with its name and colour where the format keeps them
 // (glTF and OBJ: names and material colours, OBJ with '_' for spaces; PLY: vertex colours; STL:
-// neither). False with a one-line `error` when there are no triangles, the mesh writer module cannot
-// be loaded or assimp cannot write the file.
+// neither). glTF files are in metres, as glTF wants them: their coordinates are the meshes' times
+// `metresPerUnit`; the other formats keep the meshes' unit. `written` receives every file written:
+// the file, and the .bin beside a .gltf file or the .mtl beside an .obj file. False with a one-line
+// `error` when there are no triangles, the mesh writer module cannot be loaded or assimp cannot
+// write the file.
 bool WriteMeshFile(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
-                   std::string& error);
+                   double metresPerUnit, std::vector<std::string>& written, std::string& error);
 
 }  // namespace vekgeom

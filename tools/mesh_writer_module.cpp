@@ -1,9 +1,13 @@
 // vekgeom's mesh writer module: named, coloured meshes written by assimp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -12,6 +16,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/Exporter.hpp>
+#include <nlohmann/json.hpp>
 
 #include "tools/output_modules.h"
 #include "vek/platform.h"
@@ -42,7 +47,8 @@ aiMaterial* MakeMaterial(const NamedMesh& mesh, const std::string& name) {
   return material;
 }
 
-aiMesh* MakeMesh(const NamedMesh& source, const std::string& name, unsigned int materialIndex, bool vertexColours) {
+aiMesh* MakeMesh(const NamedMesh& source, const std::string& name, unsigned int materialIndex, bool vertexColours,
+                 float scale) {
   const unsigned int vertexCount = static_cast<unsigned int>(source.positions.size() / 3);
   aiMesh* mesh = new aiMesh();
   mesh->mName = aiString(name);
@@ -51,7 +57,10 @@ aiMesh* MakeMesh(const NamedMesh& source, const std::string& name, unsigned int 
   mesh->mNumVertices = vertexCount;
   mesh->mVertices = new aiVector3D[vertexCount];
   mesh->mNormals = new aiVector3D[vertexCount];
-  std::memcpy(static_cast<void*>(mesh->mVertices), source.positions.data(), sizeof(float) * 3 * vertexCount);
+  for (unsigned int v = 0; v < vertexCount; ++v) {
+    const float* p = &source.positions[3 * static_cast<std::size_t>(v)];
+    mesh->mVertices[v] = aiVector3D(p[0] * scale, p[1] * scale, p[2] * scale);
+  }
   std::memcpy(static_cast<void*>(mesh->mNormals), source.normals.data(), sizeof(float) * 3 * vertexCount);
   if (vertexColours) {
     mesh->mColors[0] = new aiColor4D[vertexCount];
@@ -68,8 +77,79 @@ aiMesh* MakeMesh(const NamedMesh& source, const std::string& name, unsigned int 
   return mesh;
 }
 
+// The extensions that a glTF document's parts use: the keys of every "extensions" object in it.
+void CollectExtensions(const nlohmann::json& value, std::set<std::string>& used) {
+  if (value.is_object()) {
+    for (const auto& item : value.items()) {
+      if (item.key() == "extensions" && item.value().is_object())
+        for (const auto& extension : item.value().items()) used.insert(extension.key());
+      CollectExtensions(item.value(), used);
+    }
+  } else if (value.is_array()) {
+    for (const nlohmann::json& item : value) CollectExtensions(item, used);
+  }
+}
+
+// A glTF document that declares only the extensions it uses: assimp 5.2 declares some of its own
+// (FB_ngon_encoding always, KHR_materials_volume for materials without a volume) that no part uses.
+std::string WithoutUnusedExtensions(const std::string& text) {
+  nlohmann::json document = nlohmann::json::parse(text);
+  std::set<std::string> used;
+  CollectExtensions(document, used);
+  for (const char* key : {"extensionsUsed", "extensionsRequired"}) {
+    if (!document.contains(key) || !document[key].is_array()) continue;
+    nlohmann::json kept = nlohmann::json::array();
+    for (const nlohmann::json& name : document[key])
+      if (name.is_string() && used.count(name.get<std::string>()) != 0) kept.push_back(name);
+    if (kept.empty()) document.erase(key);
+    else document[key] = kept;
+  }
+  return document.dump();
+}
+
+std::uint32_t Uint32At(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+void PutUint32At(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFFu);
+}
+
+// Rewrites the glTF document of a .gltf file, or the JSON chunk of a .glb file (the first, after
+// a 12-byte header, padded with spaces to four bytes), through WithoutUnusedExtensions.
+bool DeclareOnlyUsedExtensions(const std::string& path, bool binary, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  error = "its glTF document cannot be read back";
+  if (in.bad()) return false;
+  try {
+    if (!binary) {
+      bytes = WithoutUnusedExtensions(bytes);
+    } else {
+      if (bytes.size() < 20 || bytes.compare(0, 4, "glTF") != 0 || bytes.compare(16, 4, "JSON") != 0) return false;
+      const std::size_t length = Uint32At(bytes, 12);
+      if (length > bytes.size() - 20) return false;
+      std::string json = WithoutUnusedExtensions(bytes.substr(20, length));
+      json.append((4 - json.size() % 4) % 4, ' ');
+      bytes = bytes.substr(0, 20) + json + bytes.substr(20 + length);
+      PutUint32At(bytes, 12, static_cast<std::uint32_t>(json.size()));
+      PutUint32At(bytes, 8, static_cast<std::uint32_t>(bytes.size()));
+    }
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  error = out ? std::string() : "it cannot be written again";
+  return error.empty();
+}
+
 bool WriteMeshes(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
-                 std::string& error) {
+                 double metresPerUnit, std::string& error) {
   std::vector<const NamedMesh*> written;
   for (const NamedMesh& mesh : meshes) {
     if (mesh.TriangleCount() == 0 || mesh.normals.size() != mesh.positions.size()) continue;
@@ -88,6 +168,9 @@ bool WriteMeshes(const std::string& path, const char* format, const std::vector<
   const bool vertexColours = std::strcmp(format, "ply") == 0;
   // OBJ reads a space in a group or material name as the start of another name.
   const bool spacelessNames = std::strcmp(format, "obj") == 0;
+  // glTF's unit is the metre.
+  const bool gltf = std::strcmp(format, "gltf2") == 0 || std::strcmp(format, "glb2") == 0;
+  const float scale = gltf ? static_cast<float>(metresPerUnit) : 1.0f;
   const unsigned int count = static_cast<unsigned int>(written.size());
   aiScene scene;  // frees everything below
   scene.mRootNode = new aiNode("vekgeom");
@@ -99,7 +182,7 @@ bool WriteMeshes(const std::string& path, const char* format, const std::vector<
     if (spacelessNames) std::replace(name.begin(), name.end(), ' ', '_');
     scene.mMaterials[i] = MakeMaterial(*written[i], name);
     scene.mNumMaterials = i + 1;
-    scene.mMeshes[i] = MakeMesh(*written[i], name, i, vertexColours);
+    scene.mMeshes[i] = MakeMesh(*written[i], name, i, vertexColours, scale);
     scene.mNumMeshes = i + 1;
     aiNode* node = new aiNode(name);
     node->mParent = scene.mRootNode;
@@ -115,7 +198,7 @@ bool WriteMeshes(const std::string& path, const char* format, const std::vector<
     if (error.empty()) error = "the mesh library could not write it";
     return false;
   }
-  return true;
+  return !gltf || DeclareOnlyUsedExtensions(path, std::strcmp(format, "glb2") == 0, error);
 }
 
 }  // namespace
@@ -123,9 +206,10 @@ bool WriteMeshes(const std::string& path, const char* format, const std::vector<
 }  // namespace vekgeom
 
 extern "C" VEK_EXPORT bool vekgeom_write_meshes(const std::string& path, const char* format,
-                                                const std::vector<vekgeom::NamedMesh>& meshes, std::string& error) {
+                                                const std::vector<vekgeom::NamedMesh>& meshes, double metresPerUnit,
+                                                std::string& error) {
   try {
-    return vekgeom::WriteMeshes(path, format, meshes, error);
+    return vekgeom::WriteMeshes(path, format, meshes, metresPerUnit, error);
   } catch (const std::exception& e) {
     error = e.what();
     return false;

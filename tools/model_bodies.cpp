@@ -6,6 +6,7 @@
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/string_generator.hpp>
 
+#include "object_model/boost_names.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -37,9 +38,7 @@ GUID ContentGuid(const shared_ptr<IVEKTopolBody>& body, int occurrence) {
   return FromUuid(boost::uuids::name_generator_sha1(space)(name.data(), name.size()));
 }
 
-ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& kernelBodies) {
-  ModelBodies model;
-  model.kernel = kernelBodies;
+std::vector<GUID> ContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& kernelBodies) {
   std::vector<GUID> used;
   for (const shared_ptr<IVEKTopolBody>& kernel : kernelBodies) {
     // Equal bodies of one model are told apart by how many came before them.
@@ -48,15 +47,27 @@ ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& k
          ++occurrence)
       id = ContentGuid(kernel, occurrence);
     used.push_back(id);
-    model.bodies.push_back(VEK_Geometry::Instance(kernel, id));
   }
+  return used;
+}
+
+ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& kernelBodies) {
+  ModelBodies model;
+  model.kernel = kernelBodies;
+  model.names.assign(kernelBodies.size(), std::string());
+  const std::vector<GUID> ids = ContentGuids(kernelBodies);
+  for (std::size_t i = 0; i < kernelBodies.size(); ++i)
+    model.bodies.push_back(VEK_Geometry::Instance(kernelBodies[i], ids[i]));
   return model;
 }
 
 bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& error) {
   std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
-  if (VEK_System::LoadModel(path, kernelBodies, error) != VEK_OK) return false;
+  VEK_System::ModelAttributes attributes;
+  if (VEK_System::LoadModel(path, kernelBodies, attributes, error) != VEK_OK) return false;
   model = WrapWithContentGuids(kernelBodies);
+  for (std::size_t i = 0; i < attributes.bodies.size() && i < model.names.size(); ++i)
+    model.names[i] = attributes.bodies[i].name;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "object_model/boost_names.h"
 #include "vek/body.h"
 
 namespace vekgeom {
@@ -11,14 +12,18 @@ namespace vekgeom {
 struct ModelBodies {
   std::vector<shared_ptr<IVEKTopolBody>> kernel;  // in the order `vekgeom inspect` numbers them
   std::vector<shared_ptr<IVEKBody>> bodies;       // the same bodies, wrapped with their content GUIDs
+  std::vector<std::string> names;                 // the same bodies' names; empty where the model has none
 };
 
-// Loads a STEP or BREP model. A body's GUID is a name-based UUID of its kernel bytes, so the same
-// model gives the same GUIDs in every run and an edited model keeps those of its unchanged bodies.
+// Loads a STEP or BREP model. A body's GUID is a name-based UUID of its kernel bytes (never of its
+// name or colour), so the same model gives the same GUIDs in every run and an edited model keeps
+// those of its unchanged bodies.
 // False with a one-line `error` when the model cannot be read.
 bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& error);
 // Wraps kernel bodies made in code with their content GUIDs.
 ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& kernelBodies);
+// The content GUIDs of a model's kernel bodies, as WrapWithContentGuids gives them.
+std::vector<GUID> ContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& kernelBodies);
 
 // The GUID of a kernel body's content (and of its occurrence among equal bodies, counted from
 // 0); the null GUID, which gets a new GUID when wrapped, when the kernel cannot save the body.

@@ -1,6 +1,9 @@
 // vekgeom inspect MODEL.step|MODEL.brep [--faces] [--json]: the bodies of a model file,
-// each with its kind, face count, surface types, volume (area for a sheet) and box; with
-// --faces also each planar face and its rectangle where it is one.
+// each with its name and colour where the model has them, kind, face count, surface types,
+// volume (area for a sheet) and box, and the model's unit; with --faces also each planar face
+// and its rectangle where it is one.
+#include <array>
+#include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -11,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/face_rectangles.h"
@@ -62,6 +66,7 @@ const char* SurfaceName(vek_long type) {
 }
 
 struct BodySummary {
+  VEK_System::ModelBodyAttributes attributes;  // name and colour, where the model has them
   int kind = eVEKBodyOther;
   std::size_t faces = 0;
   std::map<std::string, int> surfaces;
@@ -108,12 +113,34 @@ nlohmann::json PlanarFacesJson(const std::vector<PlanarFace>& faces) {
   return out;
 }
 
-void PrintBodiesJson(const std::string& model, const std::vector<BodySummary>& bodies, bool faces) {
+// A colour as "#rrggbb".
+std::string ColourText(const std::array<double, 3>& colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(colour[0] * 255 + 0.5),
+                static_cast<int>(colour[1] * 255 + 0.5), static_cast<int>(colour[2] * 255 + 0.5));
+  return text;
+}
+
+// The file's unit, and the one the bodies' coordinates are in.
+std::string UnitText(const VEK_System::ModelAttributes& attributes) {
+  if (attributes.lengthUnit.empty()) return "none (the file gives no unit)";
+  if (attributes.fileLengthUnit.empty()) return attributes.lengthUnit;
+  return attributes.fileLengthUnit + " in the file, " + attributes.lengthUnit + " in the bodies' coordinates";
+}
+
+void PrintBodiesJson(const std::string& model, const VEK_System::ModelAttributes& attributes,
+                     const std::vector<BodySummary>& bodies, bool faces) {
   nlohmann::json out;
   out["model"] = model;
+  out["unit"] = {
+      {"coordinates", attributes.lengthUnit.empty() ? nlohmann::json() : nlohmann::json(attributes.lengthUnit)},
+      {"metresPerUnit", attributes.metresPerUnit > 0.0 ? nlohmann::json(attributes.metresPerUnit) : nlohmann::json()},
+      {"file", attributes.fileLengthUnit.empty() ? nlohmann::json() : nlohmann::json(attributes.fileLengthUnit)}};
   out["bodies"] = nlohmann::json::array();
   for (const BodySummary& body : bodies) {
     nlohmann::json entry;
+    entry["name"] = body.attributes.name.empty() ? nlohmann::json() : nlohmann::json(body.attributes.name);
+    entry["colour"] = body.attributes.hasColour ? nlohmann::json(ColourText(body.attributes.colour)) : nlohmann::json();
     entry["kind"] = KindName(body.kind);
     entry["faces"] = body.faces;
     entry["surfaces"] = body.surfaces;
@@ -136,8 +163,10 @@ void PrintPlanarFaces(const std::vector<PlanarFace>& faces) {
   }
 }
 
-void PrintText(const std::string& model, const std::vector<BodySummary>& bodies, bool faces) {
-  std::cout << model << ": " << bodies.size() << (bodies.size() == 1 ? " body" : " bodies") << "\n";
+void PrintText(const std::string& model, const VEK_System::ModelAttributes& attributes,
+               const std::vector<BodySummary>& bodies, bool faces) {
+  std::cout << model << ": " << bodies.size() << (bodies.size() == 1 ? " body" : " bodies") << ", unit "
+            << UnitText(attributes) << "\n";
   std::cout << std::setprecision(6);
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     const BodySummary& body = bodies[i];
@@ -147,9 +176,11 @@ void PrintText(const std::string& model, const std::vector<BodySummary>& bodies,
       surfaces << separator << entry.first << " " << entry.second;
       separator = ", ";
     }
-    std::cout << "  body " << i << ": " << KindName(body.kind) << ", " << body.faces
-              << (body.faces == 1 ? " face" : " faces") << " (" << surfaces.str() << "), " << MeasureName(body.kind)
-              << " " << body.measure;
+    std::cout << "  body " << i;
+    if (!body.attributes.name.empty()) std::cout << " '" << body.attributes.name << "'";
+    if (body.attributes.hasColour) std::cout << " " << ColourText(body.attributes.colour);
+    std::cout << ": " << KindName(body.kind) << ", " << body.faces << (body.faces == 1 ? " face" : " faces") << " ("
+              << surfaces.str() << "), " << MeasureName(body.kind) << " " << body.measure;
     if (body.hasBox)
       std::cout << ", box (" << body.box[0] << ", " << body.box[1] << ", " << body.box[2] << ") - (" << body.box[3]
                 << ", " << body.box[4] << ", " << body.box[5] << ")";
@@ -160,15 +191,19 @@ void PrintText(const std::string& model, const std::vector<BodySummary>& bodies,
 
 int RunInspect(const InspectOptions& options) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  VEK_System::ModelAttributes attributes;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) return Fail(error);
+  if (VEK_System::LoadModel(options.model, bodies, attributes, error) != VEK_OK) return Fail(error);
   const shared_ptr<IVEKTopolUtils> utils =
       options.faces ? VEK_Geometry::CreateTopolUtils() : shared_ptr<IVEKTopolUtils>();
   std::vector<BodySummary> summaries;
   summaries.reserve(bodies.size());
-  for (const shared_ptr<IVEKTopolBody>& body : bodies) summaries.push_back(Summarise(body, utils.get()));
-  if (options.json) PrintBodiesJson(options.model, summaries, options.faces);
-  else PrintText(options.model, summaries, options.faces);
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    summaries.push_back(Summarise(bodies[i], utils.get()));
+    summaries.back().attributes = attributes.bodies[i];
+  }
+  if (options.json) PrintBodiesJson(options.model, attributes, summaries, options.faces);
+  else PrintText(options.model, attributes, summaries, options.faces);
   return 0;
 }
 
@@ -177,7 +212,8 @@ int RunInspect(const InspectOptions& options) {
 void AddInspectCommand(CLI::App& app) {
   auto options = std::make_shared<InspectOptions>();
   CLI::App* command =
-      AddCommand(app, "inspect", "List the bodies of a STEP or BREP model: kind, faces, surface types, volume and box",
+      AddCommand(app, "inspect",
+                 "List the bodies of a STEP or BREP model: name, colour, kind, faces, surface types, volume and box",
                  [options] { return RunInspect(*options); });
   command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_flag("--faces", options->faces, "Also list each planar face and its rectangle where it is one");

@@ -161,10 +161,11 @@ void DrawArrays(GLenum mode, std::size_t vertexCount, std::size_t perPrimitive) 
 // does not show but which keeps coincident faces of overlapping parts from mixing: the later part
 // is seen. The outlines come nearest, so that the edges on every part stay visible.
 void DrawScene(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, const Camera& camera,
-               double diagonal, int width, int height) {
+               double diagonal, int width, int sceneWidth, int height) {
   glViewport(0, 0, width, height);
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(0, 0, sceneWidth, height);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glShadeModel(GL_SMOOTH);
@@ -264,7 +265,7 @@ struct ContextDeleter {
 }  // namespace
 
 bool RenderOffscreen(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, ViewDirection view,
-                     int width, int height, Picture& picture, std::string& error) {
+                     int width, int height, int sceneWidth, Picture& picture, std::string& error) {
   if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
     error = "the picture size must be between 1 and " + std::to_string(kMaxPictureSide) + " pixels a side";
     return false;
@@ -291,8 +292,9 @@ bool RenderOffscreen(const std::vector<NamedMesh>& meshes, const std::vector<flo
     SmoothTarget smooth(width, height);
     SetLights();
     const Camera camera = CameraOf(view);
-    FitView(camera, box, Diagonal(box), width, height);
-    DrawScene(meshes, outlines, camera, Diagonal(box), width, height);
+    sceneWidth = std::max(1, std::min(width, sceneWidth));
+    FitView(camera, box, Diagonal(box), sceneWidth, height);
+    DrawScene(meshes, outlines, camera, Diagonal(box), width, sceneWidth, height);
     smooth.Resolve();
     picture.width = width;
     picture.height = height;

@@ -28,10 +28,10 @@ inline bool ParseViewDirection(const std::string& text, ViewDirection& view) {
 constexpr int kMaxPictureSide = 8192;
 
 // The meshes shaded in their colours under two lights, the outline segments (6 floats each) drawn
-// dark over them, with an orthographic view that fits everything's box into the picture. A face
-// that looks straight at the viewer shows its mesh's colour. False with a one-line `error` when
-// there is nothing to draw or the renderer cannot start.
+// dark over them, with an orthographic view that fits everything's box into the left `sceneWidth`
+// pixels of the picture (the rest stays white). A face that looks straight at the viewer shows its
+// mesh's colour. False with a one-line `error` when there is nothing to draw or the renderer cannot start.
 bool RenderOffscreen(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, ViewDirection view,
-                     int width, int height, Picture& picture, std::string& error);
+                     int width, int height, int sceneWidth, Picture& picture, std::string& error);
 
 }  // namespace vekgeom

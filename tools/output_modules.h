@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/mesh_file.h"
+#include "tools/picture_legend.h"
 
 #define VEKGEOM_WRITE_MESHES_SYMBOL "vekgeom_write_meshes"
 #define VEKGEOM_RENDER_PNG_SYMBOL "vekgeom_render_png"
@@ -16,11 +17,13 @@ namespace vekgeom {
 
 // Writes the meshes in assimp's exporter `format` (see WriteMeshFile).
 using WriteMeshesEntry = bool (*)(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
-                                  std::string& error);
-// Draws the meshes and outline segments (see RenderOffscreen, `view` a ViewDirection) and writes
-// the picture as a PNG file.
+                                  double metresPerUnit, std::string& error);
+// Draws the meshes and outline segments (see RenderOffscreen, `view` a ViewDirection), with a legend
+// of the meshes' names and colours at the right side when asked (its box in `legendBox`), and
+// writes the picture as a PNG file.
 using RenderPngEntry = bool (*)(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, int view,
-                                int width, int height, const std::string& path, std::string& error);
+                                int width, int height, bool legend, const std::string& path, LegendBox& legendBox,
+                                std::string& error);
 
 // Loads `moduleFile` (`what` names it in messages) from beside the vekgeom program (the build tree) or from its
 // installed library folder, and returns its entry point `symbol`; null with a one-line `error` when either is missing.

@@ -1,6 +1,8 @@
-// vekgeom pieces DB.vekdb [--body N] [--json]
+// vekgeom pieces DB.vekdb [--body N|NAME] [--model MODEL] [--json]
 // Which pieces of each primary body, and of the domain, lie in each geometry record, with their
 // volumes against the body's volume.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <iomanip>
@@ -16,8 +18,11 @@
 #include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
+#include "tools/model_bodies.h"
 #include "tools/progress.h"
 #include "vek/exports.h"
+#include "vek/system_helpers.h"
 
 namespace vekgeom {
 
@@ -25,8 +30,9 @@ namespace {
 
 struct PiecesOptions {
   std::string path;
-  int body = 0;
+  std::string body;  // an index, or a name of the --model
   CLI::Option* bodyOption = nullptr;
+  std::string model;
   bool json = false;
 };
 
@@ -40,7 +46,8 @@ struct RecordPieces {
 };
 
 struct BodyRow {
-  std::string name;  // the body's index, or "domain"
+  std::string name;      // the body's index, or "domain"
+  std::string partName;  // the body's name in the model, where it has one
   GUID id = guid_utils::null_guid();
   double volume = 0.0;
   std::vector<RecordPieces> records;
@@ -90,6 +97,7 @@ nlohmann::ordered_json RowToJson(const BodyRow& row) {
   nlohmann::ordered_json item;
   if (row.name != "domain") {
     item["body"] = std::stoi(row.name);
+    item["name"] = row.partName.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(row.partName);
     item["guid"] = VEKWideToUtf8(guid_utils::ToString(row.id));
   }
   item["volume"] = row.volume;
@@ -105,9 +113,11 @@ nlohmann::ordered_json RowToJson(const BodyRow& row) {
   return item;
 }
 
-void PrintRow(std::ostream& out, const BodyRow& row) {
-  out << "  " << std::left << std::setw(7) << row.name << std::right << std::setw(14) << std::setprecision(8)
-      << row.volume;
+std::string RowLabel(const BodyRow& row) { return row.partName.empty() ? row.name : row.name + " " + row.partName; }
+
+void PrintRow(std::ostream& out, const BodyRow& row, int labelWidth) {
+  out << "  " << std::left << std::setw(labelWidth) << RowLabel(row) << std::right << std::setw(14)
+      << std::setprecision(8) << row.volume;
   for (const RecordPieces& record : row.records) {
     std::ostringstream cell;
     if (record.result != VEK_OK) cell << "code " << record.result;
@@ -117,23 +127,54 @@ void PrintRow(std::ostream& out, const BodyRow& row) {
   out << "  " << std::setw(14) << std::setprecision(8) << row.piecesVolume << "  " << Verdict(row) << "\n";
 }
 
+// The names that a model gives the database's primary bodies, found by their content GUIDs; a body
+// of no name, or of no body of the model, keeps an empty one.
+bool ModelNames(const std::string& model, const std::vector<shared_ptr<IVEKBody>>& primary,
+                std::vector<std::string>& names, std::string& error) {
+  std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  VEK_System::ModelAttributes attributes;
+  if (VEK_System::LoadModel(model, bodies, attributes, error) != VEK_OK) return false;
+  const std::vector<GUID> ids = ContentGuids(bodies);
+  for (std::size_t i = 0; i < primary.size(); ++i) {
+    GUID id = guid_utils::null_guid();
+    if (primary[i]) primary[i]->GetGUID(id);
+    for (std::size_t j = 0; j < ids.size(); ++j)
+      if (!(id == guid_utils::null_guid()) && ids[j] == id) names[i] = attributes.bodies[j].name;
+  }
+  return true;
+}
+
 int RunPieces(const PiecesOptions& options) {
   const bool oneBody = options.bodyOption->count() != 0;
+  if (oneBody && (options.body.empty() || options.body[0] == '-'))
+    return FailUsage("--body needs a body's number from 0 or its name, not " + Quoted(options.body));
   const auto start = std::chrono::steady_clock::now();
   const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
   bool done = false;
   const vek_long opened = db->OpenDatabaseFile(WidePath(options.path).c_str(), done);
-  if (opened != VEK_OK || !done) return Fail(ResultError("cannot read " + Quoted(options.path), opened));
+  if (opened != VEK_OK || !done)
+    return Fail(DatabaseReadError(options.path, opened == VEK_OK ? VEK_NOT_AVAILABLE : opened));
   // The primary bodies and the domain box are the database model's, which no interface hands out.
   const vek::EnumeratedModel& model = vek::PartsOf(*db)->model;
   const std::vector<shared_ptr<IVEKBody>> primary(model.primaryBodies.begin(), model.primaryBodies.end());
-  if (oneBody && (options.body < 0 || static_cast<std::size_t>(options.body) >= primary.size())) {
-    return Fail(Quoted(options.path) + " has no body " + std::to_string(options.body) + " (" +
-                std::to_string(primary.size()) + " primary bodies)");
-  }
+  std::vector<std::string> names(primary.size());
+  std::string error;
+  if (!options.model.empty() && !ModelNames(options.model, primary, names, error)) return Fail(error);
   std::vector<std::size_t> chosen;
-  for (std::size_t i = 0; i < primary.size(); ++i)
-    if (!oneBody || i == static_cast<std::size_t>(options.body)) chosen.push_back(i);
+  const bool byIndex = !options.body.empty() && std::all_of(options.body.begin(), options.body.end(),
+                                                            [](unsigned char c) { return std::isdigit(c) != 0; });
+  for (std::size_t i = 0; i < primary.size(); ++i) {
+    if (!oneBody || (byIndex ? options.body == std::to_string(i) : names[i] == options.body)) chosen.push_back(i);
+  }
+  if (oneBody && chosen.empty()) {
+    if (byIndex)
+      return FailUsage("--body: " + Quoted(options.path) + " has no body " + options.body + " (" +
+                       std::to_string(primary.size()) + " primary bodies)");
+    return FailUsage(options.model.empty()
+                         ? "--body " + Quoted(options.body) + " is a name: name bodies with --model MODEL"
+                         : "--body: no body of " + Quoted(options.path) + " is named " + Quoted(options.body) + " in " +
+                               Quoted(options.model));
+  }
 
   std::vector<BodyRow> rows;
   {
@@ -141,7 +182,10 @@ int RunPieces(const PiecesOptions& options) {
     progress.Stage("body pieces");
     for (std::size_t n = 0; n < chosen.size(); ++n) {
       const shared_ptr<IVEKBody>& body = primary[chosen[n]];
-      if (body) rows.push_back(PiecesOf(*db, std::to_string(chosen[n]), body, vek::GetBodyVolume(body)));
+      if (body) {
+        rows.push_back(PiecesOf(*db, std::to_string(chosen[n]), body, vek::GetBodyVolume(body)));
+        rows.back().partName = names[chosen[n]];
+      }
       progress.Update(static_cast<long>(100 * (n + 1) / (chosen.size() + 1)));
     }
     rows.push_back(PiecesOf(*db, "domain", shared_ptr<IVEKBody>(), BoxVolume(model.box)));
@@ -169,12 +213,14 @@ int RunPieces(const PiecesOptions& options) {
     std::cout << "vekgeom pieces: " << options.path << ": " << primary.size() << " primary bodies, " << count
               << (count == 1 ? " record" : " records") << ", domain (" << box[0] << ", " << box[1] << ", " << box[2]
               << ") - (" << box[3] << ", " << box[4] << ", " << box[5] << ")\n\n";
-    std::cout << "  " << std::left << std::setw(7) << "body" << std::right << std::setw(14) << "volume";
+    int labelWidth = 7;
+    for (const BodyRow& row : rows) labelWidth = std::max(labelWidth, static_cast<int>(RowLabel(row).size()) + 1);
+    std::cout << "  " << std::left << std::setw(labelWidth) << "body" << std::right << std::setw(14) << "volume";
     for (vek_long g = 0; g < count; ++g)
       std::cout << "  " << std::setw(24) << ("record " + std::to_string(g) + " pieces / volume");
     std::cout << "  " << std::setw(14) << "sum"
               << "\n";
-    for (const BodyRow& row : rows) PrintRow(std::cout, row);
+    for (const BodyRow& row : rows) PrintRow(std::cout, row, labelWidth);
     std::cout << "\n  seconds " << std::fixed << std::setprecision(3) << seconds << "\n";
     std::cout.unsetf(std::ios::fixed);
   }
@@ -195,7 +241,10 @@ void AddPiecesCommand(CLI::App& app) {
   command->add_option("DB", options->path, "Database file, as vekgeom enumerate writes it")->required();
   options->bodyOption = command->add_option("--body", options->body,
                                             "Only this primary body (numbered from 0, as vekgeom inspect numbers the "
-                                            "model's bodies); the domain is always shown");
+                                            "model's bodies), or the bodies of this name (with --model); the domain "
+                                            "is always shown");
+  command->add_option("--model", options->model,
+                      "The model the database was made from: its bodies' names name the rows, and --body takes them");
   command->add_flag("--json", options->json, "Print JSON");
 }
 

@@ -18,15 +18,10 @@ void ProgressDisplay::Stage(const std::string& label) {
 }
 
 void ProgressDisplay::Update(long percent) {
+  if (!terminal_) return;
   percent = std::max(0L, std::min(100L, percent));
-  // A terminal shows every percent; a log gets a line per tenth.
-  const long shown = terminal_ ? percent : percent / 10 * 10;
-  if (shown == shown_) return;
-  shown_ = shown;
-  if (!terminal_) {
-    std::cerr << label_ << ": " << shown << "%\n";
-    return;
-  }
+  if (percent == shown_) return;
+  shown_ = percent;
   constexpr long kWidth = 30;
   const std::size_t filled = static_cast<std::size_t>(percent * kWidth / 100);
   std::cerr << "\r[" << std::string(filled, '#') << std::string(static_cast<std::size_t>(kWidth) - filled, '.') << "] "

@@ -1,5 +1,5 @@
-// Progress of long work on stderr: a bar redrawn in place on a terminal, a plain line at every
-// tenth otherwise.
+// Progress of long work on stderr: a bar redrawn in place when stderr is a terminal, nothing
+// otherwise, so that logs and pipes get only the command's own lines.
 #pragma once
 
 #include <memory>
@@ -27,7 +27,7 @@ class ProgressDisplay {
   long shown_ = -1;
 };
 
-// A display only when stderr is a terminal; null otherwise, for work that needs no plain lines.
+// A display only when stderr is a terminal; null otherwise.
 std::unique_ptr<ProgressDisplay> TerminalProgress();
 
 }  // namespace vekgeom

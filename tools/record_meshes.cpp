@@ -1,10 +1,11 @@
 #include "tools/record_meshes.h"
 
 #include <algorithm>
-#include <cctype>
-#include <sstream>
 
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
+#include "tools/face_outlines.h"
+#include "tools/file_checks.h"
 #include "tools/part_colours.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
@@ -13,8 +14,9 @@ namespace vekgeom {
 
 namespace {
 
-// Appends a face's stored triangles to the mesh.
-bool AppendFace(IVEKGeometryDatabase& db, vek_long faceNumber, NamedMesh& mesh, std::string& error) {
+// Appends a face's stored triangles to the mesh, and its edges to `outlines` when it is given.
+bool AppendFace(IVEKGeometryDatabase& db, vek_long faceNumber, NamedMesh& mesh, std::vector<float>* outlines,
+                std::string& error) {
   vek_shared_array<float> positions, normals, firstAxes, secondAxes;
   vek_long count = 0;
   const vek_long result = db.GetFaceTessellation(faceNumber, positions, normals, firstAxes, secondAxes, count);
@@ -25,6 +27,7 @@ bool AppendFace(IVEKGeometryDatabase& db, vek_long faceNumber, NamedMesh& mesh, 
   }
   const std::size_t triangles = static_cast<std::size_t>(count);
   mesh.AppendTriangles(positions.data(), normals.size() >= 9 * triangles ? normals.data() : nullptr, triangles);
+  if (outlines != nullptr) AppendFaceBoundary(positions.data(), triangles, *outlines);
   return true;
 }
 
@@ -35,40 +38,13 @@ bool OpenDatabase(const std::string& path, shared_ptr<IVEKGeometryDatabase>& db,
   bool done = false;
   const vek_long result = db->OpenDatabaseFile(WidePath(path).c_str(), done);
   if (result == VEK_OK && done) return true;
-  error = ResultError("cannot read " + Quoted(path), result == VEK_OK ? VEK_NOT_AVAILABLE : result);
+  error = DatabaseReadError(path, result == VEK_OK ? VEK_NOT_AVAILABLE : result);
   return false;
 }
 
-bool ParseIndexList(const std::string& text, std::size_t count, const char* what, std::vector<std::size_t>& indices,
-                    std::string& error) {
-  indices.clear();
-  std::istringstream items(text);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    item.erase(std::remove_if(item.begin(), item.end(), [](unsigned char c) { return std::isspace(c) != 0; }),
-               item.end());
-    const bool digits = !item.empty() && item.size() <= 9 &&
-                        std::all_of(item.begin(), item.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-    if (!digits) {
-      error = std::string(what) + " must be a list of numbers such as 0,2, not " + Quoted(text);
-      return false;
-    }
-    const std::size_t index = std::stoul(item);
-    if (index >= count) {
-      error = "there is no " + std::string(what) + " " + item + " (there are " + std::to_string(count) + ")";
-      return false;
-    }
-    if (std::find(indices.begin(), indices.end(), index) == indices.end()) indices.push_back(index);
-  }
-  if (indices.empty()) {
-    error = std::string(what) + " must be a list of numbers such as 0,2, not '" + text + "'";
-    return false;
-  }
-  return true;
-}
-
 bool ReadRecordMeshes(IVEKGeometryDatabase& db, const std::vector<std::size_t>& chosen, bool links,
-                      ProgressDisplay* progress, std::vector<NamedMesh>& meshes, std::string& error) {
+                      ProgressDisplay* progress, std::vector<NamedMesh>& meshes, std::vector<float>* outlines,
+                      std::string& error) {
   vek_long count = 0;
   db.GetGeometryCount(count);
   if (progress != nullptr) progress->Stage("reading records");
@@ -87,7 +63,7 @@ bool ReadRecordMeshes(IVEKGeometryDatabase& db, const std::vector<std::size_t>& 
     record.name = "record " + std::to_string(r) + " kind " + std::to_string(kind);
     record.colour = PartColour(index);
     for (vek_long number : faceNumbers)
-      if (!AppendFace(db, number, record, error)) return false;
+      if (!AppendFace(db, number, record, outlines, error)) return false;
     meshes.push_back(std::move(record));
     if (links) {
       for (vek_long number : linked) {
@@ -96,7 +72,7 @@ bool ReadRecordMeshes(IVEKGeometryDatabase& db, const std::vector<std::size_t>& 
         NamedMesh piece;
         piece.name = "record " + std::to_string(r) + " overlap, face key " + std::to_string(key);
         piece.colour = LighterColour(PartColour(index));
-        if (!AppendFace(db, number, piece, error)) return false;
+        if (!AppendFace(db, number, piece, nullptr, error)) return false;
         meshes.push_back(std::move(piece));
       }
     }

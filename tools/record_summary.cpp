@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iomanip>
 
+#include "object_model/boost_names.h"
 #include "vek/utils.h"
 
 namespace vekgeom {
@@ -59,6 +60,21 @@ std::vector<RecordSummary> SummariseRecords(IVEKGeometryDatabase& db) {
   return records;
 }
 
+RecordSummary TotalOf(const std::vector<RecordSummary>& records) {
+  RecordSummary total;
+  for (const RecordSummary& r : records) {
+    total.bodies += r.bodies;
+    total.volume += r.volume;
+    total.faces += r.faces;
+    total.overlapEntries += r.overlapEntries;
+    total.triangles += r.triangles;
+    total.overlapTriangles += r.overlapTriangles;
+    total.faceArea += r.faceArea;
+    total.coveredArea += r.coveredArea;
+  }
+  return total;
+}
+
 nlohmann::ordered_json RecordsToJson(const std::vector<RecordSummary>& records) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const RecordSummary& r : records) {
@@ -80,15 +96,17 @@ nlohmann::ordered_json RecordsToJson(const std::vector<RecordSummary>& records) 
 }
 
 void PrintRecords(std::ostream& out, const std::vector<RecordSummary>& records) {
-  out << "  record  kind  bodies        volume  faces  overlaps  triangles  max chord   face area  covered\n";
+  out << "  record  kind  bodies        volume  faces  triangles  overlaps  overlap triangles  max chord   face area  "
+         "covered\n";
   const auto flags = out.flags();
   for (std::size_t i = 0; i < records.size(); ++i) {
     const RecordSummary& r = records[i];
     const double covered = r.faceArea > 0.0 ? 100.0 * r.coveredArea / r.faceArea : 0.0;
     out << "  " << std::setw(6) << i << std::setw(6) << r.kind << std::setw(8) << r.bodies << std::setw(14)
-        << std::setprecision(6) << r.volume << std::setw(7) << r.faces << std::setw(10) << r.overlapEntries
-        << std::setw(11) << r.triangles << std::setw(11) << std::setprecision(4) << r.maxDeviation << std::setw(12)
-        << std::setprecision(6) << r.faceArea << std::setw(8) << std::fixed << std::setprecision(1) << covered << "%\n";
+        << std::setprecision(6) << r.volume << std::setw(7) << r.faces << std::setw(11) << r.triangles << std::setw(10)
+        << r.overlapEntries << std::setw(19) << r.overlapTriangles << std::setw(11) << std::setprecision(4)
+        << r.maxDeviation << std::setw(12) << std::setprecision(6) << r.faceArea << std::setw(8) << std::fixed
+        << std::setprecision(1) << covered << "%\n";
     out.flags(flags);
   }
 }

@@ -28,6 +28,9 @@ struct RecordSummary {
 // (as it does after an enumeration or an opened file).
 std::vector<RecordSummary> SummariseRecords(IVEKGeometryDatabase& db);
 
+// The records added up: faces, overlap entries, their triangles apart, and the areas.
+RecordSummary TotalOf(const std::vector<RecordSummary>& records);
+
 nlohmann::ordered_json RecordsToJson(const std::vector<RecordSummary>& records);
 void PrintRecords(std::ostream& out, const std::vector<RecordSummary>& records);
 

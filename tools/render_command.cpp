@@ -10,10 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
 #include "tools/file_extension.h"
+#include "tools/index_list.h"
 #include "tools/offscreen_view.h"
 #include "tools/output_modules.h"
 #include "tools/part_colours.h"
@@ -32,6 +35,7 @@ struct RenderOptions {
   std::string view = "iso";
   std::string records;
   CLI::Option* recordsOption = nullptr;  // given, even empty (an error), or not
+  bool legend = false;
   bool json = false;
 };
 
@@ -54,24 +58,22 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
 
-// The chosen bodies of a model, tessellated: a mesh and the edge outlines of each.
-bool ReadModelMeshes(const RenderOptions& options, std::vector<NamedMesh>& meshes, std::vector<float>& outlines,
-                     std::string& error) {
+// What a picture shows: meshes, and outline segments (6 floats each) drawn over them.
+struct Scene {
+  std::vector<NamedMesh> meshes;
+  std::vector<float> outlines;
+};
+
+// The chosen bodies of a model (all when none is chosen), tessellated: a mesh and the edge
+// outlines of each. Returns the exit status, 0 when read.
+int ReadModelScene(const std::string& path, std::vector<std::size_t> chosen, Scene& scene) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
-  if (VEK_System::LoadModel(options.input, bodies, error) != 0) {
-    if (error.empty()) error = "cannot load " + Quoted(options.input);
-    return false;
-  }
-  bodies.erase(std::remove(bodies.begin(), bodies.end(), shared_ptr<IVEKTopolBody>()), bodies.end());
-  if (bodies.empty()) {
-    error = Quoted(options.input) + " holds no bodies";
-    return false;
-  }
-  std::vector<std::size_t> chosen;
-  if (options.recordsOption->count() > 0 && !ParseIndexList(options.records, bodies.size(), "body", chosen, error)) {
-    error = "--records: " + error;
-    return false;
-  }
+  VEK_System::ModelAttributes attributes;
+  std::string error;
+  if (VEK_System::LoadModel(path, bodies, attributes, error) != 0)
+    return Fail(error.empty() ? "cannot load " + Quoted(path) : error);
+  if (bodies.empty()) return Fail(Quoted(path) + " holds no bodies");
+  if (!IndicesBelow(chosen, bodies.size(), "body", error)) return FailUsage("--records: " + error);
   if (chosen.empty())
     for (std::size_t i = 0; i < bodies.size(); ++i) chosen.push_back(i);
   std::sort(chosen.begin(), chosen.end());
@@ -95,42 +97,38 @@ bool ReadModelMeshes(const RenderOptions& options, std::vector<NamedMesh>& meshe
     tessellator->SetTolerance(modelSize);
     tessellator->SetNormalOptions(true, false);
     tessellator->AddBody(bodies[index]);
-    if (tessellator->TessellateToData(data) != VEK_OK) {
-      error = "cannot tessellate body " + std::to_string(index);
-      return false;
-    }
+    if (tessellator->TessellateToData(data) != VEK_OK) return Fail("cannot tessellate body " + std::to_string(index));
+    // The model's names and colours where it has them.
     NamedMesh mesh;
-    mesh.name = "body " + std::to_string(index);
+    const VEK_System::ModelBodyAttributes& body = attributes.bodies[index];
+    mesh.name = body.name.empty() ? "body " + std::to_string(index) : body.name;
     mesh.colour = PartColour(index);
+    if (body.hasColour)
+      for (int c = 0; c < 3; ++c) mesh.colour[c] = static_cast<float>(body.colour[c]);
     const int vertices = data->GetVertexCount();
     if (vertices >= 3 && data->GetVertices() != nullptr)
       mesh.AppendTriangles(data->GetVertices(), data->GetNormals(), static_cast<std::size_t>(vertices / 3));
-    meshes.push_back(std::move(mesh));
+    scene.meshes.push_back(std::move(mesh));
     const vek_long segments = data->GetOutlineCount();
     if (segments > 0 && data->GetOutlines() != nullptr)
-      outlines.insert(outlines.end(), data->GetOutlines(),
-                      data->GetOutlines() + 6 * static_cast<std::size_t>(segments));
+      scene.outlines.insert(scene.outlines.end(), data->GetOutlines(),
+                            data->GetOutlines() + 6 * static_cast<std::size_t>(segments));
   }
-  return true;
+  return kExitSuccess;
 }
 
-bool ReadDatabaseMeshes(const RenderOptions& options, std::vector<NamedMesh>& meshes, std::string& error) {
+// The chosen records of a database (all when none is chosen). Returns the exit status, 0 when read.
+int ReadDatabaseScene(const std::string& path, const std::vector<std::size_t>& chosen, Scene& scene) {
   shared_ptr<IVEKGeometryDatabase> db;
-  if (!OpenDatabase(options.input, db, error)) return false;
+  std::string error;
+  if (!OpenDatabase(path, db, error)) return Fail(error);
   vek_long count = 0;
   db->GetGeometryCount(count);
-  std::vector<std::size_t> chosen;
-  if (options.recordsOption->count() > 0 &&
-      !ParseIndexList(options.records, static_cast<std::size_t>(count), "record", chosen, error)) {
-    error = "--records: " + error;
-    return false;
-  }
+  if (!IndicesBelow(chosen, static_cast<std::size_t>(count), "record", error)) return FailUsage("--records: " + error);
   const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
-  if (!ReadRecordMeshes(*db, chosen, false, progress.get(), meshes, error)) {
-    error = Quoted(options.input) + ": " + error;
-    return false;
-  }
-  return true;
+  if (!ReadRecordMeshes(*db, chosen, false, progress.get(), scene.meshes, &scene.outlines, error))
+    return Fail(Quoted(path) + ": " + error);
+  return kExitSuccess;
 }
 
 int RunRender(const RenderOptions& options) {
@@ -146,16 +144,23 @@ int RunRender(const RenderOptions& options) {
   if (LowerExtension(options.out) != "png") {
     return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in .png");
   }
-  const bool model = IsModelFile(options.input);
-  std::vector<NamedMesh> meshes;
-  std::vector<float> outlines;
   std::string error;
-  const bool read =
-      model ? ReadModelMeshes(options, meshes, outlines, error) : ReadDatabaseMeshes(options, meshes, error);
-  if (!read) return Fail(error);
+  std::vector<std::size_t> chosen;
+  if (options.recordsOption->count() > 0 && !ParseIndexList(options.records, chosen, error))
+    return FailUsage("--records " + error);
+  if (const int status = CheckOutput("--out", {options.out}, {{"the input", options.input}})) return status;
+  const bool model = IsModelFile(options.input);
+  Scene scene;
+  if (const int status =
+          model ? ReadModelScene(options.input, chosen, scene) : ReadDatabaseScene(options.input, chosen, scene))
+    return status;
+  const std::vector<NamedMesh>& meshes = scene.meshes;
+  const std::vector<float>& outlines = scene.outlines;
   const auto render = reinterpret_cast<RenderPngEntry>(
       LoadModuleEntry("the renderer", VEKGEOM_RENDERER_MODULE, VEKGEOM_RENDER_PNG_SYMBOL, error));
-  if (render == nullptr || !render(meshes, outlines, static_cast<int>(view), width, height, options.out, error)) {
+  LegendBox legend;
+  if (render == nullptr ||
+      !render(meshes, outlines, static_cast<int>(view), width, height, options.legend, options.out, legend, error)) {
     return Fail("cannot render " + Quoted(options.input) + " into " + Quoted(options.out) + ": " + error);
   }
 
@@ -177,12 +182,14 @@ int RunRender(const RenderOptions& options) {
     }
     out["triangles"] = triangles;
     out["outlineSegments"] = outlines.size() / 6;
+    if (options.legend)
+      out["legend"] = {{"x", legend.x}, {"y", legend.y}, {"width", legend.width}, {"height", legend.height}};
     PrintJson(out);
     return 0;
   }
   std::cout << options.out << ": " << width << "x" << height << ", " << options.view << " view of " << meshes.size()
             << (model ? " bodies" : " records") << ", " << triangles << " triangles";
-  if (model) std::cout << ", " << outlines.size() / 6 << " edge segments";
+  std::cout << ", " << outlines.size() / 6 << " edge segments";
   std::cout << "\n";
   return 0;
 }
@@ -200,6 +207,7 @@ void AddRenderCommand(CLI::App& app) {
   command->add_option("--view", options->view, "iso, top, front or side (z up)")->capture_default_str();
   options->recordsOption = command->add_option("--records", options->records,
                                                "Only these records (a model's bodies), e.g. 0,2 (default: all)");
+  command->add_flag("--legend", options->legend, "Draw each part's colour and name at the right side");
   command->add_flag("--json", options->json, "Print JSON");
 }
 

@@ -1,5 +1,7 @@
-// vekgeom split MODEL --body N --direction x,y,z --out A.brep B.brep [--json]: cuts one body of a
+// vekgeom split MODEL --body N --direction x,y,z --out A.step|A.brep B.step|B.brep [--json]: cuts one body of a
 // model at the mid-plane between its extreme planar faces across the direction and writes the halves.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -9,8 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
 #include "tools/file_extension.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
@@ -27,9 +31,10 @@ struct SplitOptions {
   bool json = false;
 };
 
-bool IsBrepPath(const std::string& path) {
+// The model files SaveModel writes.
+bool IsModelPath(const std::string& path) {
   const std::string extension = LowerExtension(path);
-  return extension == "brep" || extension == "brp";
+  return extension == "brep" || extension == "brp" || extension == "step" || extension == "stp";
 }
 
 std::string DirectionText(const std::vector<double>& d) {
@@ -51,21 +56,29 @@ shared_ptr<IVEKTopolBodyFactory> KernelFactory() {
 }
 
 int RunSplit(const SplitOptions& options) {
+  const std::vector<double>& d = options.direction;
+  if (!std::all_of(d.begin(), d.end(), [](double c) { return std::isfinite(c); }) ||
+      std::all_of(d.begin(), d.end(), [](double c) { return c == 0.0; })) {
+    return FailUsage("--direction needs three finite numbers x,y,z, not all 0, not " + DirectionText(d));
+  }
+  if (options.body < 0) return FailUsage("--body needs a body's number from 0, not " + std::to_string(options.body));
   for (const std::string& path : options.out) {
-    if (!IsBrepPath(path)) {
-      return FailUsage("cannot write " + Quoted(path) + ": the halves are written as .brep or .brp files");
+    if (!IsModelPath(path)) {
+      return FailUsage("cannot write " + Quoted(path) + ": the halves are written as .step, .stp, .brep or .brp files");
     }
   }
-  if (std::filesystem::weakly_canonical(options.out[0]) == std::filesystem::weakly_canonical(options.out[1])) {
-    return FailUsage("the two halves need two different files, not " + Quoted(options.out[0]) + " twice");
+  if (SameFile(options.out[0], options.out[1]) ||
+      std::filesystem::weakly_canonical(options.out[0]) == std::filesystem::weakly_canonical(options.out[1])) {
+    return FailUsage("--out: the two halves need two different files, not " + Quoted(options.out[0]) + " twice");
   }
+  if (const int status = CheckOutput("--out", options.out, {{"the model", options.model}})) return status;
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
   if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) return Fail(error);
-  if (options.body < 0 || static_cast<std::size_t>(options.body) >= bodies.size()) {
-    return Fail(Quoted(options.model) + " has " + std::to_string(bodies.size()) +
-                (bodies.size() == 1 ? " body" : " bodies") + ", numbered from 0; there is no body " +
-                std::to_string(options.body));
+  if (static_cast<std::size_t>(options.body) >= bodies.size()) {
+    return FailUsage("--body: " + Quoted(options.model) + " has " + std::to_string(bodies.size()) +
+                     (bodies.size() == 1 ? " body" : " bodies") + ", numbered from 0; there is no body " +
+                     std::to_string(options.body));
   }
   const shared_ptr<IVEKTopolBodyFactory> factory = KernelFactory();
   if (!factory) {
@@ -117,7 +130,9 @@ void AddSplitCommand(CLI::App& app) {
       ->required()
       ->delimiter(',')
       ->expected(3);
-  command->add_option("--out", options->out, "The two files for the halves (.brep, .brp)")->required()->expected(2);
+  command->add_option("--out", options->out, "The two files for the halves (.step, .stp, .brep, .brp)")
+      ->required()
+      ->expected(2);
   command->add_flag("--json", options->json, "Print JSON instead of text");
 }
 

@@ -1,6 +1,4 @@
 // vekgeom tessellate: every body of a model through the body tessellator.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,17 +6,21 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "object_model/boost_names.h"
 #include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/file_checks.h"
 #include "tools/mesh_file.h"
 #include "tools/part_colours.h"
+#include "tools/progress.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -78,127 +80,157 @@ double ModelSize(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
   return vek::BoxDiagonal(box);
 }
 
-class ProgressBar {
- public:
-  explicit ProgressBar(int total) : total_(total), shown_(isatty(STDOUT_FILENO) != 0 && total > 0) {}
-  ~ProgressBar() {
-    if (shown_) std::cerr << "\r" << std::string(60, ' ') << "\r" << std::flush;
-  }
-  ProgressBar(const ProgressBar&) = delete;
-  ProgressBar& operator=(const ProgressBar&) = delete;
-  void Show(int done) const {
-    if (!shown_) return;
-    const int width = 30;
-    const int filled = width * done / total_;
-    std::cerr << "\rtessellating [" << std::string(static_cast<std::size_t>(filled), '#')
-              << std::string(static_cast<std::size_t>(width - filled), ' ') << "] " << done << "/" << total_
-              << std::flush;
-  }
+// The body tessellator's first chord tolerance is this part of the model size (the fine one with --fine).
+constexpr double kChordPart = 0.025 / 100;
+constexpr double kFineChordPart = 0.005 / 100;
+// The kernel's length precision: no finer chord tolerance can be met.
+constexpr double kKernelPrecision = 1e-7;
 
- private:
-  int total_;
-  bool shown_;
-};
+// The smallest model size whose chord tolerance the kernel can meet.
+double SmallestSize(bool fine) { return kKernelPrecision / (fine ? kFineChordPart : kChordPart); }
 
-// A positive finite number, or 0 for text that is none.
-double PositiveNumber(const std::string& text) {
+// A finite number from the smallest size up, or 0 for text that is none.
+double ModelSizeOf(const std::string& text, bool fine) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value) || value <= 0.0) return 0.0;
+  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value) || value < SmallestSize(fine)) return 0.0;
   return value;
 }
 
-int Run(const Options& options) {
-  double size = 0.0;
+// The model size from --size, or 0 for the model's own. Returns the exit status.
+int CheckOptions(const Options& options, double& size, const char*& format) {
+  size = 0.0;
   if (!options.size.empty()) {
-    size = PositiveNumber(options.size);
+    size = ModelSizeOf(options.size, options.fine);
     if (size == 0.0) {
-      return FailUsage("--size needs a positive number, not " + Quoted(options.size));
+      std::ostringstream smallest;
+      smallest << SmallestSize(options.fine);
+      return FailUsage("--size needs a number from " + smallest.str() + (options.fine ? " (with --fine)" : "") +
+                       ", so that the chord tolerance is no finer than the kernel's precision, not " +
+                       Quoted(options.size));
     }
   }
-  const char* format = nullptr;
-  if (!options.out.empty()) {
-    format = MeshFormatOfPath(options.out);
-    if (format == nullptr) {
-      return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in " + MeshExtensionsText());
-    }
+  format = nullptr;
+  if (options.out.empty()) return kExitSuccess;
+  format = MeshFormatOfPath(options.out);
+  if (format == nullptr)
+    return FailUsage("cannot write " + Quoted(options.out) + ": the output must end in " + MeshExtensionsText());
+  return CheckOutput("--out", MeshFilesOfPath(options.out), {{"the model", options.model}});
+}
+
+// Body `index` through the body tessellator; its triangles go into `mesh` when it is given.
+// The mesh takes the model's name and colour of the body where it has them.
+BodyResult TessellateBody(const shared_ptr<IVEKTopolBody>& body, std::size_t index,
+                          const VEK_System::ModelBodyAttributes& attributes, double size, bool fine, NamedMesh* mesh) {
+  const shared_ptr<CountingBody> counted(new CountingBody(body));
+  shared_ptr<IVEKBodyTesselator> tessellator;
+  VEKTesselatorUtils::GetBodyTesselator(tessellator);
+  tessellator->SetTolerance(size);
+  tessellator->SetFineTessellation(fine);
+  tessellator->SetNormalOptions(true, false);
+  tessellator->AddBody(counted);
+  CBodyTesselation collector;
+  tessellator->TessellateToFaces(&collector);
+  BodyResult result;
+  result.faces = static_cast<int>(collector.faces.size());
+  result.chordTolerance = collector.chordTolerance;
+  result.tries = counted->Tessellators();
+  if (mesh != nullptr) {
+    mesh->name = attributes.name.empty() ? "body " + std::to_string(index) : attributes.name;
+    mesh->colour = PartColour(index);
+    if (attributes.hasColour)
+      for (int c = 0; c < 3; ++c) mesh->colour[c] = static_cast<float>(attributes.colour[c]);
   }
+  for (const FaceTriangles* face : collector.faces) {
+    result.triangles += face->vertexCount / 3;
+    if (mesh != nullptr && face->vertexCount >= 3)
+      mesh->AppendTriangles(face->vertices, face->normals, static_cast<std::size_t>(face->vertexCount / 3));
+  }
+  return result;
+}
+
+// What tessellating a model gave, for the output.
+struct TessellateResult {
+  double size = 0.0;
+  std::vector<BodyResult> bodies;
+  long long triangles = 0;
+  double seconds = 0.0;
+  std::vector<std::string> written;  // every file written: the mesh file and those beside it
+};
+
+// Reads the model, tessellates every body and writes the mesh file when `format` is given.
+// Returns the exit status.
+int TessellateModel(const Options& options, const char* format, TessellateResult& result) {
   // The clock covers all the work: reading the model, sizing it, tessellating, writing the mesh.
   const auto started = std::chrono::steady_clock::now();
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  VEK_System::ModelAttributes attributes;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, error) != 0) {
+  if (VEK_System::LoadModel(options.model, bodies, attributes, error) != 0)
     return Fail(error.empty() ? "cannot load " + Quoted(options.model) : error);
-  }
-  bodies.erase(std::remove(bodies.begin(), bodies.end(), shared_ptr<IVEKTopolBody>()), bodies.end());
-  if (bodies.empty()) {
-    return Fail(Quoted(options.model) + " holds no bodies");
-  }
-  if (size == 0.0) size = ModelSize(bodies);
+  if (bodies.empty()) return Fail(Quoted(options.model) + " holds no bodies");
+  if (result.size == 0.0) result.size = ModelSize(bodies);
 
-  std::vector<BodyResult> results;
-  std::vector<NamedMesh> meshes;
+  std::vector<NamedMesh> meshes(format != nullptr ? bodies.size() : 0);
   {
-    ProgressBar progress(static_cast<int>(bodies.size()));
+    ProgressDisplay progress;
+    progress.Stage("tessellating bodies");
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-      progress.Show(static_cast<int>(i));
-      const shared_ptr<CountingBody> counted(new CountingBody(bodies[i]));
-      shared_ptr<IVEKBodyTesselator> tessellator;
-      VEKTesselatorUtils::GetBodyTesselator(tessellator);
-      tessellator->SetTolerance(size);
-      tessellator->SetFineTessellation(options.fine);
-      tessellator->SetNormalOptions(true, false);
-      tessellator->AddBody(counted);
-      CBodyTesselation collector;
-      tessellator->TessellateToFaces(&collector);
-      BodyResult result;
-      result.faces = static_cast<int>(collector.faces.size());
-      result.chordTolerance = collector.chordTolerance;
-      result.tries = counted->Tessellators();
-      NamedMesh mesh;
-      mesh.name = "body " + std::to_string(i);
-      mesh.colour = PartColour(i);
-      for (const FaceTriangles* face : collector.faces) {
-        result.triangles += face->vertexCount / 3;
-        if (format == nullptr || face->vertexCount < 3) continue;
-        mesh.AppendTriangles(face->vertices, face->normals, static_cast<std::size_t>(face->vertexCount / 3));
-      }
-      if (format != nullptr) meshes.push_back(std::move(mesh));
-      results.push_back(result);
+      progress.Update(static_cast<long>(100 * i / bodies.size()));
+      result.bodies.push_back(TessellateBody(bodies[i], i, attributes.bodies[i], result.size, options.fine,
+                                             format != nullptr ? &meshes[i] : nullptr));
+      result.triangles += result.bodies.back().triangles;
     }
-    progress.Show(static_cast<int>(bodies.size()));
+    progress.Finish();
   }
-  if (format != nullptr && !WriteMeshFile(options.out, format, meshes, error)) {
+  // A body without triangles would be missing from the mesh as if it were not in the model.
+  for (std::size_t i = 0; i < result.bodies.size(); ++i) {
+    if (result.bodies[i].triangles == 0)
+      return Fail(Quoted(options.model) + ": body " + std::to_string(i) + " gives no triangles");
+  }
+  const double metresPerUnit = attributes.metresPerUnit > 0.0 ? attributes.metresPerUnit : kDefaultMetresPerUnit;
+  if (format != nullptr && !WriteMeshFile(options.out, format, meshes, metresPerUnit, result.written, error))
     return Fail("cannot write " + Quoted(options.out) + ": " + error);
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return kExitSuccess;
+}
 
-  long long total = 0;
-  for (const BodyResult& r : results) total += r.triangles;
-  if (options.json) {
-    nlohmann::json out;
-    out["model"] = options.model;
-    out["modelSize"] = size;
-    out["fine"] = options.fine;
-    out["bodies"] = nlohmann::json::array();
-    for (const BodyResult& r : results)
-      out["bodies"].push_back(
-          {{"faces", r.faces}, {"triangles", r.triangles}, {"chordTolerance", r.chordTolerance}, {"tries", r.tries}});
-    out["triangles"] = total;
-    out["seconds"] = seconds;
-    out["output"] = options.out.empty() ? nlohmann::json() : nlohmann::json(options.out);
-    PrintJson(out);
-  } else {
-    std::printf("%s: %zu bodies, model size %g, %s tessellation\n", options.model.c_str(), results.size(), size,
-                options.fine ? "fine" : "normal");
-    std::printf("%6s %8s %10s %16s %6s\n", "body", "faces", "triangles", "chord tolerance", "tries");
-    for (std::size_t i = 0; i < results.size(); ++i)
-      std::printf("%6zu %8d %10lld %16.6g %6d\n", i, results[i].faces, results[i].triangles, results[i].chordTolerance,
-                  results[i].tries);
-    std::printf("total: %lld triangles in %.3f s\n", total, seconds);
-    if (format != nullptr) std::printf("written: %s\n", options.out.c_str());
+void PrintJsonResult(const Options& options, const TessellateResult& result) {
+  nlohmann::json out;
+  out["model"] = options.model;
+  out["modelSize"] = result.size;
+  out["fine"] = options.fine;
+  out["bodies"] = nlohmann::json::array();
+  for (const BodyResult& r : result.bodies)
+    out["bodies"].push_back(
+        {{"faces", r.faces}, {"triangles", r.triangles}, {"chordTolerance", r.chordTolerance}, {"tries", r.tries}});
+  out["triangles"] = result.triangles;
+  out["seconds"] = result.seconds;
+  out["output"] = options.out.empty() ? nlohmann::json() : nlohmann::json(options.out);
+  out["files"] = result.written;
+  PrintJson(out);
+}
+
+void PrintTextResult(const Options& options, const TessellateResult& result) {
+  std::printf("%s: %zu bodies, model size %g, %s tessellation\n", options.model.c_str(), result.bodies.size(),
+              result.size, options.fine ? "fine" : "normal");
+  std::printf("%6s %8s %10s %16s %6s\n", "body", "faces", "triangles", "chord tolerance", "tries");
+  for (std::size_t i = 0; i < result.bodies.size(); ++i) {
+    const BodyResult& r = result.bodies[i];
+    std::printf("%6zu %8d %10lld %16.6g %6d\n", i, r.faces, r.triangles, r.chordTolerance, r.tries);
   }
-  return 0;
+  std::printf("total: %lld triangles in %.3f s\n", result.triangles, result.seconds);
+  for (const std::string& file : result.written) std::printf("written: %s\n", file.c_str());
+}
+
+int Run(const Options& options) {
+  TessellateResult result;
+  const char* format = nullptr;
+  if (const int status = CheckOptions(options, result.size, format)) return status;
+  if (const int status = TessellateModel(options, format, result)) return status;
+  if (options.json) PrintJsonResult(options, result);
+  else PrintTextResult(options, result);
+  return kExitSuccess;
 }
 
 }  // namespace

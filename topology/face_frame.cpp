@@ -1,6 +1,7 @@
 // A point of a face and the local coordinate frame of a planar face.
 #include <cmath>
 
+#include "object_model/boost_names.h"
 #include "topology/topol_utils.h"
 #include "topology/vector3.h"
 

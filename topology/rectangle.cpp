@@ -1,6 +1,7 @@
 // Recognising a rectangular planar face and measuring it.
 #include <cmath>
 
+#include "object_model/boost_names.h"
 #include "topology/topol_utils.h"
 #include "topology/vector3.h"
 

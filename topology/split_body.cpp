@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "object_model/boost_names.h"
 #include "topology/topol_utils.h"
 #include "topology/vector3.h"
 

@@ -1,6 +1,7 @@
 // Projection of points onto a surface and evaluation of a surface, in bulk.
 #include <limits>
 
+#include "object_model/boost_names.h"
 #include "topology/topol_utils.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // evaluation, face frames, rectangles) and body splitting.
 #pragma once
 
+#include "object_model/boost_names.h"
 #include "vek/topol_utils.h"
 
 class CVEKTopolUtils final : public IVEKTopolUtils, public CVEKAPIBaseClass<CVEKTopolUtils> {

@@ -12,6 +12,9 @@
 #include <vek/utils.h>
 #include <vek/version.h>
 
+// The library's handles are boost's; a host names them as it likes.
+using boost::shared_ptr;
+
 namespace {
 
 // The model's kernel bodies: read from a STEP or BREP file, or a box and a cylinder made in code.

@@ -57,15 +57,16 @@ enum eVEKBodyKind : int {
 
 class VEK_INTERFACE IVEKTopolBody {
  public:
-  // An independent copy (own geometry and topology).
-  virtual vek_long Copy(shared_ptr<IVEKTopolBody>& copy) = 0;
+  // An independent copy: nothing done to either changes the other. The kernel may let the two
+  // share data that no operation changes.
+  virtual vek_long Copy(boost::shared_ptr<IVEKTopolBody>& copy) = 0;
   // A box that contains the body: exact around planes and other analytic faces, around the control
   // points of free-form faces (so it may be larger there). Computed once per body.
   virtual vek_long GetBox(double box[6]) = 0;
   // Combines this body with the tools (eVEKBooleanOperation); `error` is non-zero when the kernel
   // failed; `results` gets one body per connected solid (or sheet), empty when nothing is left.
-  virtual vek_long Boolean(vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools,
-                           vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) = 0;
+  virtual vek_long Boolean(vek_long operation, const vek_shared_array<boost::shared_ptr<IVEKTopolBody>>& tools,
+                           vek_long& error, vek_shared_array<boost::shared_ptr<IVEKTopolBody>>& results) = 0;
   // properties[0..2]: centre of mass; properties[3]: volume of a solid or area of a sheet.
   virtual vek_long GetMassProperties(double accuracy, boost::array<double, 4>& properties) = 0;
   // One of eVEKBodyKind.
@@ -73,11 +74,11 @@ class VEK_INTERFACE IVEKTopolBody {
   // Opaque bytes that the factory's RestoreBody turns back into an equivalent body.
   virtual vek_long SaveToArray(vek_shared_array<char>& data) = 0;
   // The same face objects in the same order on every call, and the same order after save and restore.
-  virtual vek_long GetFaces(vek_shared_array<shared_ptr<IVEKTopolFace>>& faces) = 0;
+  virtual vek_long GetFaces(vek_shared_array<boost::shared_ptr<IVEKTopolFace>>& faces) = 0;
   // A fresh tessellator of this body on every call; may throw.
-  virtual vek_long CreateTessellator(shared_ptr<IVEKTopolTessellator>& tessellator) = 0;
+  virtual vek_long CreateTessellator(boost::shared_ptr<IVEKTopolTessellator>& tessellator) = 0;
   // The body's edges, each once, in a fixed order.
-  virtual vek_long GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges) = 0;
+  virtual vek_long GetEdges(vek_shared_array<boost::shared_ptr<IVEKTopolEdge>>& edges) = 0;
   // Whether the body is a closed solid.
   virtual vek_long IsSolid(bool& solid) = 0;
   virtual ~IVEKTopolBody() = default;
@@ -90,13 +91,13 @@ class VEK_INTERFACE IVEKTopolFace {
   virtual vek_long GetArea(double& area) = 0;
   // A box that contains the face, in the same way as the body's box. Computed once per face.
   virtual vek_long GetBox(double box[6]) = 0;
-  virtual vek_long GetSurface(shared_ptr<IVEKTopolSurface>& surface) = 0;
+  virtual vek_long GetSurface(boost::shared_ptr<IVEKTopolSurface>& surface) = 0;
   // A new sheet body of this face alone.
-  virtual vek_long MakeFaceBody(shared_ptr<IVEKTopolBody>& body) = 0;
+  virtual vek_long MakeFaceBody(boost::shared_ptr<IVEKTopolBody>& body) = 0;
   // The owning body object, whose GetFaces holds this very face object.
-  virtual vek_long GetBody(shared_ptr<IVEKTopolBody>& body) = 0;
+  virtual vek_long GetBody(boost::shared_ptr<IVEKTopolBody>& body) = 0;
   // The edges of the face's boundary in a fixed order.
-  virtual vek_long GetEdges(vek_shared_array<shared_ptr<IVEKTopolEdge>>& edges) = 0;
+  virtual vek_long GetEdges(vek_shared_array<boost::shared_ptr<IVEKTopolEdge>>& edges) = 0;
   // The tessellator option suited to this face (0: none).
   virtual vek_long GetFaceTessellatorOption(int& option) = 0;
   virtual ~IVEKTopolFace() = default;
@@ -127,7 +128,7 @@ class VEK_INTERFACE IVEKTopolSurface {
 
 class VEK_INTERFACE IVEKTopolEdge {
  public:
-  virtual vek_long GetCurve(shared_ptr<IVEKTopolCurve>& curve) = 0;
+  virtual vek_long GetCurve(boost::shared_ptr<IVEKTopolCurve>& curve) = 0;
   // Start and end points, their curve parameters t0 and t1, the curve kind (eVEKCurveKind), and the
   // tolerances of the start and end vertices.
   virtual vek_long GetEnds(double start[3], double end[3], double& t0, double& t1, vek_long& kind,
@@ -154,7 +155,7 @@ class VEK_INTERFACE IVEKTopolTessellator {
   virtual vek_long Tessellate(bool& ok) = 0;
   // The facets of a face: count always; with a non-null array of at least `count` elements also the
   // facet numbers.
-  virtual vek_long GetFaceFacets(const shared_ptr<IVEKTopolFace>& face, int& count, int* facets) = 0;
+  virtual vek_long GetFaceFacets(const boost::shared_ptr<IVEKTopolFace>& face, int& count, int* facets) = 0;
   // Number of facets of the body.
   virtual vek_long GetFacetCount(int& count) = 0;
   // The vertices of a facet: count always; with a non-null array of at least `count` also their numbers.
@@ -176,9 +177,9 @@ class VEK_INTERFACE IVEKTopolTessellator {
 class VEK_INTERFACE IVEKTopolBodyFactory {
  public:
   // params: centre of the base face (3), unit axis (3), extents along x, y and the axis (3).
-  virtual vek_long CreateBlock(const double params[9], shared_ptr<IVEKTopolBody>& body) = 0;
+  virtual vek_long CreateBlock(const double params[9], boost::shared_ptr<IVEKTopolBody>& body) = 0;
   // A body from the bytes of SaveToArray; body is null for bytes that cannot be read.
-  virtual vek_long RestoreBody(const vek_shared_array<char>& data, shared_ptr<IVEKTopolBody>& body) = 0;
+  virtual vek_long RestoreBody(const vek_shared_array<char>& data, boost::shared_ptr<IVEKTopolBody>& body) = 0;
   // The relative box margin; callers preset 0.001.
   virtual vek_long GetBoxMarginFactor(double& factor) = 0;
   virtual ~IVEKTopolBodyFactory() = default;
@@ -186,17 +187,17 @@ class VEK_INTERFACE IVEKTopolBodyFactory {
 
 class VEK_INTERFACE IVEKProductDependentFunctions {
  public:
-  virtual vek_long GetTopolBodyFactory(shared_ptr<IVEKTopolBodyFactory>& factory) = 0;
+  virtual vek_long GetTopolBodyFactory(boost::shared_ptr<IVEKTopolBodyFactory>& factory) = 0;
   virtual ~IVEKProductDependentFunctions() = default;
 };
 
 namespace VEK_System {
 
 // The kernel services, or null when unavailable.
-VEK_SYSTEM_API shared_ptr<IVEKProductDependentFunctions> GetProductDependentFunctionsInterface();
+VEK_SYSTEM_API boost::shared_ptr<IVEKProductDependentFunctions> GetProductDependentFunctionsInterface();
 
 // Test hook: replaces the services that GetProductDependentFunctionsInterface returns (null: none).
-VEK_SYSTEM_API void InstallProductDependentFunctions(const shared_ptr<IVEKProductDependentFunctions>& services);
+VEK_SYSTEM_API void InstallProductDependentFunctions(const boost::shared_ptr<IVEKProductDependentFunctions>& services);
 // Puts the kernel's own services back.
 VEK_SYSTEM_API void RestoreDefaultProductDependentFunctions();
 

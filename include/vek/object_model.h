@@ -9,8 +9,6 @@
 #include "vek/platform.h"
 #include "vek/shared_array.h"
 
-using boost::shared_ptr;
-
 // Result codes of interface operations.
 enum eVEKResult : vek_long {
   VEK_OK = 0,
@@ -28,7 +26,7 @@ enum eVEKErrorCode : vek_long {
 };
 
 // Root of every interface handed to the host. GetInterface takes a
-// boost::any holding a `shared_ptr<I>*`; on success it stores a handle to
+// boost::any holding a `boost::shared_ptr<I>*`; on success it stores a handle to
 // this object, converted to I, through that pointer and returns 0; otherwise
 // it returns 2 and leaves the handle alone. Only exact types match.
 class VEK_INTERFACE IVEKUnknown {

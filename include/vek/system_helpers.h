@@ -11,17 +11,18 @@
 namespace VEK_System {
 
 // An axis-aligned box between two corners; null when a side has no length.
-VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeBox(const double min[3], const double max[3]);
+VEK_SYSTEM_API boost::shared_ptr<IVEKTopolBody> MakeBox(const double min[3], const double max[3]);
 // A cylinder standing on `base` along `axis`; null for a zero radius or height.
-VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeCylinder(const double base[3], const double axis[3], double radius,
-                                                      double height);
+VEK_SYSTEM_API boost::shared_ptr<IVEKTopolBody> MakeCylinder(const double base[3], const double axis[3], double radius,
+                                                             double height);
 // A cone (or frustum) standing on `base` along `axis`, radius r1 at the base and r2 at the top.
-VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeCone(const double base[3], const double axis[3], double r1, double r2,
-                                                  double height);
-VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSphere(const double centre[3], double radius);
+VEK_SYSTEM_API boost::shared_ptr<IVEKTopolBody> MakeCone(const double base[3], const double axis[3], double r1,
+                                                         double r2, double height);
+VEK_SYSTEM_API boost::shared_ptr<IVEKTopolBody> MakeSphere(const double centre[3], double radius);
 // A free-form sheet: one B-spline face through a grid of points, given as rows of equal length (at
 // least two rows of two points). Null when a point is not finite or no surface passes through them.
-VEK_SYSTEM_API shared_ptr<IVEKTopolBody> MakeSplineSheet(const std::vector<std::vector<std::array<double, 3>>>& rows);
+VEK_SYSTEM_API boost::shared_ptr<IVEKTopolBody> MakeSplineSheet(
+    const std::vector<std::vector<std::array<double, 3>>>& rows);
 
 // Untrusted input and the kernel. The kernel's own readers (STEP, BREP and its binary body
 // data) can crash or loop for ever on a damaged or crafted file. What they read for a host
@@ -47,11 +48,14 @@ enum eVEKKernelReading : int {
 
 struct KernelReadingSettings {
   eVEKKernelReading mode = eVEKKernelReadingIsolated;
-  // CPU seconds for one read; 0 chooses from the size of the input (a model file: 60 s and
-  // 60 s more per MiB; body bytes: 10 s and 20 s more per MiB). The host waits at most four
-  // times as long in wall-clock time for an isolated read.
+  // CPU seconds for one read; 0 chooses from the size of the input, with a wide margin over the
+  // readers' measured speed (a STEP file: 10 s and 10 s more per MiB; a BREP file: 10 s and 2 s
+  // more per MiB; body bytes: 5 s and 1 s more per MiB). The host waits at most four times as
+  // long in wall-clock time for an isolated read.
   double cpuSeconds = 0.0;
-  // Memory an isolated read may take; 0: half of the machine's memory.
+  // Memory an isolated read may take; 0 chooses from the size of the input (a STEP file: 512 MiB
+  // and 40 MiB more per MiB; a BREP file or body bytes: 512 MiB and 8 MiB more per MiB), but
+  // never more than half of the machine's memory.
   std::uint64_t memoryBytes = 0;
 };
 
@@ -59,17 +63,53 @@ struct KernelReadingSettings {
 VEK_SYSTEM_API void SetKernelReading(const KernelReadingSettings& settings);
 VEK_SYSTEM_API KernelReadingSettings GetKernelReading();
 
+// How many threads the kernel's work may use at once: the kernel runs Booleans and meshes of many
+// faces in its parallel mode when more than one is allowed. 0 (the default) allows one per
+// core of the machine. Process-wide; takes effect for the next operation. In the parallel mode a
+// crash inside the kernel's algorithm on one of its worker threads ends the process: a host that
+// relies on such crashes being turned into failed Booleans sets 1.
+VEK_SYSTEM_API void SetThreadCount(int count);
+// The number of threads allowed: the count set, or the machine's cores when none was set.
+VEK_SYSTEM_API int GetThreadCount();
+
 // Reads a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension: one kernel body
 // per solid, and one sheet body per shell that bounds no solid. Returns 0; 3 with a one-line `error`
-// when the file is missing, unreadable, damaged (the kernel's reader crashed, ran out of time or
-// memory) or holds no shape. Never crashes or hangs the host (see eVEKKernelReading).
-VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+// that says why when the file is missing or unreadable ("No such file or directory"), damaged
+// (the reader's own reason, such as "line 12: Incorrect syntax: unexpected end of file"; a cut
+// file; the kernel's reader crashed, ran out of time or memory) or holds no shape, or when a body
+// is damaged: one the kernel's checker finds invalid, whose box is not finite or lies far beyond
+// any model, or a solid turned inside out (a negative volume); the error names it by its number
+// ("body 3 is damaged: its volume is negative (-6)"). Never crashes or hangs the host (see
+// eVEKKernelReading).
+VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<boost::shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
+// What a model file says of its bodies besides their shapes: a STEP file's part names, colours and
+// length unit. None of it enters a body's kernel bytes.
+struct ModelBodyAttributes {
+  std::string name;  // the name of the body's part (UTF-8); empty where the file gives none
+  bool hasColour = false;
+  std::array<double, 3> colour = {{0.0, 0.0, 0.0}};  // where hasColour: red, green, blue (sRGB, 0 to 1)
+};
+
+struct ModelAttributes {
+  std::vector<ModelBodyAttributes> bodies;  // one for each body, in the order of the bodies
+  // The unit of the bodies' coordinates and its length in metres: "mm" and 0.001 for a STEP file,
+  // whose lengths the reader converts to millimetres; empty and 0 for a BREP file, which has none.
+  std::string lengthUnit;
+  double metresPerUnit = 0.0;
+  // The length unit that a STEP file declares ("millimetre", "inch"); empty where it declares none.
+  std::string fileLengthUnit;
+};
+
+// LoadModel that also gives the model's attributes, one for each body.
+VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<boost::shared_ptr<IVEKTopolBody>>& bodies,
+                                  ModelAttributes& attributes, std::string& error);
+
 // Writes the bodies to a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension:
 // one body as it is, several as a compound. Returns 0; 3 with a one-line `error` for another
 // extension, no bodies or a file that cannot be written (no partial file is left), 11 for a body
 // that is not the kernel's.
-VEK_SYSTEM_API vek_long SaveModel(const std::string& utf8Path, const std::vector<shared_ptr<IVEKTopolBody>>& bodies,
-                                  std::string& error);
+VEK_SYSTEM_API vek_long SaveModel(const std::string& utf8Path,
+                                  const std::vector<boost::shared_ptr<IVEKTopolBody>>& bodies, std::string& error);
 
 }  // namespace VEK_System

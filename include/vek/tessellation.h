@@ -171,7 +171,7 @@ class VEK_INTERFACE ITessellationMonitor {
 
 // The triangles of one face: three vertices of x, y, z per triangle, malloc blocks owned here.
 struct VEK_EXPORT FaceTriangles {
-  shared_ptr<IVEKTopolFace> face;
+  boost::shared_ptr<IVEKTopolFace> face;
   int vertexCount = 0;
   float* vertices = nullptr;
   // 3 * normalStride floats per triangle when normals are collected.
@@ -203,7 +203,7 @@ struct VEK_EXPORT CBodyTesselation {
 
 // A host's body with identifiers that every face record of the body receives.
 struct BodyEntry {
-  shared_ptr<IVEKTopolBody> body;
+  boost::shared_ptr<IVEKTopolBody> body;
   GrowableArray<int> identifiers;
 };
 
@@ -230,20 +230,22 @@ class VEK_INTERFACE IVEKBodyTesselator : public IVEKProxyObject {
   virtual vek_long SetTessellatorOption(bool enabled, int value) = 0;
   // Caller-owned; must outlive the tessellator's use of it. 3 for null.
   virtual vek_long AddEntry(BodyEntry* entry) = 0;
-  virtual vek_long AddBody(const shared_ptr<IVEKTopolBody>& body) = 0;
-  virtual vek_long SetEdge(const shared_ptr<IVEKTopolEdge>& edge) = 0;
+  virtual vek_long AddBody(const boost::shared_ptr<IVEKTopolBody>& body) = 0;
+  virtual vek_long SetEdge(const boost::shared_ptr<IVEKTopolEdge>& edge) = 0;
   // All triangles of all bodies: 9 floats per triangle, normals per vertex (3) or per triangle (1).
   virtual vek_long TessellateBodies(vek_shared_array<float>& vertices, vek_shared_array<float>& normals) = 0;
   // The edge's polyline (x, y, z per point).
   virtual vek_long TessellateEdge(vek_shared_array<double>& points) = 0;
   // Tessellates the bodies face by face once and reports the face count and tolerance of one body.
-  virtual vek_long TessellateFaces(const shared_ptr<IVEKTopolBody>& body, int& faceCount, double& chordTolerance) = 0;
+  virtual vek_long TessellateFaces(const boost::shared_ptr<IVEKTopolBody>& body, int& faceCount,
+                                   double& chordTolerance) = 0;
   // Face `index` (from 1) of a body tessellated by TessellateFaces.
-  virtual vek_long GetFaceTriangles(const shared_ptr<IVEKTopolBody>& body, int index, vek_shared_array<float>& vertices,
-                                    vek_shared_array<float>& normals, shared_ptr<IVEKTopolFace>& face) = 0;
+  virtual vek_long GetFaceTriangles(const boost::shared_ptr<IVEKTopolBody>& body, int index,
+                                    vek_shared_array<float>& vertices, vek_shared_array<float>& normals,
+                                    boost::shared_ptr<IVEKTopolFace>& face) = 0;
   virtual vek_long TessellateToFaces(CBodyTesselation* collector) = 0;
   // All bodies (or, without bodies, all entries) into the caller's container, as its modes say.
-  virtual vek_long TessellateToData(const shared_ptr<IVEKTessData>& data) = 0;
+  virtual vek_long TessellateToData(const boost::shared_ptr<IVEKTessData>& data) = 0;
 
  protected:
   ~IVEKBodyTesselator() = default;

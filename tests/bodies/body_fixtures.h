@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "object_model/boost_names.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 

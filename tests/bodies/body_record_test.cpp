@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "object_model/boost_names.h"
 #include "tests/bodies/body_fixtures.h"
 #include "tests/support/fake_kernel.h"
 

@@ -1,6 +1,7 @@
 // Identity of bodies: the wrapping rule, copies and deferred loading.
 #include <sstream>
 
+#include "object_model/boost_names.h"
 #include "tests/bodies/body_fixtures.h"
 #include "tests/support/fake_kernel.h"
 

@@ -13,7 +13,7 @@ def test_enumerate_gives_what_vekgeom_enumerate_gives(tmp_path, step_file):
     groups_file = tmp_path / "groups.json"
     groups_file.write_text(json.dumps(GROUPS))
     cli_file = tmp_path / "cli.vekdb"
-    cli = run_vekgeom("enumerate", step_file, "--groups", groups_file, "--out", cli_file)
+    cli = run_vekgeom("enumerate", step_file, "--groups", groups_file, "--out", cli_file, "--verbose")
 
     bodies = vekgeom.load_model(step_file)
     db = vekgeom.Database()

@@ -1,6 +1,7 @@
 """Databases: enumeration into records, faces and their triangles, pieces, files, and errors."""
 
 import gc
+import re
 
 import numpy as np
 import pytest
@@ -186,7 +187,13 @@ def _fresh(model):
          r"^groups\[0\]\['bodies'\]\[1\]: body index 5 is out of range \(the model has 3 bodies\)$"),
         ([{"bodies": [0]}], ValueError, r"^groups\[0\]: group 0 has no \"kind\"$"),
         ([{"kind": 0, "bodies": [0]}, {"kind": 1.5, "bodies": [1]}], ValueError,
-         r"^groups\[1\]\['kind'\]: \"kind\" must be a 32-bit integer$"),
+         r"^groups\[1\]\['kind'\]: kind 1.5 is none that records are built from: 0 .* or 1 "),
+        ([{"kind": 2, "bodies": [0]}], ValueError, r"^groups\[0\]\['kind'\]: kind 2 is none that records"),
+        ([], ValueError, r"^groups: the list holds no group"),
+        ([{"kind": 0, "bodies": []}], ValueError, r"^groups\[0\]\['bodies'\]: group 0 has no bodies$"),
+        ([{"kind": 1, "bodies": [0]}, {"kind": 1, "bodies": [1, 0]}], ValueError,
+         r"^groups\[1\]\['bodies'\]\[1\]: body 0 is in groups 0 and 1, both of kind 1"),
+        ([{"kind": 0, "bodies": ["plate"]}], ValueError, r"^groups\[0\]\['bodies'\]\[0\]: no body is named \"plate\"$"),
         ([{"kind": 0, "bodies": [0], "colour": 1}], ValueError, r"unknown key \"colour\""),
         ([{"kind": 0, "bodies": "0"}], ValueError, r"\"bodies\" must be a list of body indices"),
         ([{"kind": 0, "bodies": [object()]}], TypeError, r"^groups\[0\]\['bodies'\]\[0\]: object is none of"),
@@ -203,6 +210,28 @@ def test_groups_follow_the_rules_of_groups_files(model, groups, error, message):
     assert db.records == []
 
 
+def test_groups_name_bodies_by_the_names_of_their_parts(tmp_path, model, step_file):
+    # The parts of the written file renamed: the two boxes "plate", the cylinder "pin".
+    names = {"1": "assembly", "1.1": "plate", "1.2": "plate", "1.3": "pin"}
+    text = re.sub(
+        r"PRODUCT\('([^']*)',\s*'[^']*'",
+        lambda m: "PRODUCT('{0}','{0}'".format(names[m.group(1).rsplit(" ", 1)[-1]]),
+        step_file.read_text(),
+    )
+    named_file = tmp_path / "named.step"
+    named_file.write_text(text)
+    named = vekgeom.load_model(named_file)
+    assert [b.name for b in named] == ["plate", "plate", "pin"]
+    assert [b.name for b in model] == [""] * 3
+
+    by_index, by_name = vekgeom.Database(), vekgeom.Database()
+    by_index.enumerate(named, groups=GROUPS)
+    by_name.enumerate(named, groups=[{"kind": 0, "bodies": ["plate", "pin"]}, {"kind": 1, "bodies": [0]}])
+    assert snapshot(by_name) == snapshot(by_index)
+    with pytest.raises(ValueError, match=r"^groups\[1\]\['bodies'\]\[0\]: body 0 is in groups 0 and 1"):
+        vekgeom.Database().enumerate(named, groups=[{"kind": 1, "bodies": ["plate"]}, {"kind": 1, "bodies": [0]}])
+
+
 @pytest.mark.parametrize(
     "call, error, message",
     [
@@ -212,7 +241,7 @@ def test_groups_follow_the_rules_of_groups_files(model, groups, error, message):
         (lambda db, m: db.enumerate(m, domain=(0, 0, 0, 1, float("nan"), 1)), ValueError, "finite"),
         (lambda db, m: db.enumerate(m, progress=5), TypeError, "progress must be callable or None, not int"),
         (lambda db, m: db.enumerate([m[0], "box"]), TypeError, r"bodies\[1\] must be a vekgeom.Body, not str"),
-        (lambda db, m: db.enumerate([vekgeom.make_box((0, 0, 0), (1, 1, 1))], groups=[{"kind": 0, "bodies": []}]),
+        (lambda db, m: db.enumerate([vekgeom.make_box((0, 0, 0), (1, 1, 1))], groups=[{"kind": 0, "bodies": [0]}]),
          None, None),
     ],
 )

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include "object_model/boost_names.h"
 
 namespace vek_test {
 

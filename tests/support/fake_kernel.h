@@ -10,6 +10,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
 
 namespace vek_test {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "object_model/boost_names.h"
 #include "vek/system_helpers.h"
 
 namespace vek_test {

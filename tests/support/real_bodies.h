@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
 
 namespace vek_test {

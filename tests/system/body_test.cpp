@@ -132,6 +132,38 @@ TEST(KernelBody, CopyIsANewBodyWithEqualGeometry) {
   }
 }
 
+TEST(KernelBody, CopyCombinesWithItsOriginalAsAnEqualBodyWould) {
+  const shared_ptr<IVEKTopolBody> box = RealBox({0, 0, 0}, {2, 2, 2});
+  shared_ptr<IVEKTopolBody> copy;
+  ASSERT_EQ(box->Copy(copy), VEK_OK);
+  const shared_ptr<IVEKTopolBody> rod = RealCylinder({1, 1, -1}, {0, 0, 1}, 0.5, 4);
+  const double rodInBox = kPi * 0.25 * 2;
+  struct Case {
+    vek_long operation;
+    std::vector<shared_ptr<IVEKTopolBody>> tools;
+    double volume;
+    std::size_t pieces;
+  };
+  const Case cases[] = {
+      {eVEKBooleanUnion, {copy}, 8, 1},         {eVEKBooleanSubtract, {copy}, 0, 0},
+      {eVEKBooleanCommon, {copy}, 8, 1},        {eVEKBooleanUnion, {rod, copy}, 8 + kPi * 0.25 * 4 - rodInBox, 1},
+      {eVEKBooleanSubtract, {rod, copy}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    vek_long error = -1;
+    const auto results = Combine(box, c.operation, c.tools, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(results.size(), c.pieces);
+    EXPECT_NEAR(TotalMeasure(results), c.volume, 1e-9);
+  }
+  // The copy was no operand's result and stays as it was; so do its faces.
+  EXPECT_NEAR(MeasureOf(copy), 8, 1e-12);
+  vek_long error = -1;
+  EXPECT_NEAR(TotalMeasure(Combine(copy, eVEKBooleanCommon, {rod}, error)), rodInBox, 1e-9);
+  for (const auto& face : FacesOf(copy)) EXPECT_NEAR(AreaOf(face), 4, 1e-12);
+}
+
 TEST(KernelBody, FaceBodyIsASheetOfThatFaceAlone) {
   const shared_ptr<IVEKTopolBody> box = RealBox({0, 0, 0}, {1, 2, 3});
   for (const auto& face : FacesOf(box)) {

@@ -3,9 +3,14 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+
+#include "vek/system_helpers.h"
 
 namespace vek_test {
 
@@ -490,7 +495,6 @@ Co
 
 +1 0 )";
 
-// A file in the temporary directory, removed with the object.
 // A STEP file whose dangling references make the kernel's STEP reader crash.
 inline const char* const kCrashingStep = R"(ISO-10303-21;
 HEADER;
@@ -512,13 +516,14 @@ ENDSEC;
 END-ISO-10303-21;
 )";
 
-// kBoxAndFace cut short inside its shapes: the kernel's BREP reader loops for ever on it.
-inline std::string EndlessBrep() { return std::string(kBoxAndFace).substr(0, 1000); }
+// kBoxAndFace cut short inside its shapes, where the kernel's BREP reader would read on past the end.
+inline std::string CutBrep() { return std::string(kBoxAndFace).substr(0, 1000); }
 
 // A BREP file whose one curve claims 90 million poles: the reader asks for gigabytes.
 inline const char* const kGreedyBrep =
     "\nCASCADE Topology V1, (c) Matra-Datavision\nLocations 0\nCurve2ds 0\nCurves 1\n7 0 0 3 90000000 2 0 0 0\n";
 
+// A file in the temporary directory, removed with the object.
 class TempFile {
  public:
   TempFile(const std::string& name, const std::string& content)
@@ -536,5 +541,52 @@ class TempFile {
  private:
   std::filesystem::path path_;
 };
+
+// Kernel reading settings for one test, the previous ones back after it.
+class ReadingSettingsScope {
+ public:
+  ReadingSettingsScope(VEK_System::eVEKKernelReading mode, double cpuSeconds, std::uint64_t memoryBytes)
+      : saved_(VEK_System::GetKernelReading()) {
+    VEK_System::KernelReadingSettings settings;
+    settings.mode = mode;
+    settings.cpuSeconds = cpuSeconds;
+    settings.memoryBytes = memoryBytes;
+    VEK_System::SetKernelReading(settings);
+  }
+  ~ReadingSettingsScope() { VEK_System::SetKernelReading(saved_); }
+  ReadingSettingsScope(const ReadingSettingsScope&) = delete;
+  ReadingSettingsScope& operator=(const ReadingSettingsScope&) = delete;
+
+ private:
+  VEK_System::KernelReadingSettings saved_;
+};
+
+// The whole content of a file.
+inline std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// STEP text as the kernel writes it, its part named and its first solid coloured (0.2, 0.4, 0.8) as
+// another program would.
+inline std::string NamedColouredStep(const std::string& plain, const std::string& name) {
+  std::smatch context;
+  EXPECT_TRUE(std::regex_search(plain, context, std::regex("ADVANCED_BREP_SHAPE_REPRESENTATION\\([^;]*,#(\\d+)\\);")));
+  std::smatch solid;
+  EXPECT_TRUE(std::regex_search(plain, solid, std::regex("#(\\d+) = MANIFOLD_SOLID_BREP")));
+  const std::string styles = "#900 = MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION('',(#901),#" +
+                             context[1].str() + ");\n#901 = STYLED_ITEM('',(#902),#" + solid[1].str() +
+                             ");\n"
+                             "#902 = PRESENTATION_STYLE_ASSIGNMENT((#903));\n"
+                             "#903 = SURFACE_STYLE_USAGE(.BOTH.,#904);\n"
+                             "#904 = SURFACE_SIDE_STYLE('',(#905));\n"
+                             "#905 = SURFACE_STYLE_FILL_AREA(#906);\n"
+                             "#906 = FILL_AREA_STYLE('',(#907));\n"
+                             "#907 = FILL_AREA_STYLE_COLOUR('',#908);\n"
+                             "#908 = COLOUR_RGB('',0.2,0.4,0.8);\nENDSEC;\nEND-ISO";
+  const std::string named =
+      std::regex_replace(plain, std::regex("PRODUCT\\('[^']*',\\s*'[^']*'"), "PRODUCT('" + name + "','" + name + "'");
+  return std::regex_replace(named, std::regex("ENDSEC;\\s*END-ISO"), styles);
+}
 
 }  // namespace vek_test

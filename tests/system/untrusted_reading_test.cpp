@@ -22,25 +22,6 @@ using VEK_System::eVEKKernelReading;
 using VEK_System::eVEKKernelReadingInProcess;
 using VEK_System::eVEKKernelReadingIsolated;
 
-// Kernel reading settings for one test, the previous ones back after it.
-class ReadingSettingsScope {
- public:
-  ReadingSettingsScope(eVEKKernelReading mode, double cpuSeconds, std::uint64_t memoryBytes)
-      : saved_(VEK_System::GetKernelReading()) {
-    VEK_System::KernelReadingSettings settings;
-    settings.mode = mode;
-    settings.cpuSeconds = cpuSeconds;
-    settings.memoryBytes = memoryBytes;
-    VEK_System::SetKernelReading(settings);
-  }
-  ~ReadingSettingsScope() { VEK_System::SetKernelReading(saved_); }
-  ReadingSettingsScope(const ReadingSettingsScope&) = delete;
-  ReadingSettingsScope& operator=(const ReadingSettingsScope&) = delete;
-
- private:
-  VEK_System::KernelReadingSettings saved_;
-};
-
 void HostHandler(int) {}
 
 // A read stopped in process leaks what the reader had allocated: the price of that mode, not a
@@ -66,7 +47,7 @@ class StoppedReadersMayLeak {
 
 class DamagedModelFiles : public testing::TestWithParam<eVEKKernelReading> {};
 
-TEST_P(DamagedModelFiles, CrashingAndEndlessReadsGiveCodeThreeAndTheHostCarriesOn) {
+TEST_P(DamagedModelFiles, CrashingAndCutReadsGiveCodeThreeAndTheHostCarriesOn) {
   const ReadingSettingsScope settings(GetParam(), 1.0, std::uint64_t{1} << 30);
   // The host's own crash handler is still its own afterwards.
   struct sigaction host {};
@@ -75,12 +56,13 @@ TEST_P(DamagedModelFiles, CrashingAndEndlessReadsGiveCodeThreeAndTheHostCarriesO
   ASSERT_EQ(sigaction(SIGSEGV, &host, &before), 0);
 
   const TempFile crashing("crashing.step", kCrashingStep);
-  const TempFile endless("endless.brep", EndlessBrep());
+  const TempFile cut("cut.brep", CutBrep());
   struct Case {
     std::string path;
     std::string reason;
   };
-  for (const Case& c : {Case{crashing.path(), "crashed (Segmentation fault)"}, Case{endless.path(), "CPU time"}}) {
+  for (const Case& c : {Case{crashing.path(), "crashed (Segmentation fault)"},
+                        Case{cut.path(), "ends in the middle of its BREP data"}}) {
     const StoppedReadersMayLeak leaks(GetParam() == eVEKKernelReadingInProcess);
     std::vector<shared_ptr<IVEKTopolBody>> bodies;
     std::string error;

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "object_model/boost_names.h"
 #include "tests/tessellation/tess_test_support.h"
 
 namespace {

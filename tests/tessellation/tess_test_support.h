@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "object_model/boost_names.h"
 #include "tessellation/buffers.h"
 #include "tessellation/tess_data.h"
 #include "vek/exports.h"

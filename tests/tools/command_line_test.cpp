@@ -3,11 +3,14 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/real_bodies.h"
 #include "tests/tools/run_vekgeom.h"
+#include "vek/system_helpers.h"
 
 namespace {
 
@@ -33,15 +36,93 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoAndHelpWithZero) {
   }
 }
 
+TEST(CommandLineTest, BadOptionValuesAndUnknownOptionsExitWithTwoAndNameTheOption) {
+  const std::string model = TempPath("options_box.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4})}, error), VEK_OK) << error;
+  const std::string database = DemoDatabase();  // two records
+  ASSERT_FALSE(database.empty());
+  const std::string mesh = TempPath("options.glb"), picture = TempPath("options.png");
+  const std::string halves = " --out " + TempPath("options_a.brep") + " " + TempPath("options_b.brep");
+  struct Case {
+    std::string arguments;
+    std::string option;
+  };
+  const Case cases[] = {
+      {"export " + database + " --out " + mesh + " --records -1", "--records"},
+      {"export " + database + " --out " + mesh + " --records abc", "--records"},
+      {"export " + database + " --out " + mesh + " --records ''", "--records"},
+      {"export " + database + " --out " + mesh + " --records 0,,1", "--records"},
+      {"export " + database + " --out " + mesh + " --records 2", "--records"},
+      {"render " + database + " --out " + picture + " --records 1,x", "--records"},
+      {"render " + model + " --out " + picture + " --records 1", "--records"},
+      {"split " + model + " --body 0 --direction nan,0,0" + halves, "--direction"},
+      {"split " + model + " --body 0 --direction 0,inf,0" + halves, "--direction"},
+      {"split " + model + " --body 0 --direction 0,0,0" + halves, "--direction"},
+      {"split " + model + " --body 1 --direction 0,0,1" + halves, "--body"},
+      {"split " + model + " --body -1 --direction 0,0,1" + halves, "--body"},
+      {"tessellate " + model + " --size 1e-300", "--size"},
+      {"tessellate " + model + " --fine --size 0.001", "--size"},
+      {"tessellate " + model + " --size nan", "--size"},
+      {"tessellate " + model + " --size inf", "--size"},
+      {"pieces " + database + " --body -1", "--body"},
+      {"pieces " + database + " --body 99", "--body"},
+      {"-V", "-V"},
+      {"--foo", "--foo"},
+      {"inspect --bogus", "--bogus"},
+      {"inspect " + model + " --bogus", "--bogus"},
+      {"info -V " + database, "-V"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunVekgeom(c.arguments);
+    ExpectOneLineError(outcome, c.arguments, 2);
+    EXPECT_NE(outcome.err.find(c.option), std::string::npos) << c.arguments << ": " << outcome.err;
+    EXPECT_FALSE(std::ifstream(mesh).good() || std::ifstream(picture).good()) << c.arguments;
+  }
+  std::remove(model.c_str());
+}
+
+TEST(CommandLineTest, ProgressIsDrawnOnlyWhenStderrIsATerminal) {
+  const std::string model = TempPath("progress_box.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4}), RealBox({1, 1, 1}, {5, 5, 5})}, error), VEK_OK)
+      << error;
+  const std::string database = TempPath("progress.vekdb");
+  const std::string written[] = {TempPath("progress.stl"), TempPath("progress.png"), TempPath("progress_demo.vekdb")};
+  const std::string commands[] = {
+      "enumerate " + model + " --out " + database,
+      "pieces " + database,
+      "export " + database + " --out " + written[0],
+      "render " + database + " --out " + written[1],
+      "render " + model + " --out " + written[1],
+      "tessellate " + model,
+      "demo --out " + written[2],
+  };
+  for (const std::string& arguments : commands) {
+    const Outcome terminal = RunVekgeomOnTerminal(arguments);
+    EXPECT_EQ(terminal.exitCode, 0) << arguments << ": " << terminal.err;
+    // A bar redrawn in place, cleared at the end.
+    EXPECT_NE(terminal.err.find("\r["), std::string::npos) << arguments << ": " << terminal.err;
+    EXPECT_NE(terminal.err.find("%"), std::string::npos) << arguments << ": " << terminal.err;
+    const Outcome log = RunVekgeom(arguments);
+    EXPECT_EQ(log.exitCode, 0) << arguments << ": " << log.err;
+    EXPECT_EQ(log.err, "") << arguments;
+  }
+  for (const std::string& path : {model, database, written[0], written[1], written[2]}) std::remove(path.c_str());
+}
+
 TEST(CommandLineTest, TheLibraryLogSpeaksOnlyWithVerbose) {
-  const Outcome quiet = RunVekgeom("demo --out /nonexistent-vek/x.vekdb");
+  // A temporary folder that is not there leaves the database without a backing file.
+  const Outcome quiet = RunVekgeom("demo", "TMPDIR=/nonexistent-vek");
   EXPECT_EQ(quiet.exitCode, 1);
   EXPECT_TRUE(OneLineOnStderr(quiet)) << quiet.err;
-  EXPECT_NE(quiet.err.find("cannot save '/nonexistent-vek/x.vekdb'"), std::string::npos) << quiet.err;
+  EXPECT_NE(quiet.err.find("the temporary folder takes no file: there is no folder '/nonexistent-vek'"),
+            std::string::npos)
+      << quiet.err;
 
-  const Outcome verbose = RunVekgeom("demo --out /nonexistent-vek/x.vekdb --verbose");
+  const Outcome verbose = RunVekgeom("demo --verbose", "TMPDIR=/nonexistent-vek");
   EXPECT_EQ(verbose.exitCode, 1);
-  EXPECT_NE(verbose.err.find("CreateFile failed"), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find("GetTempFileName failed"), std::string::npos) << verbose.err;
 }
 
 bool FolderHolds(const std::string& folder, const std::string& name) {

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -49,7 +52,7 @@ TEST(EnumerateCommandTest, TheInputFacesCoverTheRecordAndAnUnchangedModelIsReuse
   EXPECT_NEAR(record["faceArea"].get<double>(), record["coveredArea"].get<double>(),
               1e-3 * record["faceArea"].get<double>());
   EXPECT_EQ(db, first["file"]);
-  EXPECT_TRUE(first["seconds"].contains("face data"));
+  EXPECT_TRUE(first["seconds"].contains("faceData"));
 
   const nlohmann::json again = Enumerate(model + " --update " + db);
   EXPECT_EQ(std::vector<int>{0}, Indices(again["reused"]));
@@ -63,6 +66,81 @@ TEST(EnumerateCommandTest, TheInputFacesCoverTheRecordAndAnUnchangedModelIsReuse
   for (const std::string& file : {model, moved, db}) std::remove(file.c_str());
 }
 
+// Every key of a JSON document, at any depth.
+void CollectKeys(const nlohmann::json& value, std::vector<std::string>& keys) {
+  if (value.is_object())
+    for (const auto& item : value.items()) keys.push_back(item.key());
+  if (value.is_structured())
+    for (const nlohmann::json& child : value) CollectKeys(child, keys);
+}
+
+TEST(EnumerateCommandTest, JsonHasOneWordKeysAndTheLibrarysMessagesOnlyWithVerbose) {
+  const std::string model = WriteModel("json_keys.step", 10.0);
+  const std::string db = TempPath("json_keys.vekdb");
+  for (const std::string& command : {"enumerate " + model + " --out " + db, std::string("demo")}) {
+    for (const bool verbose : {false, true}) {
+      const Outcome outcome = RunVekgeom(command + " --json" + (verbose ? " --verbose" : ""));
+      ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+      const nlohmann::json document = nlohmann::json::parse(outcome.out);
+      std::vector<std::string> keys;
+      CollectKeys(document, keys);
+      for (const std::string& key : keys) EXPECT_EQ(key.find(' '), std::string::npos) << command << ": " << key;
+      const bool internal = outcome.out.find("InitGeometry") != std::string::npos;
+      EXPECT_EQ(internal, verbose && command != "demo") << command << (verbose ? " --verbose" : "");
+    }
+  }
+  for (const std::string& file : {model, db}) std::remove(file.c_str());
+}
+
+// The numbers after `before` and before `after` in a text, such as "104 faces with 4496 triangles".
+long long NumberBetween(const std::string& text, const std::string& before, const std::string& after) {
+  const std::size_t start = text.find(before);
+  const std::size_t end = start == std::string::npos ? start : text.find(after, start + before.size());
+  if (end == std::string::npos) return -1;
+  return std::stoll(text.substr(start + before.size(), end - start - before.size()));
+}
+
+TEST(EnumerateCommandTest, TriangleCountsOfRecordFacesAndOverlapPiecesAddUpApart) {
+  const std::string model = WriteModel("triangle_counts.step", 10.0);
+  const std::string db = TempPath("triangle_counts.vekdb");
+  const std::string groups =
+      WriteFile("triangle_counts.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [2]}])");
+  const std::string enumerate = "enumerate " + model + " --groups " + groups + " --out " + db;
+  for (const std::string& command : {enumerate, std::string("demo")}) {
+    const Outcome json = RunVekgeom(command + " --json");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    long long recordTriangles = 0, overlapTriangles = 0;
+    for (const nlohmann::json& record : document["records"]) {
+      recordTriangles += record["triangles"].get<long long>();
+      overlapTriangles += record["overlapTriangles"].get<long long>();
+    }
+    ASSERT_GT(recordTriangles, 0);
+    ASSERT_GT(overlapTriangles, 0);
+    const nlohmann::json& totals = command == "demo" ? document : document["totals"];
+    EXPECT_EQ(totals["triangles"], recordTriangles) << command;
+    EXPECT_EQ(totals["overlapTriangles"], overlapTriangles) << command;
+
+    // The text's table rows add up to its totals line.
+    const Outcome text = RunVekgeom(command);
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    long long rows[2] = {0, 0};
+    std::istringstream lines(text.out.substr(text.out.find("\n", text.out.find("  record ")) + 1));
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+      std::istringstream cells(line);
+      std::vector<std::string> cell{std::istream_iterator<std::string>(cells), {}};
+      ASSERT_GE(cell.size(), 8u) << line;
+      rows[0] += std::stoll(cell[5]);
+      rows[1] += std::stoll(cell[7]);
+    }
+    EXPECT_EQ(rows[0], recordTriangles) << text.out;
+    EXPECT_EQ(rows[1], overlapTriangles) << text.out;
+    EXPECT_EQ(NumberBetween(text.out, "faces with ", " triangles"), recordTriangles) << text.out;
+    EXPECT_EQ(NumberBetween(text.out, "overlap pieces with ", " triangles"), overlapTriangles) << text.out;
+  }
+  for (const std::string& file : {model, db, groups}) std::remove(file.c_str());
+}
+
 TEST(EnumerateCommandTest, GroupsFromAFileRebuildFromTheFirstChangedGroup) {
   const std::string model = WriteModel("grouped.step", 10.0);
   const std::string db = TempPath("grouped.vekdb");
@@ -72,11 +150,45 @@ TEST(EnumerateCommandTest, GroupsFromAFileRebuildFromTheFirstChangedGroup) {
   EXPECT_EQ(1, first["records"][1]["kind"]);
   EXPECT_NEAR(15.0, first["records"][1]["volume"].get<double>(), 1e-6) << "the boxes, without the cylinder";
 
-  WriteFile("groups.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 2, "bodies": [2]}])");
+  WriteFile("groups.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [1, 2]}])");
   const nlohmann::json changed = Enumerate(model + " --groups " + groups + " --update " + db);
   EXPECT_EQ(std::vector<int>{0}, Indices(changed["reused"]));
   EXPECT_EQ(std::vector<int>{1}, Indices(changed["rebuilt"]));
   for (const std::string& file : {model, db, groups}) std::remove(file.c_str());
+}
+
+TEST(EnumerateCommandTest, InputTheLibraryCannotEnumerateIsRefusedWithOneLineNamingTheOption) {
+  const std::string model = WriteModel("bad_input.step", 10.0);
+  const std::string out = TempPath("bad_input.vekdb");
+  struct Case {
+    std::string option;  // the value: a domain, or the text of a groups file
+    std::string value;
+  };
+  const Case cases[] = {
+      {"--domain", "nan,0,0,1,1,1"},
+      {"--domain", "0,0,0,1,inf,1"},
+      {"--domain", "0,0,0,1,1,-inf"},
+      {"--domain", "0,0,2,1,1,1"},  // inverted
+      {"--domain", "0,0,0,0,1,1"},  // no width
+      {"--domain", "0,0,0,1,1"},
+      {"--groups", "[]"},
+      {"--groups", R"([{"kind": -1, "bodies": [0]}])"},
+      {"--groups", R"([{"kind": 7, "bodies": [0]}])"},
+      {"--groups", R"([{"kind": 0, "bodies": []}])"},
+      {"--groups", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [2]}, {"kind": 0, "bodies": [1]}])"},
+      {"--groups", R"([{"kind": 1, "bodies": [2]}, {"kind": 1, "bodies": [0, 2]}])"},
+      {"--groups", R"([{"kind": 99999999999999999999, "bodies": [0]}])"},
+      {"--groups", R"([{"kind": 0, "bodies": [1e400]}])"},
+  };
+  for (const Case& c : cases) {
+    const std::string value = c.option == "--groups" ? WriteFile("bad_input.json", c.value) : c.value;
+    const Outcome outcome = RunVekgeom("enumerate " + model + " --out " + out + " " + c.option + "=" + value);
+    ExpectOneLineError(outcome, c.value, 2);
+    EXPECT_NE(outcome.err.find(c.option), std::string::npos) << c.value << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.find("exception"), std::string::npos) << c.value << ": " << outcome.err;
+    EXPECT_FALSE(std::ifstream(out).good()) << c.value;
+  }
+  std::remove(model.c_str());
 }
 
 TEST(EnumerateCommandTest, ABadGroupsFileGivesOneLineWithItsLine) {
@@ -95,7 +207,7 @@ TEST(EnumerateCommandTest, ABadGroupsFileGivesOneLineWithItsLine) {
   for (const Case& c : cases) {
     const std::string groups = WriteFile("bad_groups.json", c.content);
     const Outcome outcome = RunVekgeom("enumerate " + model + " --groups " + groups);
-    EXPECT_EQ(1, outcome.exitCode) << c.content;
+    EXPECT_EQ(2, outcome.exitCode) << c.content;
     EXPECT_TRUE(outcome.out.empty()) << c.content;
     EXPECT_NE(std::string::npos, outcome.err.find(groups + c.expected)) << outcome.err;
     EXPECT_EQ(outcome.err.size() - 1, outcome.err.find('\n')) << outcome.err;

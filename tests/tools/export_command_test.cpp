@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "object_model/boost_names.h"
 #include "tests/tools/run_vekgeom.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
@@ -81,6 +82,24 @@ std::vector<float> TrianglesOf(const aiMesh& mesh) {
   return triangles;
 }
 
+// The triangles that a mesh file keeps, in its unit: those of some area (a height over the longest
+// side of more than a millionth of it), each coordinate times `scale` (glTF's metres).
+std::vector<float> Written(const std::vector<float>& stored, float scale) {
+  std::vector<float> kept;
+  for (std::size_t t = 0; t + 9 <= stored.size(); t += 9) {
+    const float* p = &stored[t];
+    const float u[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]};
+    const float v[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};
+    const float w[3] = {p[6] - p[3], p[7] - p[4], p[8] - p[5]};
+    const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const float longest = std::max({u[0] * u[0] + u[1] * u[1] + u[2] * u[2], v[0] * v[0] + v[1] * v[1] + v[2] * v[2],
+                                    w[0] * w[0] + w[1] * w[1] + w[2] * w[2]});
+    if (!(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) > 1e-6f * longest)) continue;
+    for (int c = 0; c < 9; ++c) kept.push_back(p[c] * scale);
+  }
+  return kept;
+}
+
 void ExpectSameTriangles(const std::vector<float>& read, const std::vector<float>& stored, float tolerance,
                          const std::string& what) {
   ASSERT_EQ(read.size(), stored.size()) << what;
@@ -104,18 +123,27 @@ TEST(ExportCommandTest, EveryFormatReadsBackAsTheStoredTrianglesOfEveryRecord) {
 
   struct Format {
     std::string extension;
-    bool keepsRecords;  // one mesh per record, named after it
-    float tolerance;    // assimp's readers of text formats round
+    bool keepsRecords;   // one mesh per record, named after it
+    float tolerance;     // assimp's readers of text formats round
+    float scale;         // glTF is in metres, the database in millimetres
+    const char* beside;  // the file written beside the mesh file
   };
-  const Format formats[] = {
-      {"glb", true, 0.0f}, {"gltf", true, 0.0f}, {"obj", true, 1e-4f}, {"ply", false, 1e-4f}, {"stl", false, 0.0f}};
+  const Format formats[] = {{"glb", true, 0.0f, 0.001f, nullptr},
+                            {"gltf", true, 0.0f, 0.001f, ".bin"},
+                            {"obj", true, 1e-4f, 1.0f, ".mtl"},
+                            {"ply", false, 1e-4f, 1.0f, nullptr},
+                            {"stl", false, 0.0f, 1.0f, nullptr}};
   for (const Format& format : formats) {
     const std::string base = TempPath("export_all");
     const std::string out = base + "." + format.extension;
     const Outcome outcome = RunVekgeom("export " + database + " --json --out " + out);
     ASSERT_EQ(outcome.exitCode, 0) << out << ": " << outcome.err;
     const nlohmann::json summary = nlohmann::json::parse(outcome.out);
-    EXPECT_EQ(summary["triangles"].get<std::size_t>(), all.size() / 9) << out;
+    EXPECT_EQ(summary["triangles"].get<std::size_t>(), Written(all, 1.0f).size() / 9) << out;
+    // Every file written is named.
+    std::vector<std::string> files = {out};
+    if (format.beside != nullptr) files.push_back(base + format.beside);
+    EXPECT_EQ(summary["files"].get<std::vector<std::string>>(), files) << out;
 
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(out, 0);
@@ -125,7 +153,7 @@ TEST(ExportCommandTest, EveryFormatReadsBackAsTheStoredTrianglesOfEveryRecord) {
       const std::vector<float> mesh = TrianglesOf(*scene->mMeshes[m]);
       read.insert(read.end(), mesh.begin(), mesh.end());
     }
-    ExpectSameTriangles(read, all, format.tolerance, out);
+    ExpectSameTriangles(read, Written(all, format.scale), format.tolerance, out);
     if (format.keepsRecords) {
       ASSERT_EQ(scene->mNumMeshes, 2u) << out;
       const char* names[2] = {"record 0 kind 0", "record 1 kind 1"};
@@ -133,7 +161,7 @@ TEST(ExportCommandTest, EveryFormatReadsBackAsTheStoredTrianglesOfEveryRecord) {
         std::string name = names[m];
         if (format.extension == "obj") std::replace(name.begin(), name.end(), ' ', '_');
         EXPECT_EQ(scene->mMeshes[m]->mName.C_Str(), name) << out;
-        EXPECT_EQ(scene->mMeshes[m]->mNumFaces, stored[m].triangles.size() / 9) << out;
+        EXPECT_EQ(scene->mMeshes[m]->mNumFaces, Written(stored[m].triangles, 1.0f).size() / 9) << out;
       }
       // Each record has a colour of its own.
       aiColor4D colours[2];
@@ -161,11 +189,11 @@ TEST(ExportCommandTest, ChosenRecordsWithLinksGiveAMeshPerOverlapPieceNamedAfter
   ASSERT_NE(scene, nullptr) << importer.GetErrorString();
   ASSERT_EQ(scene->mNumMeshes, 1 + record.links.size());
   EXPECT_STREQ(scene->mMeshes[0]->mName.C_Str(), "record 1 kind 1");
-  ExpectSameTriangles(TrianglesOf(*scene->mMeshes[0]), record.triangles, 0.0f, "record 1");
+  ExpectSameTriangles(TrianglesOf(*scene->mMeshes[0]), Written(record.triangles, 0.001f), 0.0f, "record 1");
   for (std::size_t i = 0; i < record.links.size(); ++i) {
     const aiMesh& mesh = *scene->mMeshes[i + 1];
     EXPECT_EQ(mesh.mName.C_Str(), "record 1 overlap, face key " + std::to_string(record.links[i].key));
-    ExpectSameTriangles(TrianglesOf(mesh), record.links[i].triangles, 0.0f, mesh.mName.C_Str());
+    ExpectSameTriangles(TrianglesOf(mesh), Written(record.links[i].triangles, 0.001f), 0.0f, mesh.mName.C_Str());
   }
   std::remove(out.c_str());
 }
@@ -177,12 +205,14 @@ TEST(ExportCommandTest, BadInputGivesOneLineAndWritesNothing) {
   const std::string garbage = WriteFile("export_garbage.vekdb", "garbage");
   ExpectFailuresWriteNothing(
       "export",
-      {"/nonexistent/x.vekdb --out " + out, garbage + " --out " + out, database + " --out " + out + " --records 2",
-       database + " --out " + out + " --records 0,x", database + " --out " + out + " --records ''",
-       database + " --out /nonexistent/dir/x.glb"},
+      {"/nonexistent/x.vekdb --out " + out, garbage + " --out " + out, database + " --out /nonexistent/dir/x.glb"},
       out);
-  // An output name without a mesh extension is a wrong use of the command line.
-  ExpectOneLineError(RunVekgeom("export " + database + " --out " + TempPath("export_bad.3ds")), ".3ds", 2);
+  // An output name without a mesh extension, or records that are not there, are wrong uses of the command line.
+  ExpectFailuresWriteNothing(
+      "export",
+      {database + " --out " + TempPath("export_bad.3ds"), database + " --out " + out + " --records 2",
+       database + " --out " + out + " --records 0,x", database + " --out " + out + " --records ''"},
+      out, 2);
   std::remove(garbage.c_str());
 }
 

@@ -38,7 +38,8 @@ TEST(InfoCommandTest, MissingOrMalformedFilesGiveOneLineWithTheResultCode) {
     std::string file;
     std::string code;
   };
-  const Case cases[] = {{"/nonexistent/x.vekdb", "missing, or cannot be opened (result 3)"},
+  const Case cases[] = {{"/nonexistent/x.vekdb", "no such file or directory (result 3)"},
+                        {"/tmp", "it is a folder (result 3)"},
                         {WriteFile("garbage.vekdb", "garbage"), "not a database file, or a damaged one (result 11)"},
                         {WriteFile("empty.vekdb", ""), "(result 11)"},
                         {WriteFile("model.step", "ISO-10303-21;\nHEADER;\nENDSEC;\n"), "(result 11)"}};

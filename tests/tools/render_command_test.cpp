@@ -66,6 +66,8 @@ std::size_t Count(const Image& image, bool (*test)(const unsigned char*)) {
   return count;
 }
 
+bool IsEdge(const unsigned char* p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; }
+
 std::string PixelText(const unsigned char* p) {
   return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
 }
@@ -93,6 +95,80 @@ TEST(RenderCommandTest, TheDemoRecordsShowInTheirOwnColoursSeenFromAbove) {
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) second += Shows(image.At(x, y), vekgeom::PartColour(1)) ? 1 : 0;
   EXPECT_GT(second, 100u);
+  // The records' faces have their edges drawn dark.
+  EXPECT_GT(summary["outlineSegments"].get<int>(), 0);
+  EXPECT_GT(Count(image, IsEdge), 200u);
+  std::remove(out.c_str());
+}
+
+TEST(RenderCommandTest, TheLegendShowsEachRecordsColourAndNameBesideTheRecords) {
+  const std::string database = DemoDatabase();
+  ASSERT_FALSE(database.empty());
+  const std::string out = TempPath("render_legend.png");
+  const Outcome outcome = RunVekgeom("render " + database + " --legend --size 600x400 --json --out " + out);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const nlohmann::json summary = nlohmann::json::parse(outcome.out);
+  const nlohmann::json& box = summary["legend"];
+  ASSERT_TRUE(box.is_object()) << summary;
+  const int left = box["x"], top = box["y"], right = left + box["width"].get<int>(),
+            bottom = top + box["height"].get<int>();
+  const Image image = ReadPng(out);
+  ASSERT_EQ(image.width, 600);
+  ASSERT_EQ(right, 600);
+  auto inBox = [&](int x, int y) { return x >= left && x < right && y >= top && y < bottom; };
+  // A square of each record's colour, and dark text, inside the box; nothing of the records beside it.
+  std::size_t text = 0, outside = 0;
+  std::vector<std::size_t> swatches(summary["parts"].size(), 0);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = left; x < image.width; ++x) {
+      const unsigned char* p = image.At(x, y);
+      if (!inBox(x, y)) {
+        outside += IsBackground(p) ? 0 : 1;
+        continue;
+      }
+      text += IsEdge(p) ? 1 : 0;
+      for (std::size_t r = 0; r < swatches.size(); ++r) {
+        const std::array<int, 3> c = summary["parts"][r]["colour"];
+        swatches[r] += p[0] == c[0] && p[1] == c[1] && p[2] == c[2] ? 1 : 0;
+      }
+    }
+  EXPECT_EQ(outside, 0u);
+  EXPECT_GT(text, 30u);
+  for (std::size_t r = 0; r < swatches.size(); ++r) EXPECT_GE(swatches[r], 64u) << "record " << r;
+  std::remove(out.c_str());
+}
+
+TEST(RenderCommandTest, EveryBodyOfAModelHasAColourOfItsOwn) {
+  // Eighteen plates in three rows, seen from above.
+  std::vector<shared_ptr<IVEKTopolBody>> plates;
+  for (int i = 0; i < 18; ++i)
+    plates.push_back(RealBox({15.0 * (i % 6), 15.0 * (i / 6), 0}, {15.0 * (i % 6) + 10, 15.0 * (i / 6) + 10, 2}));
+  const std::string model = TempPath("render_plates.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, plates, error), VEK_OK) << error;
+  const std::string out = TempPath("render_plates.png");
+  const Outcome outcome = RunVekgeom("render " + model + " --view top --size 600x300 --json --out " + out);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const nlohmann::json parts = nlohmann::json::parse(outcome.out)["parts"];
+  ASSERT_EQ(parts.size(), 18u);
+  std::vector<std::array<int, 3>> colours;
+  for (const nlohmann::json& part : parts) colours.push_back(part["colour"].get<std::array<int, 3>>());
+  for (std::size_t a = 0; a < colours.size(); ++a)
+    for (std::size_t b = a + 1; b < colours.size(); ++b) {
+      int distance = 0;
+      for (int k = 0; k < 3; ++k) distance += (colours[a][k] - colours[b][k]) * (colours[a][k] - colours[b][k]);
+      EXPECT_GE(distance, 40 * 40) << "bodies " << a << " and " << b << " look alike";
+    }
+  // Each plate's top shows its colour.
+  const Image image = ReadPng(out);
+  for (std::size_t b = 0; b < colours.size(); ++b) {
+    const std::array<float, 3> colour = {colours[b][0] / 255.0f, colours[b][1] / 255.0f, colours[b][2] / 255.0f};
+    std::size_t shown = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) shown += Shows(image.At(x, y), colour) ? 1 : 0;
+    EXPECT_GT(shown, 500u) << "body " << b;
+  }
+  std::remove(model.c_str());
   std::remove(out.c_str());
 }
 
@@ -125,7 +201,7 @@ TEST_F(RenderModelTest, ABoxFillsTheMiddleWithItsColourInsideDarkEdges) {
     EXPECT_FALSE(IsBackground(image.Centre())) << view;
     // The view is fitted with a margin: the corners are background.
     EXPECT_TRUE(IsBackground(image.At(0, 0)) && IsBackground(image.At(299, 199))) << view;
-    const std::size_t edges = Count(image, [](const unsigned char* p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; });
+    const std::size_t edges = Count(image, IsEdge);
     EXPECT_GT(edges, 200u) << view;
   }
 }
@@ -134,13 +210,14 @@ TEST_F(RenderModelTest, BadInputGivesOneLineAndWritesNothing) {
   const std::string garbage = WriteFile("render_garbage.vekdb", "garbage");
   ExpectFailuresWriteNothing(
       "render",
-      {"/nonexistent/model.stp --out " + out_, garbage + " --out " + out_, model_ + " --out " + out_ + " --records 1",
+      {"/nonexistent/model.stp --out " + out_, garbage + " --out " + out_,
        "/nonexistent/x.vekdb --out " + out_ + " --records 0", model_ + " --out /nonexistent/dir/x.png"},
       out_);
   // Bad option values are wrong uses of the command line.
   ExpectFailuresWriteNothing("render",
-                             {model_ + " --out " + TempPath("render.jpg"), model_ + " --out " + out_ + " --size 0x10",
-                              model_ + " --out " + out_ + " --size 640", model_ + " --out " + out_ + " --size 9000x100",
+                             {model_ + " --out " + TempPath("render.jpg"), model_ + " --out " + out_ + " --records 1",
+                              model_ + " --out " + out_ + " --size 0x10", model_ + " --out " + out_ + " --size 640",
+                              model_ + " --out " + out_ + " --size 9000x100",
                               model_ + " --out " + out_ + " --size wide", model_ + " --out " + out_ + " --view under"},
                              out_, 2);
   std::remove(garbage.c_str());

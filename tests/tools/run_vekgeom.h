@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,10 +50,12 @@ inline std::string TempPath(const std::string& name) {
   return path;
 }
 
-// Runs `vekgeom ARGUMENTS` and collects its exit code and both outputs.
-inline Outcome RunVekgeom(const std::string& arguments) {
+// Runs `vekgeom ARGUMENTS`, with the `environment` settings ("NAME=VALUE ...") added, and collects
+// its exit code and both outputs.
+inline Outcome RunVekgeom(const std::string& arguments, const std::string& environment = "") {
   const std::string base = TempPath("vekgeom_run");
-  const std::string command = std::string(VEKGEOM_PATH) + " " + arguments + " >" + base + ".out 2>" + base + ".err";
+  const std::string command =
+      environment + " " + VEKGEOM_PATH + " " + arguments + " >" + base + ".out 2>" + base + ".err";
   Outcome outcome;
   const int status = std::system(command.c_str());
   if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
@@ -60,6 +63,30 @@ inline Outcome RunVekgeom(const std::string& arguments) {
   outcome.err = ReadAll(base + ".err");
   std::remove((base + ".out").c_str());
   std::remove((base + ".err").c_str());
+  return outcome;
+}
+
+// Runs `vekgeom ARGUMENTS` with stderr on a terminal (a pseudo-terminal that this process reads)
+// and stdout into a file: `err` is what the terminal showed.
+inline Outcome RunVekgeomOnTerminal(const std::string& arguments) {
+  const std::string out = TempPath("vekgeom_terminal.out");
+  const std::string command = std::string(VEKGEOM_PATH) + " " + arguments + " >" + out + " </dev/null";
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Outcome outcome;
+  if (child < 0) return outcome;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+    outcome.err.append(buffer, static_cast<std::size_t>(n));
+  close(terminal);
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  outcome.out = ReadAll(out);
+  std::remove(out.c_str());
   return outcome;
 }
 

@@ -27,6 +27,7 @@ TEST(TessellateCommandTest, BadInputGivesOneLineAndExitCodeOneOrTwoForBadOptions
   struct Case {
     std::string arguments;
     int exitCode;
+    std::string says = "";
   };
   const Case cases[] = {
       {"/nonexistent/model.stp", 1},
@@ -34,6 +35,8 @@ TEST(TessellateCommandTest, BadInputGivesOneLineAndExitCodeOneOrTwoForBadOptions
       {WriteFile("garbage.stp", "ISO-10303-21;\nHEADER;\n\x01\x02 garbage"), 1},
       {WriteFile("empty.step", ""), 1},
       {WriteFile("garbage.brep", "DBRep_DrawableShape\n\n1 2 3 garbage"), 1},
+      // The kernel's reader crashes on it, in vekgeom's own process.
+      {WriteFile("crashing.step", kCrashingStep), 1, "the reader crashed (Segmentation fault)"},
       {WriteFile("any.stp", "x") + " --size -1", 2},
       {WriteFile("any.stp", "x") + " --size many", 2},
       {WriteFile("any.stp", "x") + " --out mesh.3ds", 2},
@@ -42,6 +45,7 @@ TEST(TessellateCommandTest, BadInputGivesOneLineAndExitCodeOneOrTwoForBadOptions
     const std::string& arguments = c.arguments;
     const Outcome outcome = Vekgeom(arguments);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << arguments;
+    EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
     EXPECT_TRUE(outcome.out.empty()) << arguments;
     ASSERT_FALSE(outcome.err.empty()) << arguments;
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << arguments << ": " << outcome.err;

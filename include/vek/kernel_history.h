@@ -1,0 +1,47 @@
+// Extensions a kernel may offer beyond the interfaces of vek/kernel.h. A kernel object that offers
+// any also derives from IVEKUnknown and answers GetInterface for each; VEKKernelExtension finds
+// them. A kernel without them (or an object that has none) simply gives none: callers keep a way of
+// their own for that case.
+#pragma once
+
+#include <boost/any.hpp>
+#include <boost/pointer_cast.hpp>
+
+#include "vek/kernel.h"
+
+// Where the faces of a body made by IVEKTopolBody::Boolean came from. Each result body of a Boolean
+// answers for its own faces. The inputs are the bodies of that call: the target first, then the
+// tools in the order passed. The history is exact: it never names an input face that shares no
+// area with the face, and every input face that shares area with it is named, each at most once.
+class VEK_INTERFACE IVEKTopolFaceHistory : public IVEKUnknown {
+ public:
+  // For a face of this body: `known` tells whether the history speaks for it. When it does,
+  // `origins` are the faces of the inputs (the very objects of their GetFaces) whose areas the face
+  // came from, ordered by input and then by face, and whole[i] tells whether the whole face came
+  // from origins[i] (it lies inside it) or only a part of it. An unknown face leaves both arrays
+  // empty. Returns 11 for a face that is not one of this body's, 3 (with `known` false) when the
+  // caller no longer holds an input body that the face came from.
+  virtual vek_long GetFaceOrigins(const boost::shared_ptr<IVEKTopolFace>& face, bool& known,
+                                  vek_shared_array<boost::shared_ptr<IVEKTopolFace>>& origins,
+                                  vek_shared_array<bool>& whole) = 0;
+  // The part of a face of this body that came from `origin`, one of the face's origins: a new
+  // sheet body of one or more faces (the face's own area where it came whole from `origin`).
+  // Returns 11 when `origin` is not an origin of the face or the face not one of this body's.
+  virtual vek_long MakeFacePart(const boost::shared_ptr<IVEKTopolFace>& face,
+                                const boost::shared_ptr<IVEKTopolFace>& origin,
+                                boost::shared_ptr<IVEKTopolBody>& part) = 0;
+
+ protected:
+  ~IVEKTopolFaceHistory() = default;
+};
+
+// The extension I of a kernel object (a body, a face, ...): null when the object has none.
+template <class I, class KernelObject>
+boost::shared_ptr<I> VEKKernelExtension(const boost::shared_ptr<KernelObject>& object) {
+  boost::shared_ptr<I> extension;
+  const boost::shared_ptr<IVEKUnknown> unknown = boost::dynamic_pointer_cast<IVEKUnknown>(object);
+  if (!unknown) return extension;
+  boost::any target(&extension);
+  if (unknown->GetInterface(target) != VEK_OK) extension.reset();
+  return extension;
+}

@@ -1,0 +1,82 @@
+// The boxes of bodies and faces against the boxes of every face, on shapes made with OCCT itself.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+#include <BRepAdaptor_Surface.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include "system/shape_box.h"
+#include "tests/support/occt_shapes.h"
+
+namespace {
+
+using namespace VEK_System::occt;
+
+std::vector<TopoDS_Face> FacesOf(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape map;
+  TopExp::MapShapes(shape, TopAbs_FACE, map);
+  std::vector<TopoDS_Face> faces;
+  for (int i = 1; i <= map.Extent(); ++i) faces.push_back(TopoDS::Face(map(i)));
+  return faces;
+}
+
+bool IsTurned(const TopoDS_Face& face) {
+  return BRepAdaptor_Surface(face, Standard_False).GetType() == GeomAbs_SurfaceOfRevolution;
+}
+
+TEST(ShapeBox, IsTheBoxOfEveryFaceAndAsksOnlyForTheFacesThatCanWidenIt) {
+  struct Case {
+    const char* name;
+    TopoDS_Shape shape;
+    bool turnedFacesInside;  // every turned face lies inside the others' boxes
+  };
+  const Case cases[] = {
+      {"hub alone: its flank reaches out furthest", vek_test::TurnedHub(), false},
+      {"hub with blades reaching far past its flank", vek_test::HubWithBlades(3), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.shape.IsNull());
+    const std::vector<TopoDS_Face> faces = FacesOf(c.shape);
+    int turned = 0;
+    bool bSplines = false;
+    bool expected = true;
+    double all[6];
+    for (const TopoDS_Face& face : faces) {
+      turned += IsTurned(face) ? 1 : 0;
+      bSplines = bSplines || BRepAdaptor_Surface(face, Standard_False).GetType() == GeomAbs_BSplineSurface;
+      double box[6];
+      ASSERT_TRUE(FaceBox(face, box));
+      Widen(all, box, expected);
+      // A bound holds the face's box.
+      double bound[6];
+      if (!FaceBoxBound(face, bound)) continue;
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_LE(bound[i], box[i]);
+        EXPECT_GE(bound[i + 3], box[i + 3]);
+      }
+    }
+    ASSERT_GE(turned, 2);
+    EXPECT_EQ(bSplines, c.turnedFacesInside);
+
+    int turnedAsked = 0;
+    double box[6];
+    ASSERT_TRUE(ShapeBox(
+        c.shape, faces,
+        [&](std::size_t i, double part[6]) {
+          turnedAsked += IsTurned(faces[i]) ? 1 : 0;
+          return FaceBox(faces[i], part);
+        },
+        box));
+    // Bit for bit: the box sets the tessellation's tolerance.
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(box[i], all[i]) << i;
+    if (c.turnedFacesInside) EXPECT_EQ(turnedAsked, 0);
+    else EXPECT_GT(turnedAsked, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "tools/file_checks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/command_line.h"
+#include "vek/object_model.h"
+
+namespace vekgeom {
+
+namespace {
+
+// The system's text for an errno value, begun in lower case to fit inside a message.
+std::string Reason(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z')))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// 0 when a new file can be made in the folder, or the errno that stops it. The probe leaves no
+// file behind: an unnamed file where the file system has them, otherwise a named one removed at once.
+int CreateError(const std::string& folder) {
+  const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    ::close(unnamed);
+    return 0;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  std::string name = (folder == "/" ? std::string() : folder) + "/.vekgeom-probe-XXXXXX";
+  const int named = ::mkstemp(&name[0]);
+  if (named < 0) return errno;
+  ::close(named);
+  ::unlink(name.c_str());
+  return 0;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+std::string WhyNotWritable(const std::string& path) {
+  struct stat status;
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) return "it is a folder";
+  const std::string folder = FolderOf(path);
+  struct stat folderStatus;
+  if (::stat(folder.c_str(), &folderStatus) != 0) {
+    return errno == ENOENT ? "there is no folder " + Quoted(folder) : Quoted(folder) + ": " + Reason(errno);
+  }
+  if (!S_ISDIR(folderStatus.st_mode)) return Quoted(folder) + " is not a folder";
+  if (const int error = CreateError(folder)) return "cannot create a file in " + Quoted(folder) + ": " + Reason(error);
+  if (exists) {
+    // Opening for writing without truncating changes nothing.
+    const int file = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return Reason(errno);
+    ::close(file);
+  }
+  return std::string();
+}
+
+std::string WhyNotReadable(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return Reason(errno);
+  if (S_ISDIR(status.st_mode)) return "it is a folder";
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return Reason(errno);
+  ::close(file);
+  return std::string();
+}
+
+std::string DatabaseReadError(const std::string& path, long code) {
+  const std::string why = WhyNotReadable(path);
+  const char* const meaning = !why.empty()                   ? why.c_str()
+                              : code == VEK_INVALID_ARGUMENT ? "not a database file, or a damaged one"
+                                                             : nullptr;
+  return ResultError("cannot read " + Quoted(path), code, meaning);
+}
+
+int CheckOutput(const std::string& option, const std::vector<std::string>& written,
+                const std::vector<InputFile>& inputs) {
+  for (const std::string& path : written) {
+    for (const InputFile& input : inputs) {
+      if (!input.path.empty() && SameFile(path, input.path)) {
+        return FailUsage(option + " would write " + Quoted(path) + ", which is " + input.role + " " +
+                         Quoted(input.path) + "; vekgeom never writes over its input: choose another file");
+      }
+    }
+  }
+  for (const std::string& path : written) {
+    const std::string why = WhyNotWritable(path);
+    if (!why.empty()) return Fail("cannot write " + Quoted(path) + " (" + option + "): " + why);
+  }
+  return kExitSuccess;
+}
+
+}  // namespace vekgeom

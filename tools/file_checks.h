@@ -1,0 +1,39 @@
+// Checks on the files a command reads and writes, in the system's words. Outputs are checked before
+// any work: a run never writes over one of its own inputs, and an output that cannot be written
+// fails at once with the system's reason.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vekgeom {
+
+// True when both names reach one existing file (the same device and inode), however they are
+// spelled and whatever symbolic or hard links lead there.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Why no file can be written at `path` ("it is a folder", "no folder '...'", or the system's reason
+// for failing to create a file in its folder or to open it for writing); empty when one can.
+// Nothing is created or changed.
+std::string WhyNotWritable(const std::string& path);
+
+// Why `path` cannot be opened for reading ("it is a folder", or the system's reason); empty when it can.
+std::string WhyNotReadable(const std::string& path);
+
+// "cannot read 'PATH': WHY (result CODE)" for a database file that did not open with result `code`:
+// the system's reason where the file cannot be opened, else what the code means.
+std::string DatabaseReadError(const std::string& path, long code);
+
+// An input of a command, named in messages by its role ("the model").
+struct InputFile {
+  std::string role;
+  std::string path;
+};
+
+// Checks the files written for `option` (its files and any written beside them): none may be one
+// of `inputs` (a usage error), and each must be writable (a failure). Prints one line and returns
+// the exit status when a check fails; returns 0 otherwise.
+int CheckOutput(const std::string& option, const std::vector<std::string>& written,
+                const std::vector<InputFile>& inputs);
+
+}  // namespace vekgeom
