@@ -29,15 +29,22 @@ def test_enumerate_gives_what_vekgeom_enumerate_gives(tmp_path, step_file):
         assert mine.volume == pytest.approx(theirs["volume"], rel=1e-9)
         assert mine.max_chord == pytest.approx(theirs["maxDeviation"], rel=1e-12)
 
-    # Face by face, the database vekgeom wrote holds what the module built.
+    # Face by face, the database vekgeom wrote holds what the module built. vekgeom reads the model
+    # in its own process and the module in a child, whose shapes come back as kernel bytes: the
+    # Booleans may then give a record's faces in another order, so faces are matched by content.
     theirs = vekgeom.open_database(cli_file)
     for mine_record, their_record in zip(records, theirs.records):
-        assert np.array_equal(mine_record.face_numbers, their_record.face_numbers)
-        assert np.array_equal(mine_record.overlap_numbers, their_record.overlap_numbers)
-        for number in np.concatenate([mine_record.face_numbers, mine_record.overlap_numbers]):
-            a, b = db.face(int(number)), theirs.face(int(number))
-            assert (a.key, a.attribute, a.linked.tolist()) == (b.key, b.attribute, b.linked.tolist())
-            assert np.array_equal(a.triangles, b.triangles) and np.array_equal(a.normals, b.normals)
+        assert faces_of(db, mine_record) == faces_of(theirs, their_record)
+
+
+def faces_of(db, record):
+    """A record's faces and overlap pieces as plain values, linked faces by key, in a fixed order."""
+    faces = []
+    for number in np.concatenate([record.face_numbers, record.overlap_numbers]):
+        face = db.face(int(number))
+        linked = sorted(db.face(int(n)).key for n in face.linked)
+        faces.append((face.key, face.attribute, linked, face.triangles.tobytes(), face.normals.tobytes()))
+    return sorted(faces)
 
 
 def test_tessellate_gives_what_vekgeom_tessellate_gives(step_file):
