@@ -20,6 +20,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
          "leak:GeomToStep_MakeDirection\n"
          "leak:libTKXSBase.so\n"
          "leak:libTKSTEP\n"
+         // OCAF's table of presentation drivers, made once when the STEP reader's document is set up.
+         "leak:TPrsStd_DriverTable::Get\n"
          "leak:libOSMesa.so\n";
 }
 
