@@ -31,10 +31,11 @@ shared_ptr<IVEKBodyTesselator> NewTessellator(const shared_ptr<IVEKTopolBody>& b
 vek_long FaceDatabase::InitGeometry(vek_long index, const double& modelSize, std::list<FaceCandidate>& candidates,
                                     ToleranceSetting* setting) {
   const shared_ptr<CGeometryData> record = parts_.records.All()[static_cast<std::size_t>(index)];
+  // Before anything that may throw: a discard of this record erases the faces from here on.
+  record->firstFaceNumber = static_cast<vek_long>(parts_.faces.Size());
   events_.FaceDataStarted(index);
   record->messageText.Format(L"\nCFacesDB3::InitGeometry(%d)\n", index);
   events_.Message(record->messageText);
-  record->firstFaceNumber = static_cast<vek_long>(parts_.faces.Size());
 
   std::vector<FaceCandidate> recordFaces = EnterRecordFaces(*record, modelSize, setting);
 

@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libassimp-dev zlib1g-dev
   libosmesa6-dev libgl-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev python3-jsonschema
+  pybind11-dev python3-dev python3-numpy python3-pytest
   doxygen
   clang libclang-rt-14-dev llvm
   clang-format clang-tidy

@@ -15,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
@@ -37,27 +36,6 @@ struct EnumerateOptions {
   std::string update;
   bool json = false;
 };
-
-// One kind-0 group of every solid.
-std::vector<GroupSpec> DefaultGroups(const ModelBodies& model) {
-  GroupSpec all;
-  for (std::size_t i = 0; i < model.kernel.size(); ++i) {
-    int kind = eVEKBodyOther;
-    model.kernel[i]->GetBodyKind(kind);
-    if (kind == eVEKBodySolid) all.bodies.push_back(i);
-  }
-  return {all};
-}
-
-// The model's box enlarged by a tenth of its diagonal on every side.
-void DefaultDomain(const ModelBodies& model, double domain[6]) {
-  vek::UnionBox(model.kernel, domain);
-  const double margin = 0.1 * vek::BoxDiagonal(domain);
-  for (int k = 0; k < 3; ++k) {
-    domain[k] -= margin;
-    domain[k + 3] += margin;
-  }
-}
 
 std::string DefaultOutput(const std::string& model) {
   std::string name = model.substr(model.find_last_of('/') + 1);

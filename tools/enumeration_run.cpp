@@ -10,6 +10,7 @@
 #include "enumeration/enumeration.h"
 #include "object_model/boost_names.h"
 #include "object_model/platform_files.h"
+#include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/file_checks.h"
 #include "vek/exports.h"
@@ -38,6 +39,55 @@ vek_shared_array<T> ToArray(const std::vector<T>& values) {
 
 }  // namespace
 
+EnumerationInput MakeEnumerationInput(const std::vector<shared_ptr<IVEKBody>>& bodies,
+                                      const std::vector<GroupSpec>& groups) {
+  std::set<std::size_t> tertiary, flagged;
+  for (const GroupSpec& group : groups) {
+    tertiary.insert(group.tertiary.begin(), group.tertiary.end());
+    flagged.insert(group.flagged.begin(), group.flagged.end());
+  }
+  std::vector<shared_ptr<IVEKBody>> primaryBodies, tertiaryBodies;
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    (tertiary.count(i) ? tertiaryBodies : primaryBodies).push_back(bodies[i]);
+  std::vector<GUID> flaggedIds;
+  for (std::size_t i : flagged) flaggedIds.push_back(vek::GuidOf(bodies[i]));
+  std::vector<GroupInput> groupInputs;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    GroupInput input;
+    std::vector<GUID> ids;
+    for (std::size_t i : groups[g].bodies) ids.push_back(vek::GuidOf(bodies[i]));
+    input.bodyIds = ToArray(ids);
+    input.kind = groups[g].kind;
+    input.id = GroupGuid(g, groups[g].kind);
+    groupInputs.push_back(input);
+  }
+  EnumerationInput input;
+  input.primaryBodies = ToArray(primaryBodies);
+  input.tertiaryBodies = ToArray(tertiaryBodies);
+  input.groups = ToArray(groupInputs);
+  input.flaggedBodyIds = ToArray(flaggedIds);
+  return input;
+}
+
+std::vector<GroupSpec> DefaultGroups(const ModelBodies& model) {
+  GroupSpec all;
+  for (std::size_t i = 0; i < model.kernel.size(); ++i) {
+    int kind = eVEKBodyOther;
+    model.kernel[i]->GetBodyKind(kind);
+    if (kind == eVEKBodySolid) all.bodies.push_back(i);
+  }
+  return {all};
+}
+
+void DefaultDomain(const ModelBodies& model, double domain[6]) {
+  vek::UnionBox(model.kernel, domain);
+  const double margin = 0.1 * vek::BoxDiagonal(domain);
+  for (int k = 0; k < 3; ++k) {
+    domain[k] -= margin;
+    domain[k + 3] += margin;
+  }
+}
+
 EnumerationRun::EnumerationRun(bool showProgress)
     : db(VEK_Geometry::Instance()), showProgress_(showProgress), lapStart_(std::chrono::steady_clock::now()) {}
 
@@ -51,31 +101,7 @@ bool EnumerationRun::Open(const std::string& path, std::string& error) {
 
 bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups, const double domain[6],
                                std::string& error) {
-  std::set<std::size_t> tertiary, flagged;
-  for (const GroupSpec& group : groups) {
-    tertiary.insert(group.tertiary.begin(), group.tertiary.end());
-    flagged.insert(group.flagged.begin(), group.flagged.end());
-  }
-  std::vector<shared_ptr<IVEKBody>> primaryBodies, tertiaryBodies;
-  for (std::size_t i = 0; i < model.bodies.size(); ++i)
-    (tertiary.count(i) ? tertiaryBodies : primaryBodies).push_back(model.bodies[i]);
-  std::vector<GUID> flaggedIds;
-  for (std::size_t i : flagged) flaggedIds.push_back(vek::GuidOf(model.bodies[i]));
-  std::vector<GroupInput> groupInputs;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    GroupInput input;
-    std::vector<GUID> ids;
-    for (std::size_t i : groups[g].bodies) ids.push_back(vek::GuidOf(model.bodies[i]));
-    input.bodyIds = ToArray(ids);
-    input.kind = groups[g].kind;
-    input.id = GroupGuid(g, groups[g].kind);
-    groupInputs.push_back(input);
-  }
-  EnumerationInput input;
-  input.primaryBodies = ToArray(primaryBodies);
-  input.tertiaryBodies = ToArray(tertiaryBodies);
-  input.groups = ToArray(groupInputs);
-  input.flaggedBodyIds = ToArray(flaggedIds);
+  const EnumerationInput input = MakeEnumerationInput(model.bodies, groups);
   db->SetEnumerationInput(input, domain);
 
   rebuilt.clear();

@@ -18,6 +18,15 @@
 
 namespace vekgeom {
 
+// The enumeration input of a model's bodies and its groups, whose body indices name `bodies`:
+// tertiary bodies leave the primary list, and every group gets a GUID that stays from run to run.
+EnumerationInput MakeEnumerationInput(const std::vector<shared_ptr<IVEKBody>>& bodies,
+                                      const std::vector<GroupSpec>& groups);
+// One kind-0 group of every solid.
+std::vector<GroupSpec> DefaultGroups(const ModelBodies& model);
+// The model's box enlarged by a tenth of its diagonal on every side.
+void DefaultDomain(const ModelBodies& model, double domain[6]);
+
 class EnumerationRun {
  public:
   // Shows progress on stderr while enumerating when asked to.

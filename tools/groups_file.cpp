@@ -137,8 +137,8 @@ bool IsBuiltKind(long long kind) { return kind == 0 || kind == 1; }
 
 class GroupsReader {
  public:
-  GroupsReader(const std::string& path, const LineRecorder& recorder, const std::vector<std::string>& bodyNames)
-      : path_(path), recorder_(recorder), bodyNames_(bodyNames), bodyCount_(bodyNames.size()) {}
+  GroupsReader(const GroupPlace& place, const std::vector<std::string>& bodyNames)
+      : place_(place), bodyNames_(bodyNames), bodyCount_(bodyNames.size()) {}
 
   bool Read(const json& document, std::vector<GroupSpec>& groups) {
     if (!document.is_array()) return Fail("", "expected a list of groups");
@@ -201,7 +201,9 @@ class GroupsReader {
         continue;
       }
       if (!value.is_number_integer()) return Fail(valueAt, "a body is a whole number (its index) or its name");
-      if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= bodyCount_)
+      // A parsed file holds its indices as unsigned numbers; a host's own value may hold them signed.
+      const bool negative = !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
+      if (negative || value.get<std::uint64_t>() >= bodyCount_)
         return Fail(valueAt, "body index " + value.dump() + " is out of range (the model has " +
                                  std::to_string(bodyCount_) + (bodyCount_ == 1 ? " body)" : " bodies)"));
       out.push_back(static_cast<std::size_t>(value.get<std::uint64_t>()));
@@ -210,13 +212,11 @@ class GroupsReader {
   }
 
   bool Fail(const std::string& pointer, const std::string& what) {
-    const auto line = recorder_.lines.find(pointer);
-    error = path_ + ":" + std::to_string(line == recorder_.lines.end() ? 1 : line->second) + ": " + what;
+    error = place_(pointer) + ": " + what;
     return false;
   }
 
-  const std::string& path_;
-  const LineRecorder& recorder_;
+  const GroupPlace& place_;
   const std::vector<std::string>& bodyNames_;
   std::size_t bodyCount_;
 };
@@ -255,13 +255,24 @@ GroupsFileStatus ReadGroupsFile(const std::string& path, const std::vector<std::
     error = path + ":" + std::to_string(recorder.Line(recorder.errorOffset)) + ": " + ParserReason(recorder.errorText);
     return GroupsFileStatus::kInvalid;
   }
-  GroupsReader reader(path, recorder, bodyNames);
-  if (!reader.Read(json::parse(text), groups)) {
+  const GroupPlace place = [&](const std::string& pointer) {
+    const auto line = recorder.lines.find(pointer);
+    return path + ":" + std::to_string(line == recorder.lines.end() ? 1 : line->second);
+  };
+  return ReadGroups(json::parse(text), bodyNames, place, groups, error) ? GroupsFileStatus::kRead
+                                                                        : GroupsFileStatus::kInvalid;
+}
+
+bool ReadGroups(const nlohmann::json& document, const std::vector<std::string>& bodyNames, const GroupPlace& place,
+                std::vector<GroupSpec>& groups, std::string& error) {
+  groups.clear();
+  GroupsReader reader(place, bodyNames);
+  if (!reader.Read(document, groups)) {
     error = reader.error;
     groups.clear();
-    return GroupsFileStatus::kInvalid;
+    return false;
   }
-  return GroupsFileStatus::kRead;
+  return true;
 }
 
 }  // namespace vekgeom

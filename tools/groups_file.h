@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "vek/platform.h"
 
@@ -29,5 +32,12 @@ GroupsFileStatus ReadGroupsFile(const std::string& path, std::size_t bodyCount, 
 // ("bodies": ["plate", "nut", 3]); `bodyNames` holds a name, or an empty one, for each body.
 GroupsFileStatus ReadGroupsFile(const std::string& path, const std::vector<std::string>& bodyNames,
                                 std::vector<GroupSpec>& groups, std::string& error);
+
+// Where a value of the groups is, for messages: from its JSON pointer ("" for the whole list, "/1/kind").
+using GroupPlace = std::function<std::string(const std::string& pointer)>;
+// The same rules, bodies named by index or name, for groups that are already a JSON value (a
+// host's own list); false with an error that reads "PLACE: what is wrong".
+bool ReadGroups(const nlohmann::json& document, const std::vector<std::string>& bodyNames, const GroupPlace& place,
+                std::vector<GroupSpec>& groups, std::string& error);
 
 }  // namespace vekgeom

@@ -192,6 +192,17 @@ TEST_F(EnumerationDriverTest, AFailedEnumerationLeavesOnlyWholeRecords) {
   EXPECT_EQ(FaceCountOfACleanRun(run), run.db->Parts().faces.Entries().size());
 }
 
+// A failure as a record's face data starts (here its message to the host throws) takes none of
+// the faces of the whole records before it.
+TEST_F(EnumerationDriverTest, AFailureAsARecordsFaceDataStartsKeepsTheRecordsBeforeWhole) {
+  run.onMessage = [](const wchar_t* text) {
+    if (std::wstring(text).find(L"InitGeometry(1)") != std::wstring::npos) throw std::runtime_error("stop");
+  };
+  EXPECT_NE(VEK_OK, run.Enumerate());
+  ASSERT_EQ(1u, Records().size());
+  ExpectWholeRecords(*run.db);
+}
+
 // Triangles that the backing file cannot take would leave faces without their triangles: the
 // enumeration stops with the stream's code instead of reporting success.
 TEST_F(EnumerationDriverTest, ABackingFileThatTakesNoTrianglesStopsTheEnumeration) {

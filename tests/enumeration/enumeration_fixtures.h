@@ -23,6 +23,8 @@ class EnumerationFixture {
   std::vector<std::wstring> messages;
   // Called for every progress value; may throw to stop the enumeration.
   std::function<void(vek_long)> onProgress;
+  // Called for every message; may throw to stop the enumeration.
+  std::function<void(const wchar_t*)> onMessage;
 
   // Wraps a kernel body with a new GUID and adds it to the primary bodies.
   shared_ptr<IVEKBody> AddPrimary(const shared_ptr<IVEKTopolBody>& kernelBody) {
@@ -60,7 +62,11 @@ class EnumerationFixture {
           if (onProgress) onProgress(percent);
           return true;
         },
-        [this](const wchar_t* text) { messages.push_back(text); }, nullptr);
+        [this](const wchar_t* text) {
+          messages.push_back(text);
+          if (onMessage) onMessage(text);
+        },
+        nullptr);
   }
 
   const CGeometryData& Record(std::size_t index) const { return *db->Parts().records.All().at(index); }
