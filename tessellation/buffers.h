@@ -34,7 +34,9 @@ bool GrowKeeping(GrowableArray<T>& array, int n) {
   if (n <= array.capacity) return true;
   if (n < 0 || n > (1 << 30)) return false;
   const int grown = GrownCapacity(n);
-  void* block = ResizeBlock(array.data, static_cast<std::size_t>(grown) * sizeof(T));
+  // T may itself be a pointer: the block holds `grown` of them.
+  void* block =
+      ResizeBlock(array.data, static_cast<std::size_t>(grown) * sizeof(T));  // NOLINT(bugprone-sizeof-expression)
   if (block == nullptr) return false;
   array.data = static_cast<T*>(block);
   array.capacity = grown;

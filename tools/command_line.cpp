@@ -41,7 +41,7 @@ std::string UnknownOption(CLI::App& app, int argc, char** argv) {
           if (candidate->get_name() == word) command = candidate;
       continue;
     }
-    const std::string name = word.substr(0, word.find('='));
+    std::string name = word.substr(0, word.find('='));
     const bool known = app.get_option_no_throw(name) != nullptr ||
                        (command != nullptr && command->get_option_no_throw(name) != nullptr);
     if (!known) return name;

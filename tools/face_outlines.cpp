@@ -13,7 +13,9 @@ using Corner = std::array<float, 3>;
 
 // Corners compared by their bits: a triangulation repeats a shared corner's coordinates exactly.
 struct CornerOrder {
-  bool operator()(const Corner& a, const Corner& b) const { return std::memcmp(a.data(), b.data(), sizeof a) < 0; }
+  bool operator()(const Corner& a, const Corner& b) const {
+    return std::memcmp(a.data(), b.data(), sizeof a) < 0;  // NOLINT(bugprone-suspicious-memory-comparison): bits
+  }
 };
 
 }  // namespace

@@ -150,7 +150,7 @@ class GroupsReader {
       if (!item.is_object()) return Fail(at, "a group must be an object with \"kind\" and \"bodies\"");
       GroupSpec group;
       for (const auto& field : item.items()) {
-        const std::string key = field.key();
+        const std::string& key = field.key();
         if (key != "kind" && key != "bodies" && key != "flagged" && key != "tertiary")
           return Fail(at + "/" + key, "unknown key \"" + key + "\" (expected kind, bodies, flagged, tertiary)");
       }

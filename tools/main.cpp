@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <fstream>
 
 #include "tools/command_line.h"
@@ -51,7 +53,7 @@ void ReadModelsInThisProcess() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   ReadModelsInThisProcess();
   CLI::App app{kDescription, "vekgeom"};
   vekgeom::AddInspectCommand(app);
@@ -64,4 +66,8 @@ int main(int argc, char** argv) {
   vekgeom::AddExportCommand(app);
   vekgeom::AddRenderCommand(app);
   return vekgeom::RunCommandLine(app, argc, argv, kVersion);
+} catch (const std::exception& error) {
+  // Setting up the commands allocates; what the commands throw is caught where they run.
+  std::fprintf(stderr, "vekgeom: %s\n", error.what());
+  return 1;
 }

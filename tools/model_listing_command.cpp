@@ -3,6 +3,7 @@
 // volume (area for a sheet) and box, and the model's unit; with --faces also each planar face
 // and its rectangle where it is one.
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
@@ -116,8 +117,8 @@ nlohmann::json PlanarFacesJson(const std::vector<PlanarFace>& faces) {
 // A colour as "#rrggbb".
 std::string ColourText(const std::array<double, 3>& colour) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(colour[0] * 255 + 0.5),
-                static_cast<int>(colour[1] * 255 + 0.5), static_cast<int>(colour[2] * 255 + 0.5));
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(std::lround(colour[0] * 255)),
+                static_cast<int>(std::lround(colour[1] * 255)), static_cast<int>(std::lround(colour[2] * 255)));
   return text;
 }
 

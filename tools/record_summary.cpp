@@ -15,7 +15,7 @@ double StoredTriangleArea(IVEKGeometryDatabase& db, vek_long faceNumber) {
   vek_long count = 0;
   if (db.GetFaceTessellation(faceNumber, positions, normals, firstAxes, secondAxes, count) != VEK_OK) return 0.0;
   double area = 0.0;
-  for (vek_long t = 0; t < count && static_cast<std::size_t>(9 * t + 8) < positions.size(); ++t) {
+  for (vek_long t = 0; t < count && 9 * static_cast<std::size_t>(t) + 8 < positions.size(); ++t) {
     const float* p = positions.data() + 9 * t;
     const double u[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]};
     const double v[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};

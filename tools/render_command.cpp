@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -178,7 +179,7 @@ int RunRender(const RenderOptions& options) {
       const std::array<float, 3>& c = mesh.colour;
       out["parts"].push_back({{"name", mesh.name},
                               {"triangles", mesh.TriangleCount()},
-                              {"colour", {int(c[0] * 255 + 0.5f), int(c[1] * 255 + 0.5f), int(c[2] * 255 + 0.5f)}}});
+                              {"colour", {std::lround(c[0] * 255), std::lround(c[1] * 255), std::lround(c[2] * 255)}}});
     }
     out["triangles"] = triangles;
     out["outlineSegments"] = outlines.size() / 6;

@@ -54,7 +54,8 @@ std::string VEKWideToUtf8(const std::wstring& text) {
   std::string out;
   out.reserve(text.size());
   for (wchar_t wc : text) {
-    const auto c = static_cast<std::uint32_t>(wc);
+    // wchar_t is 32 bits wide here; a negative one becomes a value above U+10FFFF, which is no character.
+    const auto c = static_cast<std::uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse)
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {

@@ -83,7 +83,7 @@ class vek_shared_array {
     size_ = 0;
     capacity_ = 0;
     resize(old.size_);
-    if (std::is_trivially_copyable<T>::value) {
+    if constexpr (std::is_trivially_copyable<T>::value) {
       if (old.size_ != 0) std::memcpy(static_cast<void*>(storage_.get()), old.storage_.get(), old.size_ * sizeof(T));
     } else {
       std::copy(old.storage_.get(), old.storage_.get() + old.size_, storage_.get());
