@@ -126,13 +126,18 @@ void FaceDatabase::EnterOutcomes(CGeometryData& record, FaceCandidate& input, st
 
 void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceCandidate& recordFace,
                               vek_long faceIndex, OverlapPiece& piece) {
-  const vek_long triangles = static_cast<vek_long>(piece.vertices.size() / 9);
   const vek_long recordFaceNumber = record.firstFaceNumber + faceIndex;
+  const FaceEntry& covered = parts_.faces.Find(recordFaceNumber);
   const shared_ptr<FaceRecord> pieceRecord(new FaceRecord);
   pieceRecord->attribute = input.geometryIndex;
-  // Triangles the backing file did not take would be lost from the database: the enumeration stops.
-  if (!parts_.faces.AppendTriangles(*pieceRecord, triangles, piece.vertices.data(), piece.normals.data()))
-    throw eVEKStreamNotGood;
+  if (piece.isRecordFace && covered.record) {
+    parts_.faces.ShareTriangles(*pieceRecord, *covered.record);
+  } else {
+    const vek_long triangles = static_cast<vek_long>(piece.vertices.size() / 9);
+    // Triangles the backing file did not take would be lost from the database: the enumeration stops.
+    if (!parts_.faces.AppendTriangles(*pieceRecord, triangles, piece.vertices.data(), piece.normals.data()))
+      throw eVEKStreamNotGood;
+  }
   pieceRecord->linkedFaceNumbers.push_back(recordFaceNumber);
 
   for (const auto& pieceFace : piece.faces) {
@@ -146,7 +151,6 @@ void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceC
       parts_.registry.Register(body);
       enteredFace = pieceFace.first;
     }
-    const FaceEntry& covered = parts_.faces.Find(recordFaceNumber);
     const vek_long number = parts_.faces.Add(body, enteredFace, input.GetFaceKey(parts_), pieceRecord);
     if (covered.record) covered.record->linkedFaceNumbers.push_back(number);
   }

@@ -9,9 +9,25 @@ namespace {
 
 constexpr double kCovered = 2.220446049250313e-16;  // 2^-52: what may remain of a covered face
 
+// The areas of the piece's faces.
+void ReadFaces(const shared_ptr<IVEKTopolBody>& body, OverlapPiece& piece) {
+  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
+  if (body->GetFaces(faces) != VEK_OK) return;
+  for (const shared_ptr<IVEKTopolFace>& face : faces) {
+    double area = 0.0;
+    face->GetArea(area);
+    piece.faces.emplace_back(face, area);
+  }
+}
+
 // The piece with its triangles and face areas; false when it has no whole triangle.
 bool DescribePiece(const shared_ptr<IVEKTopolBody>& body, int tessellatorOption, const OverlapContext& context,
                    OverlapPiece& piece) {
+  piece.body = body;
+  if (piece.isRecordFace) {
+    ReadFaces(body, piece);
+    return true;
+  }
   shared_ptr<IVEKBodyTesselator> tessellator;
   if (VEKTesselatorUtils::GetBodyTesselator(tessellator) != VEK_OK || !tessellator) return false;
   tessellator->AddBody(body);
@@ -21,14 +37,7 @@ bool DescribePiece(const shared_ptr<IVEKTopolBody>& body, int tessellatorOption,
   tessellator->SetNormalOptions(true, false);
   tessellator->TessellateBodies(piece.vertices, piece.normals);
   if (piece.vertices.size() / 9 == 0) return false;
-  piece.body = body;
-  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
-  if (body->GetFaces(faces) != VEK_OK) return true;
-  for (const shared_ptr<IVEKTopolFace>& face : faces) {
-    double area = 0.0;
-    face->GetArea(area);
-    piece.faces.emplace_back(face, area);
-  }
+  ReadFaces(body, piece);
   return true;
 }
 
@@ -80,9 +89,11 @@ std::vector<PairOutcome> SearchOverlaps(FaceCandidate& input, int tessellatorOpt
     outcome.recordFace = pair.recordFace;
     vek_shared_array<shared_ptr<IVEKTopolBody>> pieces;
     // Where the history knows the overlap it makes the piece; else (or when it cannot) a Boolean.
+    bool isRecordFace = false;
     if (const shared_ptr<IVEKTopolBody> part = context.history.MakePart(pair.recordFace, pair.verdict)) {
       pieces.resize(1);
       pieces[0] = part;
+      isRecordFace = pair.verdict.whole;
     } else {
       const Next next = CommonPart(sheet, context.recordFaces[pair.recordFace], outcome, pieces);
       if (next == Next::kStop) break;
@@ -91,6 +102,7 @@ std::vector<PairOutcome> SearchOverlaps(FaceCandidate& input, int tessellatorOpt
     if (!pieces.empty()) outcome.booleanError = 0;
     for (const shared_ptr<IVEKTopolBody>& body : pieces) {
       OverlapPiece piece;
+      piece.isRecordFace = isRecordFace;
       if (!body || !DescribePiece(body, tessellatorOption, context, piece)) continue;
       for (const auto& face : piece.faces) input.contactArea += face.second;
       outcome.pieces.push_back(std::move(piece));

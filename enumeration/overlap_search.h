@@ -24,6 +24,7 @@ struct PlannedPair {
 // One overlap piece with its triangles and the areas of its faces.
 struct OverlapPiece {
   shared_ptr<IVEKTopolBody> body;
+  bool isRecordFace = false;  // the whole record face: its triangles serve, none are made
   vek_shared_array<float> vertices;
   vek_shared_array<float> normals;
   std::vector<std::pair<shared_ptr<IVEKTopolFace>, double>> faces;  // empty when they cannot be read

@@ -51,6 +51,7 @@ double TrianglesArea(vek::FaceTable& faces, const FaceRecord& record) {
 struct Outcome {
   std::vector<EntryView> entries;
   std::size_t commonBooleans = 0;
+  std::size_t sharedBlocks = 0;  // pieces whose triangles are those of the record face they cover
   double maxDeviation = 0.0;
 };
 
@@ -89,6 +90,12 @@ Outcome Enumerate(const std::vector<shared_ptr<IVEKBody>>& primary,
                    std::count(inputFaces.begin(), inputFaces.end(), entry.face.get()) != 0,
                    TrianglesArea(parts.faces, *entry.record)};
     outcome.entries.push_back(view);
+  }
+  for (const FaceEntry& entry : parts.faces.Entries()) {
+    if (entry.record->attribute < 0 || entry.record->linkedFaceNumbers.size() != 1) continue;
+    const FaceEntry& covered = parts.faces.Find(entry.record->linkedFaceNumbers.front());
+    if (covered.record && covered.record != entry.record && covered.record->position == entry.record->position)
+      ++outcome.sharedBlocks;
   }
   for (const auto& record : parts.records.All())
     outcome.maxDeviation = std::max(outcome.maxDeviation, record->maxDeviation);
@@ -136,6 +143,9 @@ TEST(FaceHistoryResolution, AContactAssemblyGetsTheSearchsEntriesWithoutACommonB
   EXPECT_EQ(0u, ExpectSameEntries(history, search));
   EXPECT_GT(search.commonBooleans, 10u);
   EXPECT_EQ(0u, history.commonBooleans);
+  // A piece that is a whole record face is not tessellated again.
+  EXPECT_GT(history.sharedBlocks, 10u);
+  EXPECT_EQ(0u, search.sharedBlocks);
 }
 
 TEST(FaceHistoryResolution, FacesTheUnionDidNotSeeAreStillSearchedFor) {
