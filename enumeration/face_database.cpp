@@ -5,9 +5,9 @@
 
 #include "bodies/kernel_boolean.h"
 #include "database/database_parts.h"
+#include "enumeration/candidate_pairs.h"
 #include "enumeration/enumeration.h"
 #include "object_model/boost_names.h"
-#include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 
 namespace vek {
@@ -45,12 +45,18 @@ vek_long FaceDatabase::InitGeometry(vek_long index, const double& modelSize, std
   const FaceHistoryResolution history(unionInputs, recordFaces, *positions_);
   const OverlapContext context{recordFaces, history, modelSize, setting};
 
+  std::vector<const double*> inputBoxes, recordBoxes;
+  for (FaceCandidate& input : candidates) inputBoxes.push_back(input.GetBox());
+  for (FaceCandidate& recordFace : recordFaces) recordBoxes.push_back(recordFace.GetBox());
+  const std::vector<std::vector<std::size_t>> boxPairs = CandidatePairs(inputBoxes, recordBoxes);
+
   const double count = static_cast<double>(candidates.size());
   std::size_t k = 0;
   for (FaceCandidate& input : candidates) {
     input.contactArea = 0.0;
+    const std::vector<std::size_t>& near = boxPairs[k];
     events_.Progress(static_cast<vek_long>(static_cast<double>(k++) / (count / 100.0)));
-    const std::vector<PlannedPair> pairs = PlanPairs(input, recordFaces, history);
+    const std::vector<PlannedPair> pairs = PlanPairs(input, near, recordFaces, history);
     if (pairs.empty()) continue;
     int option = 0;
     input.face->GetFaceTessellatorOption(option);
@@ -96,12 +102,12 @@ std::vector<FaceCandidate> FaceDatabase::EnterRecordFaces(CGeometryData& record,
   return faces;
 }
 
-std::vector<PlannedPair> FaceDatabase::PlanPairs(FaceCandidate& input, std::vector<FaceCandidate>& recordFaces,
+std::vector<PlannedPair> FaceDatabase::PlanPairs(FaceCandidate& input, const std::vector<std::size_t>& near,
+                                                 std::vector<FaceCandidate>& recordFaces,
                                                  const FaceHistoryResolution& history) {
   std::vector<PlannedPair> pairs;
-  for (std::size_t i = 0; i < recordFaces.size(); ++i) {
+  for (const std::size_t i : near) {
     FaceCandidate& recordFace = recordFaces[i];
-    if (BoxesDisjoint(input.GetBox(), recordFace.GetBox())) continue;
     const HistoryVerdict verdict = history.Resolve(i, input);
     if (verdict.kind == HistoryVerdict::kApart) continue;
     if (verdict.kind == HistoryVerdict::kUnknown && !VEK_Geometry::IsConfused(input.face, recordFace.face)) continue;

@@ -35,10 +35,10 @@ class FaceDatabase {
  private:
   // Enters every tessellated face of the record's bodies; returns them as candidates in face-number order.
   std::vector<FaceCandidate> EnterRecordFaces(CGeometryData& record, double modelSize, ToleranceSetting* setting);
-  // The record faces to try an input face on: boxes not apart, and either the history tells of an
-  // overlap or it cannot tell and the faces lie on one surface.
-  std::vector<PlannedPair> PlanPairs(FaceCandidate& input, std::vector<FaceCandidate>& recordFaces,
-                                     const FaceHistoryResolution& history);
+  // The record faces to try an input face on, out of those whose boxes are `near` its own: where
+  // the history tells of an overlap, or where it cannot tell and the faces lie on one surface.
+  std::vector<PlannedPair> PlanPairs(FaceCandidate& input, const std::vector<std::size_t>& near,
+                                     std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history);
   // Enters what the search of one input face found, in its order.
   void EnterOutcomes(CGeometryData& record, FaceCandidate& input, std::vector<FaceCandidate>& recordFaces,
                      std::vector<PairOutcome>& outcomes);
