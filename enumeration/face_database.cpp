@@ -7,6 +7,7 @@
 #include "database/database_parts.h"
 #include "enumeration/candidate_pairs.h"
 #include "enumeration/enumeration.h"
+#include "enumeration/side_by_side.h"
 #include "object_model/boost_names.h"
 #include "vek/exports.h"
 
@@ -14,6 +15,8 @@ namespace vek {
 
 namespace {
 
+// Input faces searched side by side before what they found is entered.
+constexpr std::size_t kChunk = 1024;
 constexpr double kSameArea = 1.1920928955078125e-07;  // 2^-23: a piece face as large as the input face
 
 // A tessellator of one body at the model's size; null when none can be had.
@@ -45,27 +48,41 @@ vek_long FaceDatabase::InitGeometry(vek_long index, const double& modelSize, std
   const FaceHistoryResolution history(unionInputs, recordFaces, *positions_);
   const OverlapContext context{recordFaces, history, modelSize, setting};
 
+  SearchAndEnter(*record, candidates, recordFaces, history, context);
+  record->hasFaceData = true;
+  return static_cast<vek_long>(record->bodies.size());
+}
+
+void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate>& candidates,
+                                  std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history,
+                                  const OverlapContext& context) {
+  std::vector<FaceCandidate*> inputs;
   std::vector<const double*> inputBoxes, recordBoxes;
-  for (FaceCandidate& input : candidates) inputBoxes.push_back(input.GetBox());
+  for (FaceCandidate& input : candidates) {
+    inputs.push_back(&input);
+    inputBoxes.push_back(input.GetBox());
+  }
   for (FaceCandidate& recordFace : recordFaces) recordBoxes.push_back(recordFace.GetBox());
   const std::vector<std::vector<std::size_t>> boxPairs = CandidatePairs(inputBoxes, recordBoxes);
 
-  const double count = static_cast<double>(candidates.size());
-  std::size_t k = 0;
-  for (FaceCandidate& input : candidates) {
-    input.contactArea = 0.0;
-    const std::vector<std::size_t>& near = boxPairs[k];
-    events_.Progress(static_cast<vek_long>(static_cast<double>(k++) / (count / 100.0)));
-    const std::vector<PlannedPair> pairs = PlanPairs(input, near, recordFaces, history);
-    if (pairs.empty()) continue;
-    int option = 0;
-    input.face->GetFaceTessellatorOption(option);
-    input.GetArea();
-    std::vector<PairOutcome> outcomes = SearchOverlaps(input, option, pairs, context);
-    EnterOutcomes(*record, input, recordFaces, outcomes);
+  // In chunks: the searches of a chunk's input faces run side by side, then what they found is
+  // entered in the input faces' order, so that the face table is the same with any thread count.
+  const double count = static_cast<double>(inputs.size());
+  for (std::size_t first = 0; first < inputs.size(); first += kChunk) {
+    const std::size_t end = std::min(inputs.size(), first + kChunk);
+    std::vector<PlannedSearch> searches(end - first);
+    for (std::size_t k = first; k < end; ++k)
+      PlanSearch(*inputs[k], boxPairs[k], recordFaces, history, searches[k - first]);
+    RunSideBySide(searches.size(), [&](std::size_t s) {
+      PlannedSearch& search = searches[s];
+      if (!search.pairs.empty())
+        search.outcomes = SearchOverlaps(*inputs[first + s], search.tessellatorOption, search.pairs, context);
+    });
+    for (std::size_t k = first; k < end; ++k) {
+      events_.Progress(static_cast<vek_long>(static_cast<double>(k) / (count / 100.0)));
+      EnterOutcomes(record, *inputs[k], recordFaces, searches[k - first].outcomes);
+    }
   }
-  record->hasFaceData = true;
-  return static_cast<vek_long>(record->bodies.size());
 }
 
 std::vector<FaceCandidate> FaceDatabase::EnterRecordFaces(CGeometryData& record, double modelSize,
@@ -100,6 +117,16 @@ std::vector<FaceCandidate> FaceDatabase::EnterRecordFaces(CGeometryData& record,
     }
   }
   return faces;
+}
+
+void FaceDatabase::PlanSearch(FaceCandidate& input, const std::vector<std::size_t>& near,
+                              std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history,
+                              PlannedSearch& search) {
+  input.contactArea = 0.0;
+  search.pairs = PlanPairs(input, near, recordFaces, history);
+  if (search.pairs.empty()) return;
+  input.face->GetFaceTessellatorOption(search.tessellatorOption);
+  input.GetArea();  // asked here, so that the search only reads it
 }
 
 std::vector<PlannedPair> FaceDatabase::PlanPairs(FaceCandidate& input, const std::vector<std::size_t>& near,

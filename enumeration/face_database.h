@@ -35,6 +35,20 @@ class FaceDatabase {
  private:
   // Enters every tessellated face of the record's bodies; returns them as candidates in face-number order.
   std::vector<FaceCandidate> EnterRecordFaces(CGeometryData& record, double modelSize, ToleranceSetting* setting);
+  // Searches every input face for its overlaps with the record faces and enters them.
+  void SearchAndEnter(CGeometryData& record, std::list<FaceCandidate>& candidates,
+                      std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history,
+                      const OverlapContext& context);
+  // What the search of one input face will try, and what it found.
+  struct PlannedSearch {
+    std::vector<PlannedPair> pairs;
+    int tessellatorOption = 0;
+    std::vector<PairOutcome> outcomes;
+  };
+  // Readies the search of one input face on the calling thread: everything of the kernel that the
+  // search shares with others is asked here.
+  void PlanSearch(FaceCandidate& input, const std::vector<std::size_t>& near, std::vector<FaceCandidate>& recordFaces,
+                  const FaceHistoryResolution& history, PlannedSearch& search);
   // The record faces to try an input face on, out of those whose boxes are `near` its own: where
   // the history tells of an overlap, or where it cannot tell and the faces lie on one surface.
   std::vector<PlannedPair> PlanPairs(FaceCandidate& input, const std::vector<std::size_t>& near,

@@ -75,11 +75,14 @@ Outcome Enumerate(const std::vector<shared_ptr<IVEKBody>>& primary,
   vek::EnumerationOptions options;
   options.useFaceHistory = useFaceHistory;
   {
+    // The observer sees the Booleans of the calling thread: no others may run any.
+    VEK_System::SetThreadCount(1);
     vek::ScopedBooleanObserver observer(
         [&](const shared_ptr<IVEKTopolBody>&, vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>&) {
           if (operation == eVEKBooleanCommon) ++outcome.commonBooleans;
         });
     EXPECT_EQ(VEK_OK, vek::RunEnumeration(run.db->Parts(), events, options));
+    VEK_System::SetThreadCount(0);
   }
   vek::DatabaseParts& parts = run.db->Parts();
   std::vector<const IVEKTopolFace*> inputFaces;
