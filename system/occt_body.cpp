@@ -27,6 +27,7 @@
 #include "object_model/interface_query.h"
 #include "system/body_bytes.h"
 #include "system/boolean_history.h"
+#include "system/enclosed_subtraction.h"
 #include "system/kernel_threads.h"
 #include "system/occt_edge.h"
 #include "system/occt_face.h"
@@ -151,6 +152,11 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     return VEK_OK;
   }
 
+  if (operation == eVEKBooleanSubtract && SubtractEnclosed(inputs, pieces)) {
+    results.assign(pieces.begin(), pieces.end());
+    return VEK_OK;
+  }
+
   // A crash inside the kernel's algorithm is a failed Boolean, not a dead host; it may take as long
   // as it needs.
   std::size_t faces = 0;
@@ -204,6 +210,27 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
   if (error != 0) pieces.clear();
   results.assign(pieces.begin(), pieces.end());
   return VEK_OK;
+}
+
+bool COcctBody::SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& inputs,
+                                 std::vector<shared_ptr<COcctBody>>& pieces) {
+  try {
+    std::vector<TopoDS_Shape> tools;
+    for (std::size_t t = 1; t < inputs.size(); ++t) tools.push_back(inputs[t]->Shape());
+    TopoDS_Shape result;
+    if (!SubtractEnclosedSolids(shape_, tools, result)) return false;
+    const shared_ptr<COcctBody> body = MakeOcctBody(result);
+    if (!body) return false;
+    // Every face of the result is a face of an input, untouched.
+    const std::shared_ptr<BooleanHistory> history =
+        std::make_shared<BooleanHistory>(inputs, result, BRepTools_History());
+    history->Simplified(result, Handle(BRepTools_History)());
+    body->history_ = history;
+    pieces.assign(1, body);
+    return true;
+  } catch (const Standard_Failure&) {
+    return false;  // the general Boolean will tell
+  }
 }
 
 vek_long COcctBody::CopyWithHistory(shared_ptr<COcctBody>& copy) {

@@ -60,6 +60,9 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   shared_ptr<COcctEdge> EdgeObject(const TopoDS_Edge& edge);
 
  private:
+  // This box minus tools that lie well inside it, made directly as the box with voids (with its
+  // history); false when the general Boolean has to do it.
+  bool SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
   // A copy that knows that each of its faces is the same face of this body.
   vek_long CopyWithHistory(shared_ptr<COcctBody>& copy);
   // The face of this body behind a face handle; null for a face of another body.
