@@ -161,6 +161,17 @@ TEST(FaceHistoryResolution, FacesTheUnionDidNotSeeAreStillSearchedFor) {
   EXPECT_LT(history.commonBooleans, search.commonBooleans);
 }
 
+TEST(FaceHistoryResolution, KindZeroRecordsOfSeveralGroupsGetTheSearchsEntries) {
+  // Each kind-0 record unites the first group's bodies with the box-clipped bodies of the next ones:
+  // the history speaks for the first group's faces, the search for the clipped ones.
+  const std::vector<shared_ptr<IVEKBody>> bodies = Wrap(OverlappingSolids());
+  const std::vector<std::vector<shared_ptr<IVEKBody>>> groups = {{bodies[0]}, {bodies[1]}, {bodies[2]}};
+  const Outcome history = Enumerate(bodies, groups, {0, 0, 0}, true);
+  const Outcome search = Enumerate(bodies, groups, {0, 0, 0}, false);
+  EXPECT_EQ(0u, ExpectSameEntries(history, search));
+  EXPECT_LT(history.commonBooleans, search.commonBooleans);
+}
+
 TEST(FaceHistoryResolution, AModelFileGetsTheSearchsEntries) {
   const std::string path = std::string(VEK_MODELS_DIR) + "/as1-oc-214.stp";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
