@@ -1,5 +1,8 @@
 #include "enumeration/side_by_side.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -9,7 +12,9 @@
 namespace vek {
 
 void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& work) {
-  const int threads = VEK_System::GetThreadCount();
+  // More threads than cores gain nothing, and TBB warns on stderr about the workers it cannot give.
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int threads = std::min(VEK_System::GetThreadCount(), cores > 0 ? static_cast<int>(cores) : 1);
   if (threads <= 1 || count <= 1) {
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
