@@ -25,6 +25,7 @@
 
 #include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
+#include "system/apart_union.h"
 #include "system/body_bytes.h"
 #include "system/boolean_history.h"
 #include "system/enclosed_subtraction.h"
@@ -152,7 +153,8 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     return VEK_OK;
   }
 
-  if (operation == eVEKBooleanSubtract && SubtractEnclosed(inputs, pieces)) {
+  if ((operation == eVEKBooleanUnion && UniteApart(inputs, pieces)) ||
+      (operation == eVEKBooleanSubtract && SubtractEnclosed(inputs, pieces))) {
     results.assign(pieces.begin(), pieces.end());
     return VEK_OK;
   }
@@ -210,6 +212,31 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
   if (error != 0) pieces.clear();
   results.assign(pieces.begin(), pieces.end());
   return VEK_OK;
+}
+
+bool COcctBody::UniteApart(const std::vector<shared_ptr<COcctBody>>& inputs,
+                           std::vector<shared_ptr<COcctBody>>& pieces) {
+  try {
+    std::vector<TopoDS_Shape> shapes;
+    for (const shared_ptr<COcctBody>& input : inputs) shapes.push_back(input->Shape());
+    if (!SolidsLieApart(shapes)) return false;
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    for (const TopoDS_Shape& shape : shapes) builder.Add(all, shape);
+    // Every face of the result is the same face of an input.
+    const std::shared_ptr<BooleanHistory> history = std::make_shared<BooleanHistory>(inputs, all, BRepTools_History());
+    history->Simplified(all, Handle(BRepTools_History)());
+    std::vector<shared_ptr<COcctBody>> bodies;
+    for (const TopoDS_Shape& shape : shapes) {
+      bodies.push_back(MakeOcctBody(shape));
+      bodies.back()->history_ = history;
+    }
+    pieces.swap(bodies);
+    return true;
+  } catch (const Standard_Failure&) {
+    return false;  // the general Boolean will tell
+  }
 }
 
 bool COcctBody::SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& inputs,

@@ -60,6 +60,9 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   shared_ptr<COcctEdge> EdgeObject(const TopoDS_Edge& edge);
 
  private:
+  // The union of this body and tools that are solids apart from each other: the solids themselves
+  // (with their history); false when the general Boolean has to do it.
+  bool UniteApart(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
   // This box minus tools that lie well inside it, made directly as the box with voids (with its
   // history); false when the general Boolean has to do it.
   bool SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
