@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bodies/kernel_boolean.h"
 #include "database/database_parts.h"
 #include "enumeration/candidate_pairs.h"
 #include "enumeration/enumeration.h"
