@@ -88,6 +88,7 @@ vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
   // original: copying costs nothing, and the meshes of one serve the other.
   const shared_ptr<COcctBody> body = MakeOcctBody(shape_);
   if (!body) return VEK_NOT_AVAILABLE;
+  body->simplified_ = simplified_;
   copy = body;
   return VEK_OK;
 }
@@ -184,15 +185,17 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
             } else {
               const std::shared_ptr<BooleanHistory> history = StartHistory(inputs, *algorithm);
               // Coplanar pieces of faces and collinear pieces of edges are merged back.
+              bool simplified = true;
               try {
                 algorithm->SimplifyResult();
               } catch (const Standard_Failure&) {
-                // The unsimplified result is still sound.
+                simplified = false;  // the unsimplified result is still sound
               }
               const bool historyKnown = history && FinishHistory(*history, *algorithm);
               for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape())) {
                 const shared_ptr<COcctBody> body = MakeOcctBody(piece);
                 if (body && historyKnown) body->history_ = history;
+                if (body) body->simplified_ = simplified;
                 pieces.push_back(body);
               }
             }
@@ -224,13 +227,29 @@ bool COcctBody::UniteApart(const std::vector<shared_ptr<COcctBody>>& inputs,
     TopoDS_Compound all;
     builder.MakeCompound(all);
     for (const TopoDS_Shape& shape : shapes) builder.Add(all, shape);
-    // Every face of the result is the same face of an input.
     const std::shared_ptr<BooleanHistory> history = std::make_shared<BooleanHistory>(inputs, all, BRepTools_History());
-    history->Simplified(all, Handle(BRepTools_History)());
+    // As after the Boolean, coplanar pieces of faces and collinear pieces of edges are merged;
+    // solids that a Boolean made have had theirs merged already.
+    TopoDS_Shape result = all;
+    if (!std::all_of(inputs.begin(), inputs.end(),
+                     [](const shared_ptr<COcctBody>& input) { return input->simplified_; })) {
+      ShapeUpgrade_UnifySameDomain unifier(all, Standard_True, Standard_True, Standard_True);
+      unifier.SetLinearTolerance(Precision::Confusion());
+      unifier.SetAngularTolerance(Precision::Angular());
+      unifier.SetSafeInputMode(Standard_True);
+      unifier.AllowInternalEdges(Standard_False);
+      unifier.Build();
+      result = unifier.Shape();
+      history->Simplified(result, unifier.History());
+    } else {
+      history->Simplified(result, Handle(BRepTools_History)());
+    }
     std::vector<shared_ptr<COcctBody>> bodies;
-    for (const TopoDS_Shape& shape : shapes) {
-      bodies.push_back(MakeOcctBody(shape));
+    for (const TopoDS_Shape& piece : occt::SplitIntoBodies(result)) {
+      bodies.push_back(MakeOcctBody(piece));
+      if (!bodies.back()) continue;
       bodies.back()->history_ = history;
+      bodies.back()->simplified_ = true;
     }
     pieces.swap(bodies);
     return true;
@@ -263,6 +282,7 @@ bool COcctBody::SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& input
 vek_long COcctBody::CopyWithHistory(shared_ptr<COcctBody>& copy) {
   copy = MakeOcctBody(shape_);
   if (!copy) return VEK_NOT_AVAILABLE;
+  copy->simplified_ = simplified_;
   // Every face of the copy is the same face of this body.
   try {
     const std::shared_ptr<BooleanHistory> origins = std::make_shared<BooleanHistory>(

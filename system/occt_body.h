@@ -73,6 +73,7 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
 
   TopoDS_Shape shape_;
   std::shared_ptr<const BooleanHistory> history_;  // set when a Boolean made this body
+  bool simplified_ = false;                        // a Boolean made it and merged its coplanar pieces of faces
   bool boxKnown_ = false;
   bool hasBox_ = false;
   double box_[6] = {0, 0, 0, 0, 0, 0};

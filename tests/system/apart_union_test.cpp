@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopTools_ListOfShape.hxx>
+
+#include "tests/support/occt_shapes.h"
 #include "tests/support/real_bodies.h"
+#include "tests/support/temp_folder.h"
 #include "vek/kernel_history.h"
+#include "vek/system_helpers.h"
 
 namespace vek_test {
 namespace {
@@ -39,6 +46,37 @@ TEST(ApartUnion, GivesTheBodiesAndFacesOfTheBoolean) {
     for (const auto& body : result) faces += FacesOf(body).size();
     EXPECT_EQ(c.faces, faces) << c.name;
   }
+}
+
+// Two boxes fused without merging their coplanar faces: one solid whose long sides are two faces each.
+shared_ptr<IVEKTopolBody> SolidOfSplitFaces() {
+  TopTools_ListOfShape arguments, tools;
+  arguments.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(1, 1, 1)).Shape());
+  tools.Append(BRepPrimAPI_MakeBox(gp_Pnt(1, 0, 0), gp_Pnt(2, 1, 1)).Shape());
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(arguments);
+  fuse.SetTools(tools);
+  fuse.Build();
+  TempFolder folder;
+  const std::string path = folder.Utf8File("split.brep");
+  std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  std::string error;
+  if (!fuse.IsDone() || !WriteBrep(fuse.Shape(), path) || VEK_System::LoadModel(path, bodies, error) != VEK_OK ||
+      bodies.size() != 1)
+    return shared_ptr<IVEKTopolBody>();
+  return bodies.front();
+}
+
+TEST(ApartUnion, MergesCoplanarPiecesOfFacesAsTheBooleanDoes) {
+  const shared_ptr<IVEKTopolBody> split = SolidOfSplitFaces();
+  ASSERT_TRUE(split);
+  ASSERT_EQ(10u, FacesOf(split).size());
+  vek_long error = 0;
+  const auto result = Combine(split, eVEKBooleanUnion, {RealSphere({5, 5, 5}, 1)}, error);
+  ASSERT_EQ(2u, result.size());
+  EXPECT_EQ(6u, FacesOf(result[0]).size());
+  EXPECT_EQ(1u, FacesOf(result[1]).size());
+  EXPECT_NEAR(2.0, MeasureOf(result[0]), 1e-9);
 }
 
 TEST(ApartUnion, EachFaceComesWholeFromItsSolid) {
