@@ -360,6 +360,9 @@ Model MakeOverlappingModel() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The list is made before the exit handler is registered, so that it is destroyed after the
+  // handler has run.
+  MadeFiles();
   std::atexit(RemoveMadeFiles);
   int repetitions = 3;
   std::vector<Model> models;

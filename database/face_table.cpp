@@ -143,6 +143,11 @@ bool FaceTable::AppendBlock(FaceRecord& record, vek_long triangleCount, const fl
   return appended;
 }
 
+void FaceTable::ShareTriangles(FaceRecord& record, const FaceRecord& source) const {
+  record.position = source.position;
+  record.triangleCount = source.triangleCount;
+}
+
 bool FaceTable::Append(FaceRecord& record, vek_long triangleCount, const std::vector<char>& block) {
   std::iostream& stream = backing_.Stream();
   platform::SharedFile* file = backing_.File();

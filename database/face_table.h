@@ -86,6 +86,9 @@ class FaceTable {
   bool AppendTriangles(FaceRecord& record, vek_long triangleCount, const float* positions, const float* normals);
   // The same from floats already in the block's order.
   bool AppendBlock(FaceRecord& record, vek_long triangleCount, const float* blockFloats);
+  // Points `record` at the triangle block of `source`: blocks are only ever appended, never
+  // rewritten, so two records may share one; a database file holds a copy for each.
+  void ShareTriangles(FaceRecord& record, const FaceRecord& source) const;
   // Reads a face record's block into 9, 9, 3 and 3 floats per triangle: 0; 3 for a block the file
   // does not hold whole and 11 for a file rewritten in place, the outputs untouched; 11 for
   // coordinates that are no numbers, the outputs emptied.

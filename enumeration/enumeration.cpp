@@ -10,11 +10,11 @@
 
 namespace vek {
 
-vek_long RunEnumeration(DatabaseParts& parts, EnumerationEvents& events) {
+vek_long RunEnumeration(DatabaseParts& parts, EnumerationEvents& events, const EnumerationOptions& options) {
   if (!IsUsableDomainBox(parts.nextInput.box)) return VEK_INVALID_ARGUMENT;
   vek_long result = VEK_OK;
   try {
-    EnumerationDriver(parts, events).Run();
+    EnumerationDriver(parts, events, options).Run();
   } catch (...) {
     result = VEK_NOT_AVAILABLE;
     try {

@@ -28,10 +28,18 @@ class EnumerationEvents {
   virtual void FaceDataStarted(vek_long index) { (void)index; }
 };
 
+// How an enumeration may go about its work; the records and the face table come out the same.
+struct EnumerationOptions {
+  // Let the kernel's history of each record's union resolve the overlaps of the input faces it
+  // knows of, instead of searching for every one with a Boolean.
+  bool useFaceHistory = true;
+};
+
 // Runs one enumeration of `parts.nextInput`. Nothing is thrown: an exception ends the
 // enumeration, is logged and reported as a message, and the result is its code (6 for an
 // allocation failure, a stream's code, else 3); only whole records stay then. 11 without running
 // for a stored domain box that is not finite or is inverted.
-vek_long RunEnumeration(DatabaseParts& parts, EnumerationEvents& events);
+vek_long RunEnumeration(DatabaseParts& parts, EnumerationEvents& events,
+                        const EnumerationOptions& options = EnumerationOptions());
 
 }  // namespace vek

@@ -56,7 +56,7 @@ void EnumerationDriver::Run() {
   if (firstRebuilt < 0) return;
 
   std::list<FaceCandidate> candidates = CollectInputFaces();
-  FaceDatabase faces(parts_, events_);
+  FaceDatabase faces(parts_, events_, options_.useFaceHistory ? &unions_ : nullptr);
   for (std::size_t j = static_cast<std::size_t>(firstRebuilt); j < parts_.records.Count(); ++j)
     faces.InitGeometry(static_cast<vek_long>(j), modelSize, candidates, &setting);
 }
@@ -135,6 +135,7 @@ vek_long EnumerationDriver::BuildRecords(std::vector<EnumerationStep>& steps, To
       record->collection.AddBodyIds(*step.bodies);
       if (zeroCount > 1 && step.kind == 0) GatherKindZeroBodies(steps, i, firstStepCopies);
       construction.BuildGeometry(index, *record, step, &setting, available);
+      if (step.kind == 0) unions_[index] = step.bodies;
       events_.RecordBuilt(index, static_cast<vek_long>(steps.size()));
     }
     if (records.At(i).bodies.empty()) break;

@@ -5,8 +5,10 @@
 #include <list>
 #include <vector>
 
+#include "enumeration/enumeration.h"
 #include "enumeration/enumeration_step.h"
 #include "enumeration/face_candidate.h"
+#include "enumeration/face_history_resolution.h"
 
 struct ToleranceSetting;
 
@@ -17,7 +19,9 @@ class EnumerationEvents;
 
 class EnumerationDriver {
  public:
-  EnumerationDriver(DatabaseParts& parts, EnumerationEvents& events) : parts_(parts), events_(events) {}
+  EnumerationDriver(DatabaseParts& parts, EnumerationEvents& events,
+                    const EnumerationOptions& options = EnumerationOptions())
+      : parts_(parts), events_(events), options_(options) {}
 
   // Runs the enumeration; exceptions reach the caller.
   void Run();
@@ -39,6 +43,10 @@ class EnumerationDriver {
 
   DatabaseParts& parts_;
   EnumerationEvents& events_;
+  EnumerationOptions options_;
+  // The bodies each kind-0 record built in this run was united from; they stay alive for the face
+  // data, whose overlaps the union's history resolves.
+  RecordUnions unions_;
 };
 
 }  // namespace vek

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bodies/kernel_boolean.h"
 #include "database/database_parts.h"
+#include "enumeration/candidate_pairs.h"
 #include "enumeration/enumeration.h"
+#include "enumeration/side_by_side.h"
 #include "object_model/boost_names.h"
-#include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 
 namespace vek {
 
 namespace {
 
+// Input faces searched side by side before what they found is entered.
+constexpr std::size_t kChunk = 1024;
 constexpr double kSameArea = 1.1920928955078125e-07;  // 2^-23: a piece face as large as the input face
-constexpr double kCovered = 2.220446049250313e-16;    // 2^-52: what may remain of a covered face
 
 // A tessellator of one body at the model's size; null when none can be had.
 shared_ptr<IVEKBodyTesselator> NewTessellator(const shared_ptr<IVEKTopolBody>& body, double modelSize) {
@@ -38,16 +39,50 @@ vek_long FaceDatabase::InitGeometry(vek_long index, const double& modelSize, std
   events_.Message(record->messageText);
 
   std::vector<FaceCandidate> recordFaces = EnterRecordFaces(*record, modelSize, setting);
-
-  const double count = static_cast<double>(candidates.size());
-  std::size_t k = 0;
-  for (FaceCandidate& input : candidates) {
-    input.contactArea = 0.0;
-    events_.Progress(static_cast<vek_long>(static_cast<double>(k++) / (count / 100.0)));
-    SearchOverlaps(*record, input, recordFaces, modelSize, setting);
+  if (!positions_) positions_.reset(new CandidatePositions(candidates));
+  shared_ptr<CBodyList> unionInputs;
+  if (unions_ != nullptr) {
+    const auto found = unions_->find(index);
+    if (found != unions_->end()) unionInputs = found->second;
   }
+  const FaceHistoryResolution history(unionInputs, recordFaces, *positions_);
+  const OverlapContext context{recordFaces, history, modelSize, setting};
+
+  SearchAndEnter(*record, candidates, recordFaces, history, context);
   record->hasFaceData = true;
   return static_cast<vek_long>(record->bodies.size());
+}
+
+void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate>& candidates,
+                                  std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history,
+                                  const OverlapContext& context) {
+  std::vector<FaceCandidate*> inputs;
+  std::vector<const double*> inputBoxes, recordBoxes;
+  for (FaceCandidate& input : candidates) {
+    inputs.push_back(&input);
+    inputBoxes.push_back(input.GetBox());
+  }
+  for (FaceCandidate& recordFace : recordFaces) recordBoxes.push_back(recordFace.GetBox());
+  const std::vector<std::vector<std::size_t>> boxPairs = CandidatePairs(inputBoxes, recordBoxes);
+
+  // In chunks: the searches of a chunk's input faces run side by side, then what they found is
+  // entered in the input faces' order, so that the face table is the same with any thread count.
+  const double count = static_cast<double>(inputs.size());
+  for (std::size_t first = 0; first < inputs.size(); first += kChunk) {
+    const std::size_t end = std::min(inputs.size(), first + kChunk);
+    std::vector<PlannedSearch> searches(end - first);
+    for (std::size_t k = first; k < end; ++k)
+      PlanSearch(*inputs[k], boxPairs[k], recordFaces, history, searches[k - first]);
+    RunSideBySide(searches.size(), [&](std::size_t s) {
+      PlannedSearch& search = searches[s];
+      if (!search.pairs.empty())
+        search.outcomes = SearchOverlaps(*inputs[first + s], search.tessellatorOption, search.pairs, context);
+    });
+    for (std::size_t k = first; k < end; ++k) {
+      events_.Progress(static_cast<vek_long>(static_cast<double>(k) / (count / 100.0)));
+      EnterOutcomes(record, *inputs[k], recordFaces, searches[k - first].outcomes);
+    }
+  }
 }
 
 std::vector<FaceCandidate> FaceDatabase::EnterRecordFaces(CGeometryData& record, double modelSize,
@@ -84,85 +119,71 @@ std::vector<FaceCandidate> FaceDatabase::EnterRecordFaces(CGeometryData& record,
   return faces;
 }
 
-void FaceDatabase::SearchOverlaps(CGeometryData& record, FaceCandidate& input, std::vector<FaceCandidate>& recordFaces,
-                                  double modelSize, ToleranceSetting* setting) {
-  bool sheetMade = false;
-  shared_ptr<IVEKTopolBody> sheet;  // the input face alone, made once and copied for every Boolean
-  for (std::size_t i = 0; i < recordFaces.size(); ++i) {
-    FaceCandidate& recordFace = recordFaces[i];
-    if (BoxesDisjoint(input.GetBox(), recordFace.GetBox())) continue;
-    if (!VEK_Geometry::IsConfused(input.face, recordFace.face)) continue;
-    if (!sheetMade) {
-      sheetMade = true;
-      if (input.face->MakeFaceBody(sheet) != VEK_OK) sheet.reset();
-    }
-    int option = 0;
-    input.face->GetFaceTessellatorOption(option);
-    if (!sheet) return;
-    shared_ptr<IVEKTopolBody> target;
-    if (sheet->Copy(target) != VEK_OK || !target) return;
-    shared_ptr<IVEKTopolBody> tool;
-    if (recordFace.face->MakeFaceBody(tool) != VEK_OK || !tool) continue;
+void FaceDatabase::PlanSearch(FaceCandidate& input, const std::vector<std::size_t>& near,
+                              std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history,
+                              PlannedSearch& search) {
+  input.contactArea = 0.0;
+  search.pairs = PlanPairs(input, near, recordFaces, history);
+  if (search.pairs.empty()) return;
+  input.face->GetFaceTessellatorOption(search.tessellatorOption);
+  input.GetArea();  // asked here, so that the search only reads it
+}
 
-    vek_shared_array<shared_ptr<IVEKTopolBody>> tools;
-    tools.resize(1);
-    tools[0] = tool;
-    vek_long error = 0;
-    vek_shared_array<shared_ptr<IVEKTopolBody>> pieces;
-    KernelBoolean(target, eVEKBooleanCommon, tools, error, pieces);
-    if (pieces.empty()) {
-      if (error != 0) {
-        CVEKString text;
-        text.Format(L"Error in Boolean operations! Error code = %ld\n", error);
-        record.messageText += text;
-        events_.Message(text);
-      }
-    } else {
-      for (const shared_ptr<IVEKTopolBody>& piece : pieces)
-        if (piece) EnterPiece(record, input, recordFace, static_cast<vek_long>(i), piece, option, modelSize, setting);
+std::vector<PlannedPair> FaceDatabase::PlanPairs(FaceCandidate& input, const std::vector<std::size_t>& near,
+                                                 std::vector<FaceCandidate>& recordFaces,
+                                                 const FaceHistoryResolution& history) {
+  std::vector<PlannedPair> pairs;
+  for (const std::size_t i : near) {
+    FaceCandidate& recordFace = recordFaces[i];
+    const HistoryVerdict verdict = history.Resolve(i, input);
+    if (verdict.kind == HistoryVerdict::kApart) continue;
+    if (verdict.kind == HistoryVerdict::kUnknown && !VEK_Geometry::IsConfused(input.face, recordFace.face)) continue;
+    pairs.push_back(PlannedPair{i, verdict});
+  }
+  return pairs;
+}
+
+void FaceDatabase::EnterOutcomes(CGeometryData& record, FaceCandidate& input, std::vector<FaceCandidate>& recordFaces,
+                                 std::vector<PairOutcome>& outcomes) {
+  for (PairOutcome& outcome : outcomes) {
+    if (outcome.pieces.empty() && outcome.booleanError != 0) {
+      CVEKString text;
+      text.Format(L"Error in Boolean operations! Error code = %ld\n", outcome.booleanError);
+      record.messageText += text;
+      events_.Message(text);
     }
-    const double area = input.GetArea();
-    if (area > 0.0 && area - input.contactArea < kCovered) return;  // the face is covered
+    for (OverlapPiece& piece : outcome.pieces)
+      EnterPiece(record, input, recordFaces[outcome.recordFace], static_cast<vek_long>(outcome.recordFace), piece);
   }
 }
 
 void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceCandidate& recordFace,
-                              vek_long faceIndex, const shared_ptr<IVEKTopolBody>& piece, int tessellatorOption,
-                              double modelSize, ToleranceSetting* setting) {
-  const shared_ptr<IVEKBodyTesselator> tessellator = NewTessellator(piece, modelSize);
-  if (!tessellator) return;
-  tessellator->SetTessellatorOption(true, tessellatorOption);
-  tessellator->SetToleranceSetting(setting);
-  tessellator->SetNormalOptions(true, false);
-  vek_shared_array<float> vertices;
-  vek_shared_array<float> normals;
-  tessellator->TessellateBodies(vertices, normals);
-  const vek_long triangles = static_cast<vek_long>(vertices.size() / 9);
-  if (triangles == 0) return;
-
+                              vek_long faceIndex, OverlapPiece& piece) {
   const vek_long recordFaceNumber = record.firstFaceNumber + faceIndex;
+  const FaceEntry& covered = parts_.faces.Find(recordFaceNumber);
   const shared_ptr<FaceRecord> pieceRecord(new FaceRecord);
   pieceRecord->attribute = input.geometryIndex;
-  // Triangles the backing file did not take would be lost from the database: the enumeration stops.
-  if (!parts_.faces.AppendTriangles(*pieceRecord, triangles, vertices.data(), normals.data())) throw eVEKStreamNotGood;
+  if (piece.isRecordFace && covered.record) {
+    parts_.faces.ShareTriangles(*pieceRecord, *covered.record);
+  } else {
+    const vek_long triangles = static_cast<vek_long>(piece.vertices.size() / 9);
+    // Triangles the backing file did not take would be lost from the database: the enumeration stops.
+    if (!parts_.faces.AppendTriangles(*pieceRecord, triangles, piece.vertices.data(), piece.normals.data()))
+      throw eVEKStreamNotGood;
+  }
   pieceRecord->linkedFaceNumbers.push_back(recordFaceNumber);
 
-  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
-  if (piece->GetFaces(faces) != VEK_OK || faces.empty()) return;
-  for (const shared_ptr<IVEKTopolFace>& face : faces) {
-    double area = 0.0;
-    face->GetArea(area);
-    input.contactArea += area;
+  for (const auto& pieceFace : piece.faces) {
+    const double area = pieceFace.second;
     recordFace.contactArea += area;
     shared_ptr<IVEKBody> body = input.body;
     shared_ptr<IVEKTopolFace> enteredFace = input.face;
     if (!(std::fabs(area - input.GetArea()) < kSameArea)) {
       // Only part of the input face: the piece becomes a body of its own.
-      body = VEK_Geometry::Instance(piece, guid_utils::null_guid());
+      body = VEK_Geometry::Instance(piece.body, guid_utils::null_guid());
       parts_.registry.Register(body);
-      enteredFace = face;
+      enteredFace = pieceFace.first;
     }
-    const FaceEntry& covered = parts_.faces.Find(recordFaceNumber);
     const vek_long number = parts_.faces.Add(body, enteredFace, input.GetFaceKey(parts_), pieceRecord);
     if (covered.record) covered.record->linkedFaceNumbers.push_back(number);
   }

@@ -1,5 +1,6 @@
 #include "system/kernel_threads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -30,6 +31,9 @@ int GetThreadCount() {
 int ThreadsFor(int faces) { return faces >= kParallelFaces ? GetThreadCount() : 1; }
 
 void RunWithThreads(int threads, const std::function<void()>& work) {
+  // More threads than cores gain nothing, and TBB warns on stderr about the workers it cannot give.
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores > 0) threads = std::min(threads, static_cast<int>(cores));
   if (threads <= 1) {
     work();
     return;

@@ -25,8 +25,10 @@
 
 #include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
+#include "system/apart_union.h"
 #include "system/body_bytes.h"
 #include "system/boolean_history.h"
+#include "system/enclosed_subtraction.h"
 #include "system/kernel_threads.h"
 #include "system/occt_edge.h"
 #include "system/occt_face.h"
@@ -86,6 +88,7 @@ vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
   // original: copying costs nothing, and the meshes of one serve the other.
   const shared_ptr<COcctBody> body = MakeOcctBody(shape_);
   if (!body) return VEK_NOT_AVAILABLE;
+  body->simplified_ = simplified_;
   copy = body;
   return VEK_OK;
 }
@@ -151,6 +154,12 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     return VEK_OK;
   }
 
+  if ((operation == eVEKBooleanUnion && UniteApart(inputs, pieces)) ||
+      (operation == eVEKBooleanSubtract && SubtractEnclosed(inputs, pieces))) {
+    results.assign(pieces.begin(), pieces.end());
+    return VEK_OK;
+  }
+
   // A crash inside the kernel's algorithm is a failed Boolean, not a dead host; it may take as long
   // as it needs.
   std::size_t faces = 0;
@@ -176,15 +185,17 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
             } else {
               const std::shared_ptr<BooleanHistory> history = StartHistory(inputs, *algorithm);
               // Coplanar pieces of faces and collinear pieces of edges are merged back.
+              bool simplified = true;
               try {
                 algorithm->SimplifyResult();
               } catch (const Standard_Failure&) {
-                // The unsimplified result is still sound.
+                simplified = false;  // the unsimplified result is still sound
               }
               const bool historyKnown = history && FinishHistory(*history, *algorithm);
               for (const TopoDS_Shape& piece : occt::SplitIntoBodies(algorithm->Shape())) {
                 const shared_ptr<COcctBody> body = MakeOcctBody(piece);
                 if (body && historyKnown) body->history_ = history;
+                if (body) body->simplified_ = simplified;
                 pieces.push_back(body);
               }
             }
@@ -206,9 +217,72 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
   return VEK_OK;
 }
 
+bool COcctBody::UniteApart(const std::vector<shared_ptr<COcctBody>>& inputs,
+                           std::vector<shared_ptr<COcctBody>>& pieces) {
+  try {
+    std::vector<TopoDS_Shape> shapes;
+    for (const shared_ptr<COcctBody>& input : inputs) shapes.push_back(input->Shape());
+    if (!SolidsLieApart(shapes)) return false;
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    for (const TopoDS_Shape& shape : shapes) builder.Add(all, shape);
+    const std::shared_ptr<BooleanHistory> history = std::make_shared<BooleanHistory>(inputs, all, BRepTools_History());
+    // As after the Boolean, coplanar pieces of faces and collinear pieces of edges are merged;
+    // solids that a Boolean made have had theirs merged already.
+    TopoDS_Shape result = all;
+    if (!std::all_of(inputs.begin(), inputs.end(),
+                     [](const shared_ptr<COcctBody>& input) { return input->simplified_; })) {
+      ShapeUpgrade_UnifySameDomain unifier(all, Standard_True, Standard_True, Standard_True);
+      unifier.SetLinearTolerance(Precision::Confusion());
+      unifier.SetAngularTolerance(Precision::Angular());
+      unifier.SetSafeInputMode(Standard_True);
+      unifier.AllowInternalEdges(Standard_False);
+      unifier.Build();
+      result = unifier.Shape();
+      history->Simplified(result, unifier.History());
+    } else {
+      history->Simplified(result, Handle(BRepTools_History)());
+    }
+    std::vector<shared_ptr<COcctBody>> bodies;
+    for (const TopoDS_Shape& piece : occt::SplitIntoBodies(result)) {
+      bodies.push_back(MakeOcctBody(piece));
+      if (!bodies.back()) continue;
+      bodies.back()->history_ = history;
+      bodies.back()->simplified_ = true;
+    }
+    pieces.swap(bodies);
+    return true;
+  } catch (const Standard_Failure&) {
+    return false;  // the general Boolean will tell
+  }
+}
+
+bool COcctBody::SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& inputs,
+                                 std::vector<shared_ptr<COcctBody>>& pieces) {
+  try {
+    std::vector<TopoDS_Shape> tools;
+    for (std::size_t t = 1; t < inputs.size(); ++t) tools.push_back(inputs[t]->Shape());
+    TopoDS_Shape result;
+    if (!SubtractEnclosedSolids(shape_, tools, result)) return false;
+    const shared_ptr<COcctBody> body = MakeOcctBody(result);
+    if (!body) return false;
+    // Every face of the result is a face of an input, untouched.
+    const std::shared_ptr<BooleanHistory> history =
+        std::make_shared<BooleanHistory>(inputs, result, BRepTools_History());
+    history->Simplified(result, Handle(BRepTools_History)());
+    body->history_ = history;
+    pieces.assign(1, body);
+    return true;
+  } catch (const Standard_Failure&) {
+    return false;  // the general Boolean will tell
+  }
+}
+
 vek_long COcctBody::CopyWithHistory(shared_ptr<COcctBody>& copy) {
   copy = MakeOcctBody(shape_);
   if (!copy) return VEK_NOT_AVAILABLE;
+  copy->simplified_ = simplified_;
   // Every face of the copy is the same face of this body.
   try {
     const std::shared_ptr<BooleanHistory> origins = std::make_shared<BooleanHistory>(

@@ -60,6 +60,12 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   shared_ptr<COcctEdge> EdgeObject(const TopoDS_Edge& edge);
 
  private:
+  // The union of this body and tools that are solids apart from each other: the solids themselves
+  // (with their history); false when the general Boolean has to do it.
+  bool UniteApart(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
+  // This box minus tools that lie well inside it, made directly as the box with voids (with its
+  // history); false when the general Boolean has to do it.
+  bool SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
   // A copy that knows that each of its faces is the same face of this body.
   vek_long CopyWithHistory(shared_ptr<COcctBody>& copy);
   // The face of this body behind a face handle; null for a face of another body.
@@ -67,6 +73,7 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
 
   TopoDS_Shape shape_;
   std::shared_ptr<const BooleanHistory> history_;  // set when a Boolean made this body
+  bool simplified_ = false;                        // a Boolean made it and merged its coplanar pieces of faces
   bool boxKnown_ = false;
   bool hasBox_ = false;
   double box_[6] = {0, 0, 0, 0, 0, 0};
