@@ -1,7 +1,9 @@
-// The log: one replaceable sink; by default failures go to stderr.
+// The log: one replaceable sink; by default failures go to stderr. The enumeration logs from
+// several threads: lines reach the sink one at a time, never interleaved.
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
 #include <string>
 
 #include "vek/utils.h"
@@ -10,6 +12,8 @@ namespace {
 
 int g_minimumSeverity = eVEKLogError;
 VEKLogSink g_sink;
+// Recursive: a sink may itself log.
+std::recursive_mutex g_logMutex;
 
 void DefaultSink(eVEKWrite2LogErrorCodes severity, const wchar_t* text, const void*) {
   if (static_cast<int>(severity) < g_minimumSeverity) return;
@@ -20,6 +24,7 @@ void DefaultSink(eVEKWrite2LogErrorCodes severity, const wchar_t* text, const vo
 
 void VEKWrite2Log_LPCaller(eVEKWrite2LogErrorCodes severity, const wchar_t* text, const void* caller) {
   if (text == nullptr) return;
+  const std::lock_guard<std::recursive_mutex> lock(g_logMutex);
   if (g_sink) {
     g_sink(severity, text, caller);
   } else {
@@ -28,6 +33,7 @@ void VEKWrite2Log_LPCaller(eVEKWrite2LogErrorCodes severity, const wchar_t* text
 }
 
 VEKLogSink VEKSetLogSink(const VEKLogSink& sink) {
+  const std::lock_guard<std::recursive_mutex> lock(g_logMutex);
   VEKLogSink previous = g_sink;
   g_sink = sink;
   return previous;
