@@ -6,6 +6,7 @@
 #include <boost/iostreams/stream.hpp>
 
 #include "fuzz/fuzz_support.h"
+#include "object_model/boost_names.h"
 #include "vek/exports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
+#include "object_model/boost_names.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
 

@@ -7,6 +7,7 @@
 #include <boost/crc.hpp>
 
 #include "fuzz/fuzz_support.h"
+#include "object_model/boost_names.h"
 
 namespace {
 

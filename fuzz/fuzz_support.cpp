@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "object_model/boost_names.h"
 #include "vek/system_helpers.h"
 
 namespace vek_fuzz {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "object_model/boost_names.h"
 #include "vek/kernel.h"
 
 namespace vek_fuzz {

@@ -15,6 +15,7 @@
 #include <STEPControl_Writer.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "object_model/boost_names.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 #include "vek/utils.h"
