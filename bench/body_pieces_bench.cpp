@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench/bench_timing.h"
+#include "bodies/body_geometry.h"
 #include "bodies/kernel_boolean.h"
 #include "database/geometry_db.h"
-#include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 

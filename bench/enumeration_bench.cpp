@@ -48,7 +48,7 @@
 #include "bench/assembly_models.h"
 #include "bench/bench_models.h"
 #include "bench/bench_timing.h"
-#include "tessellation/box_helpers.h"
+#include "bodies/body_geometry.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 #include "vek/utils.h"

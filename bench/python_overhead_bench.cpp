@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/bench_timing.h"
+#include "bodies/body_geometry.h"
 #include "database/database_parts.h"
 #include "object_model/boost_names.h"
-#include "tessellation/box_helpers.h"
 #include "tools/enumeration_run.h"
 #include "tools/model_bodies.h"
 #include "vek/exports.h"

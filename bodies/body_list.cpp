@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "bodies/body_geometry.h"
 #include "bodies/kernel_boolean.h"
 #include "object_model/boost_names.h"
-#include "tessellation/box_helpers.h"
 #include "vek/body_object.h"
 
 namespace {

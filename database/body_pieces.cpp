@@ -1,9 +1,9 @@
 #include "database/body_pieces.h"
 
+#include "bodies/body_geometry.h"
 #include "database/database_parts.h"
 #include "database/geometry_collection.h"
 #include "object_model/boost_names.h"
-#include "tessellation/box_helpers.h"
 
 namespace vek {
 

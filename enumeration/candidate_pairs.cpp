@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tessellation/box_helpers.h"
+#include "bodies/body_geometry.h"
 
 namespace vek {
 

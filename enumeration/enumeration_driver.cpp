@@ -2,12 +2,12 @@
 
 #include <map>
 
+#include "bodies/body_geometry.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
 #include "enumeration/face_database.h"
 #include "enumeration/geometry_construction.h"
 #include "object_model/boost_names.h"
-#include "tessellation/box_helpers.h"
 #include "vek/tessellation.h"
 
 namespace vek {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "bodies/body_geometry.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
 #include "object_model/boost_names.h"
-#include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 
 namespace vek {

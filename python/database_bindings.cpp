@@ -7,6 +7,7 @@
 
 #include <pybind11/stl.h>
 
+#include "bodies/body_geometry.h"
 #include "database/database_parts.h"
 #include "database/stored_input.h"
 #include "enumeration/enumeration.h"
@@ -15,7 +16,6 @@
 #include "python/enumeration_events.h"
 #include "python/errors.h"
 #include "python/groups.h"
-#include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/enumeration_run.h"
 #include "vek/exports.h"

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "bodies/body_geometry.h"
 #include "python/arrays.h"
 #include "python/body.h"
 #include "python/errors.h"
-#include "tessellation/box_helpers.h"
 #include "vek/exports.h"
 
 namespace py = pybind11;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "bodies/body_geometry.h"
 #include "object_model/boost_names.h"
-#include "tessellation/box_helpers.h"
 #include "tessellation/buffers.h"
 #include "vek/exports.h"
 

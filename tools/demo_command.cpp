@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bodies/body_geometry.h"
 #include "object_model/platform_files.h"
-#include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"

@@ -5,12 +5,12 @@
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/string_generator.hpp>
 
+#include "bodies/body_geometry.h"
 #include "bodies/body_list.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
 #include "object_model/boost_names.h"
 #include "object_model/platform_files.h"
-#include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/file_checks.h"
 #include "vek/exports.h"

@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bodies/body_geometry.h"
 #include "database/database_parts.h"
-#include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_checks.h"

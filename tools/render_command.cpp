@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bodies/body_geometry.h"
 #include "object_model/boost_names.h"
-#include "tessellation/box_helpers.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_checks.h"

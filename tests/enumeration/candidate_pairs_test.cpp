@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "bodies/body_geometry.h"
 #include "enumeration/candidate_pairs.h"
-#include "tessellation/box_helpers.h"
 
 namespace vek_test {
 namespace {

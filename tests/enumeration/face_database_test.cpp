@@ -1,7 +1,7 @@
 // The faces of new records and the overlap pieces of the input faces, on real boxes.
 #include <gtest/gtest.h>
 
-#include "tessellation/box_helpers.h"
+#include "bodies/body_geometry.h"
 #include "tests/enumeration/enumeration_fixtures.h"
 
 namespace vek_test {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bodies/body_geometry.h"
 #include "bodies/kernel_boolean.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
-#include "tessellation/box_helpers.h"
 #include "tests/enumeration/contact_models.h"
 #include "tests/enumeration/enumeration_fixtures.h"
 #include "vek/system_helpers.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tessellation/box_helpers.h"
+#include "bodies/body_geometry.h"
 #include "tests/database/database_fixtures.h"
 #include "tests/enumeration/contact_models.h"
 #include "tests/enumeration/enumeration_fixtures.h"

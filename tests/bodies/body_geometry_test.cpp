@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tessellation/box_helpers.h"
+#include "bodies/body_geometry.h"
 #include "tests/support/fake_kernel.h"
 #include "tests/support/real_bodies.h"
 #include "vek/body_object.h"
@@ -21,7 +21,7 @@ const GUID kId = {0xB0C5, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
 
 std::vector<double> Box(const double box[6]) { return std::vector<double>(box, box + 6); }
 
-TEST(BoxHelpersTest, ExpandBoxWidensByTheKernelsMarginOrNotAtAll) {
+TEST(BodyGeometryTest, ExpandBoxWidensByTheKernelsMarginOrNotAtAll) {
   const double box[6] = {0, 0, 0, 10, 20, 30};
   double expanded[6];
   vek::ExpandBox(box, expanded);
@@ -42,7 +42,7 @@ TEST(BoxHelpersTest, ExpandBoxWidensByTheKernelsMarginOrNotAtAll) {
   EXPECT_THAT(Box(expanded), ElementsAreArray(box));
 }
 
-TEST(BoxHelpersTest, ABlockBodyOfABoxHasThatBoxVolumeAndKind) {
+TEST(BodyGeometryTest, ABlockBodyOfABoxHasThatBoxVolumeAndKind) {
   const double box[6] = {1, 2, 3, 3, 6, 9};
   shared_ptr<IVEKBody> body;
   ASSERT_EQ(vek::MakeBoxBody(box, body, kId), VEK_OK);
@@ -64,7 +64,7 @@ TEST(BoxHelpersTest, ABlockBodyOfABoxHasThatBoxVolumeAndKind) {
   EXPECT_NEAR(vek::GetBodyVolume(sheetBody), 1.0, 1e-9);
 }
 
-TEST(BoxHelpersTest, MakeBoxBodyPassesOnFailuresAndRefusesFlatBoxes) {
+TEST(BodyGeometryTest, MakeBoxBodyPassesOnFailuresAndRefusesFlatBoxes) {
   const double box[6] = {0, 0, 0, 2, 4, 6};
   vek_test::ScopedFakeKernel kernel;
   const shared_ptr<vek_test::FakeFactory>& factory = kernel.services->factory;
@@ -94,7 +94,7 @@ TEST(BoxHelpersTest, MakeBoxBodyPassesOnFailuresAndRefusesFlatBoxes) {
   EXPECT_EQ(vek::MakeBoxBody(box, none, kId), VEK_NOT_AVAILABLE);
 }
 
-TEST(BoxHelpersTest, BodiesWithoutAKernelBodyGiveNeutralAnswers) {
+TEST(BodyGeometryTest, BodiesWithoutAKernelBodyGiveNeutralAnswers) {
   double box[6] = {7, 7, 7, 7, 7, 7};
   EXPECT_EQ(vek::GetBodyBox(shared_ptr<IVEKBody>(), box), VEK_INVALID_ARGUMENT);
   EXPECT_EQ(vek::GetBodyVolume(shared_ptr<IVEKBody>()), 0.0);
@@ -108,7 +108,7 @@ TEST(BoxHelpersTest, BodiesWithoutAKernelBodyGiveNeutralAnswers) {
 }
 
 // The box around several bodies and its diagonal, as the model size is measured.
-TEST(BoxHelpersTest, TheUnionBoxOfBodiesAndItsDiagonal) {
+TEST(BodyGeometryTest, TheUnionBoxOfBodiesAndItsDiagonal) {
   const std::vector<shared_ptr<IVEKTopolBody>> bodies = {vek_test::RealUnitCube({0, 0, 0}), shared_ptr<IVEKTopolBody>(),
                                                          vek_test::RealUnitCube({2, 0, 0})};
   double box[6];

@@ -1,4 +1,5 @@
-// Boxes and block bodies around bodies, through the kernel's body factory.
+// Boxes, volumes and block bodies of bodies, through the kernel: shared by the database, the
+// enumeration, the tessellation and the tools.
 #pragma once
 
 #include "object_model/boost_names.h"

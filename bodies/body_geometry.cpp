@@ -1,4 +1,4 @@
-#include "tessellation/box_helpers.h"
+#include "bodies/body_geometry.h"
 
 #include <algorithm>
 #include <cmath>
