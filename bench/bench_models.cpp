@@ -44,6 +44,22 @@ namespace vek_bench {
 
 namespace {
 
+// A closed wire through the points, cut into `edges` edges of one periodic B-spline curve.
+TopoDS_Wire SplineLoop(const std::vector<gp_Pnt>& points, int edges) {
+  Handle(TColgp_HArray1OfPnt) array = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) array->SetValue(static_cast<int>(i) + 1, points[i]);
+  GeomAPI_Interpolate interpolation(array, /*periodic=*/Standard_True, 1e-7);
+  interpolation.Perform();
+  if (!interpolation.IsDone()) return TopoDS_Wire();
+  const Handle(Geom_BSplineCurve) curve = interpolation.Curve();
+  const double first = curve->FirstParameter();
+  const double length = curve->LastParameter() - first;
+  BRepBuilderAPI_MakeWire wire;
+  for (int e = 0; e < edges; ++e)
+    wire.Add(BRepBuilderAPI_MakeEdge(curve, first + length * e / edges, first + length * (e + 1) / edges).Edge());
+  return wire.Wire();
+}
+
 const double kPi = std::acos(-1.0);
 
 // A solid lofted smoothly (cubic across the sections) through closed sections, each the closed
@@ -53,18 +69,9 @@ TopoDS_Shape Loft(const std::vector<std::vector<gp_Pnt>>& sections, int edges) {
   loft.SetMaxDegree(3);
   loft.CheckCompatibility(Standard_False);
   for (const std::vector<gp_Pnt>& section : sections) {
-    Handle(TColgp_HArray1OfPnt) points = new TColgp_HArray1OfPnt(1, static_cast<int>(section.size()));
-    for (std::size_t i = 0; i < section.size(); ++i) points->SetValue(static_cast<int>(i) + 1, section[i]);
-    GeomAPI_Interpolate interpolation(points, /*periodic=*/Standard_True, 1e-7);
-    interpolation.Perform();
-    if (!interpolation.IsDone()) return TopoDS_Shape();
-    const Handle(Geom_BSplineCurve) curve = interpolation.Curve();
-    const double first = curve->FirstParameter();
-    const double length = curve->LastParameter() - first;
-    BRepBuilderAPI_MakeWire wire;
-    for (int e = 0; e < edges; ++e)
-      wire.Add(BRepBuilderAPI_MakeEdge(curve, first + length * e / edges, first + length * (e + 1) / edges).Edge());
-    loft.AddWire(wire.Wire());
+    const TopoDS_Wire wire = SplineLoop(section, edges);
+    if (wire.IsNull()) return TopoDS_Shape();
+    loft.AddWire(wire);
   }
   loft.Build();
   if (!loft.IsDone() || !BRepCheck_Analyzer(loft.Shape()).IsValid()) return TopoDS_Shape();
@@ -152,22 +159,6 @@ TopoDS_Shape Simple() {
   }
   for (int i = 0; i < 6; ++i) parts.push_back(BRepPrimAPI_MakeSphere(gp_Pnt(30.0 + 28.0 * i, 60, 25), 6.0 + i).Solid());
   return Compound(parts);
-}
-
-// A closed wire through the points, cut into `edges` edges of one periodic B-spline curve.
-TopoDS_Wire SplineLoop(const std::vector<gp_Pnt>& points, int edges) {
-  Handle(TColgp_HArray1OfPnt) array = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
-  for (std::size_t i = 0; i < points.size(); ++i) array->SetValue(static_cast<int>(i) + 1, points[i]);
-  GeomAPI_Interpolate interpolation(array, /*periodic=*/Standard_True, 1e-7);
-  interpolation.Perform();
-  if (!interpolation.IsDone()) return TopoDS_Wire();
-  const Handle(Geom_BSplineCurve) curve = interpolation.Curve();
-  const double first = curve->FirstParameter();
-  const double length = curve->LastParameter() - first;
-  BRepBuilderAPI_MakeWire wire;
-  for (int e = 0; e < edges; ++e)
-    wire.Add(BRepBuilderAPI_MakeEdge(curve, first + length * e / edges, first + length * (e + 1) / edges).Edge());
-  return wire.Wire();
 }
 
 // The hub of the fan: turned about z from a profile of lines (a bore, its chamfers, flat ends:
