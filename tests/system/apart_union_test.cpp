@@ -13,6 +13,7 @@
 #include "tests/support/occt_shapes.h"
 #include "tests/support/real_bodies.h"
 #include "tests/support/temp_folder.h"
+#include "tests/system/face_history_checks.h"
 #include "vek/kernel_history.h"
 #include "vek/system_helpers.h"
 
@@ -87,19 +88,7 @@ TEST(ApartUnion, EachFaceComesWholeFromItsSolid) {
   double volume = 0.0;
   for (std::size_t b = 0; b < result.size(); ++b) {
     volume += MeasureOf(result[b]);
-    const auto history = VEKKernelExtension<IVEKTopolFaceHistory>(result[b]);
-    ASSERT_TRUE(history);
-    const std::vector<shared_ptr<IVEKTopolFace>> inputFaces = FacesOf(solids[b]);
-    for (const auto& face : FacesOf(result[b])) {
-      bool known = false;
-      vek_shared_array<shared_ptr<IVEKTopolFace>> origins;
-      vek_shared_array<bool> whole;
-      ASSERT_EQ(VEK_OK, history->GetFaceOrigins(face, known, origins, whole));
-      ASSERT_TRUE(known);
-      ASSERT_EQ(1u, origins.size());
-      EXPECT_TRUE(whole[0]);
-      EXPECT_NE(inputFaces.end(), std::find(inputFaces.begin(), inputFaces.end(), origins[0]));
-    }
+    ExpectEachFaceWholeFrom(result[b], FacesOf(solids[b]));
   }
   EXPECT_NEAR(TotalMeasure(solids), volume, 1e-9);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/real_bodies.h"
+#include "tests/system/face_history_checks.h"
 #include "vek/kernel_history.h"
 
 namespace vek_test {
@@ -55,20 +56,9 @@ TEST(EnclosedSubtraction, EveryFaceComesWholeFromAnInput) {
   vek_long error = 0;
   const auto result = Combine(box, eVEKBooleanSubtract, {sphere}, error);
   ASSERT_EQ(1u, result.size());
-  const auto history = VEKKernelExtension<IVEKTopolFaceHistory>(result.front());
-  ASSERT_TRUE(history);
   std::vector<shared_ptr<IVEKTopolFace>> inputFaces = FacesOf(box);
   for (const auto& face : FacesOf(sphere)) inputFaces.push_back(face);
-  for (const auto& face : FacesOf(result.front())) {
-    bool known = false;
-    vek_shared_array<shared_ptr<IVEKTopolFace>> origins;
-    vek_shared_array<bool> whole;
-    ASSERT_EQ(VEK_OK, history->GetFaceOrigins(face, known, origins, whole));
-    ASSERT_TRUE(known);
-    ASSERT_EQ(1u, origins.size());
-    EXPECT_TRUE(whole[0]);
-    EXPECT_NE(inputFaces.end(), std::find(inputFaces.begin(), inputFaces.end(), origins[0]));
-  }
+  ExpectEachFaceWholeFrom(result.front(), inputFaces);
 }
 
 }  // namespace
