@@ -5,7 +5,7 @@
 #include <exception>
 #include <memory>
 
-#include "tools/result_codes.h"
+#include "object_model/result_text.h"
 #include "vek/utils.h"
 
 namespace vekgeom {
@@ -62,8 +62,8 @@ int FailUsage(const std::string& message) {
 }
 
 std::string ResultError(const std::string& what, long code, const char* meaning) {
-  return what + ": " + (meaning != nullptr ? meaning : ResultName(static_cast<int>(code))) + " (result " +
-         std::to_string(code) + ")";
+  return what + ": " + (meaning != nullptr ? meaning : vek::ResultText(code)) + " (result " + std::to_string(code) +
+         ")";
 }
 
 bool Verbose() { return g_verbose; }
