@@ -48,15 +48,20 @@ std::string BodyLabel(std::size_t index, const ModelAttributes& attributes) {
   return label;
 }
 
-// The bodies of a model file, checked, with their attributes; none, with a reason, when the reader
-// fails or throws, or when a body is damaged. In a reading child the checks use threads of their own.
-ModelRead ReadBodies(const std::string& path, bool step, bool inChild, bool& outOfMemory, std::string& reason) {
+// The bodies of a model file, checked, with their attributes (of a STEP file's parts only
+// `withParts`); none, with a reason, when the reader fails or throws, or when a body is damaged. In
+// a reading child the checks use threads of their own.
+ModelRead ReadBodies(const std::string& path, bool step, bool withParts, bool inChild, bool& outOfMemory,
+                     std::string& reason) {
   ModelRead model;
   outOfMemory = false;
   try {
     TopoDS_Shape shape;
     StepPartAttributes parts;
-    if (!(step ? ReadStepFile(path, shape, parts, reason) : ReadBrepFile(path, shape, reason))) return model;
+    const bool read = !step       ? ReadBrepFile(path, shape, reason)
+                      : withParts ? ReadStepFile(path, shape, parts, reason)
+                                  : ReadStepShape(path, shape, parts, reason);
+    if (!read) return model;
     model.bodies = occt::SplitIntoBodies(shape);
     if (model.bodies.empty()) reason = "it holds no solid and no face";
     for (const TopoDS_Shape& body : model.bodies) {
@@ -129,15 +134,9 @@ bool CheckReadable(const std::string& path, std::uint64_t& size, std::string& re
   return true;
 }
 
-}  // namespace
-
-vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies, std::string& error) {
-  ModelAttributes unused;
-  return LoadModel(utf8Path, bodies, unused, error);
-}
-
-vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
-                   ModelAttributes& attributes, std::string& error) {
+// LoadModel, with the names and colours of a STEP file's parts only `withParts`.
+vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                       ModelAttributes& attributes, std::string& error) {
   bodies.clear();
   attributes = ModelAttributes();
   error.clear();
@@ -157,7 +156,7 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
   const char* const format = step ? "STEP" : "BREP";
   if (fileSize == 0) reason = "the file is empty";
   // The reading child finds the STEP reader loaded.
-  if (step && reason.empty()) LoadStepReader(reason);
+  if (step && withParts && reason.empty()) LoadStepReader(reason);
   if (!reason.empty()) {
     error = std::string("cannot read ") + format + " file '" + utf8Path + "': " + reason;
     return VEK_NOT_AVAILABLE;
@@ -172,7 +171,7 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
   const bool read = RunKernelRead(
       [&](std::vector<char>* output, std::string& why) {
         bool outOfMemory = false;
-        model = ReadBodies(utf8Path, step, output != nullptr, outOfMemory, why);
+        model = ReadBodies(utf8Path, step, withParts, output != nullptr, outOfMemory, why);
         // In a child, running out of memory is reported as such.
         if (outOfMemory && output != nullptr) throw std::bad_alloc();
         if (model.bodies.empty()) return false;
@@ -212,6 +211,20 @@ vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopol
   bodies.swap(loaded);
   attributes = model.attributes;
   return VEK_OK;
+}
+
+}  // namespace
+
+// Without attributes, a STEP file is read without its parts' names and colours: the plain reader
+// gives the same bodies without loading the document libraries.
+vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies, std::string& error) {
+  ModelAttributes unused;
+  return LoadModelFile(utf8Path, false, bodies, unused, error);
+}
+
+vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                   ModelAttributes& attributes, std::string& error) {
+  return LoadModelFile(utf8Path, true, bodies, attributes, error);
 }
 
 }  // namespace VEK_System

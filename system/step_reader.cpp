@@ -1,10 +1,16 @@
-// Loading of the STEP reader module (see system/step_reader.h).
+// The plain STEP reader, and the loading of the document-aware one (see system/step_reader.h).
 #include "system/step_reader.h"
 
 #include <dlfcn.h>
 
 #include <atomic>
 #include <mutex>
+
+#include <IFSelect_ReturnStatus.hxx>
+#include <STEPControl_Reader.hxx>
+
+#include "system/reader_messages.h"
+#include "system/step_file_queries.h"
 
 namespace VEK_System {
 
@@ -51,6 +57,25 @@ bool ReadStepFile(const std::string& path, TopoDS_Shape& shape, StepPartAttribut
     return false;
   }
   return entry(path, shape, parts, reason);
+}
+
+bool ReadStepShape(const std::string& path, TopoDS_Shape& shape, StepPartAttributes& parts, std::string& reason) {
+  const ScopedReaderMessages messages;
+  STEPControl_Reader reader;
+  const IFSelect_ReturnStatus status = reader.ReadFile(path.c_str());
+  if (status != IFSelect_RetDone) {
+    reason = ReadFailure(status, messages.FirstFailure());
+    return false;
+  }
+  reason = RepresentationCycle(reader.StepModel());
+  if (!reason.empty()) return false;
+  if (reader.TransferRoots() > 0) shape = reader.OneShape();
+  if (shape.IsNull()) {
+    reason = NoShapeReason(messages.FirstFailure());
+    return false;
+  }
+  parts.fileLengthUnit = FileLengthUnit(reader);
+  return true;
 }
 
 }  // namespace VEK_System

@@ -1,8 +1,10 @@
-// The kernel's STEP reader, with the part names, colours and length unit of the file and the
-// reasons it fails for. It needs the kernel's document libraries, which bring in its whole
+// The kernel's STEP readers: the document-aware one, with the part names, colours and length unit
+// of the file, and the plain one, with its length unit only; both with the reasons they fail for.
+// The document-aware reader needs the kernel's document libraries, which bring in its whole
 // visualisation (X11, image and font libraries): they live in a module of their own
-// (step_reader_module.cpp) that is loaded the first time a STEP file is read, so that a host that
-// reads none does not load them.
+// (step_reader_module.cpp) that is loaded the first time a STEP file is read with names and
+// colours, so that a host that reads none does not load them. The plain reader lives in this
+// library and gives the same shape.
 #pragma once
 
 #include <algorithm>
@@ -80,6 +82,10 @@ bool LoadStepReader(std::string& error);
 // representations refer to each other in a cycle (#10, #20)") when it cannot. The kernel's
 // exceptions pass through.
 bool ReadStepFile(const std::string& path, TopoDS_Shape& shape, StepPartAttributes& parts, std::string& reason);
+
+// Reads a STEP file into one shape with the kernel's plain reader: the same shape as ReadStepFile,
+// for the same reasons, but of `parts` only the file's length unit. Needs no module.
+bool ReadStepShape(const std::string& path, TopoDS_Shape& shape, StepPartAttributes& parts, std::string& reason);
 
 // The module's entry point, named kStepReaderEntry, with ReadStepFile's arguments.
 using StepReaderEntry = bool (*)(const std::string& path, TopoDS_Shape& shape, StepPartAttributes& parts,

@@ -166,9 +166,13 @@ int TessellateModel(const Options& options, const char* format, TessellateResult
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   VEK_System::ModelAttributes attributes;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, attributes, error) != 0)
-    return Fail(error.empty() ? "cannot load " + Quoted(options.model) : error);
+  // Names and colours go only into a mesh file: without one, the model is read without them, which
+  // spares loading the kernel's document libraries.
+  const vek_long loaded = format != nullptr ? VEK_System::LoadModel(options.model, bodies, attributes, error)
+                                            : VEK_System::LoadModel(options.model, bodies, error);
+  if (loaded != VEK_OK) return Fail(error.empty() ? "cannot load " + Quoted(options.model) : error);
   if (bodies.empty()) return Fail(Quoted(options.model) + " holds no bodies");
+  attributes.bodies.resize(bodies.size());
   if (result.size == 0.0) result.size = ModelSize(bodies);
 
   std::vector<NamedMesh> meshes(format != nullptr ? bodies.size() : 0);

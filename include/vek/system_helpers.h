@@ -85,7 +85,8 @@ VEK_SYSTEM_API int GetThreadCount();
 /// is damaged: one the kernel's checker finds invalid, whose box is not finite or lies far beyond
 /// any model, or a solid turned inside out (a negative volume); the error names it by its number
 /// ("body 3 is damaged: its volume is negative (-6)"). Never crashes or hangs the host (see
-/// eVEKKernelReading).
+/// eVEKKernelReading). Reads no part names or colours: a STEP file is read by the kernel's plain
+/// reader, which gives the same bodies as the LoadModel below without loading its document libraries.
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<boost::shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
 /// What a model file says of its bodies besides their shapes: a STEP file's part names, colours and

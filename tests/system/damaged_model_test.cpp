@@ -29,14 +29,20 @@ std::string ModelText(const std::string& extension) {
 }
 
 // The one-line error of a model file that must be refused.
+// The error of a model file that LoadModel refuses, read with the parts' names. Read without
+// them, the refusal is the same but for the name of the part.
 std::string Refusal(const std::string& name, const std::string& content) {
   const TempFile file(name, content);
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  VEK_System::ModelAttributes attributes;
   std::string error;
-  EXPECT_EQ(VEK_System::LoadModel(file.path(), bodies, error), VEK_NOT_AVAILABLE) << name;
+  EXPECT_EQ(VEK_System::LoadModel(file.path(), bodies, attributes, error), VEK_NOT_AVAILABLE) << name;
   EXPECT_TRUE(bodies.empty()) << name;
   EXPECT_NE(error.find(file.path()), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  std::string unnamed;
+  EXPECT_EQ(VEK_System::LoadModel(file.path(), bodies, unnamed), VEK_NOT_AVAILABLE) << name;
+  EXPECT_EQ(unnamed, std::regex_replace(error, std::regex(" \\('[^']*'\\)"), "")) << name;
   return error;
 }
 

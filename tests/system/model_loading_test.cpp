@@ -1,4 +1,5 @@
 // Kernel bodies from STEP and BREP files.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -56,6 +57,11 @@ TEST(LoadModel, BadFilesGiveAOneLineErrorThatSaysWhy) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_NE(error.find(c.first), std::string::npos) << error;
     EXPECT_NE(error.find(c.second), std::string::npos) << error;
+    // Read with the parts' names (another reader for STEP files), it fails for the same reason.
+    VEK_System::ModelAttributes attributes;
+    std::string named;
+    EXPECT_EQ(VEK_System::LoadModel(c.first, bodies, attributes, named), VEK_NOT_AVAILABLE) << c.first;
+    EXPECT_EQ(named, error);
   }
   std::filesystem::remove(folder);
 }
@@ -75,6 +81,12 @@ TEST(LoadModel, StepFilesGiveTheirPartNamesColoursAndUnitWithUnchangedBodies) {
     vek_shared_array<char> saved;
     ASSERT_EQ(bodies[0]->SaveToArray(saved), VEK_OK);
     bytes.emplace_back(saved.begin(), saved.end());
+    // Read without attributes (by the plain reader), the body is the same, byte for byte.
+    std::vector<shared_ptr<IVEKTopolBody>> unnamed;
+    ASSERT_EQ(VEK_System::LoadModel(path, unnamed, error), VEK_OK) << error;
+    ASSERT_EQ(unnamed.size(), bodies.size()) << path;
+    ASSERT_EQ(unnamed[0]->SaveToArray(saved), VEK_OK);
+    EXPECT_EQ(std::vector<char>(saved.begin(), saved.end()), bytes.back()) << path;
     const bool step = path != brep.path();
     EXPECT_EQ(attributes.lengthUnit, step ? "mm" : "") << path;
     EXPECT_EQ(attributes.metresPerUnit, step ? 0.001 : 0.0) << path;
@@ -117,6 +129,17 @@ TEST(LoadModel, SampleAssemblyGivesItsSolidsWithTheirPartsNamesAndColours) {
   EXPECT_EQ(names,
             (std::multiset<std::string>{"nut", "nut", "nut", "nut", "nut", "nut", "nut", "nut", "bolt", "bolt", "bolt",
                                         "bolt", "bolt", "bolt", "rod", "l-bracket", "l-bracket", "plate"}));
+  // The plain reader gives the same bodies in the same order.
+  std::vector<shared_ptr<IVEKTopolBody>> unnamed;
+  ASSERT_EQ(VEK_System::LoadModel(path, unnamed, error), VEK_OK) << error;
+  ASSERT_EQ(unnamed.size(), bodies.size());
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    vek_shared_array<char> a;
+    vek_shared_array<char> b;
+    ASSERT_EQ(bodies[i]->SaveToArray(a), VEK_OK);
+    ASSERT_EQ(unnamed[i]->SaveToArray(b), VEK_OK);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << i;
+  }
 }
 
 }  // namespace
