@@ -37,11 +37,12 @@ struct SimplifierHistoryAccess : BRepAlgoAPI_BuilderAlgo {
 }  // namespace
 
 std::shared_ptr<BooleanHistory> StartHistory(const std::vector<shared_ptr<COcctBody>>& inputs,
+                                             const std::vector<TopoDS_Shape>& operands,
                                              BRepAlgoAPI_BuilderAlgo& algorithm) {
   const Handle(BRepTools_History) splitHistory = algorithm.History();
   if (splitHistory.IsNull()) return std::shared_ptr<BooleanHistory>();
   try {
-    return std::make_shared<BooleanHistory>(inputs, algorithm.Shape(), *splitHistory);
+    return std::make_shared<BooleanHistory>(inputs, algorithm.Shape(), *splitHistory, &operands);
   } catch (const Standard_Failure&) {
     return std::shared_ptr<BooleanHistory>();
   }
@@ -57,14 +58,14 @@ bool FinishHistory(BooleanHistory& history, BRepAlgoAPI_BuilderAlgo& algorithm) 
 }
 
 BooleanHistory::BooleanHistory(const std::vector<shared_ptr<COcctBody>>& inputs, const TopoDS_Shape& split,
-                               const BRepTools_History& splitHistory)
+                               const BRepTools_History& splitHistory, const std::vector<TopoDS_Shape>* operands)
     : inputs_(inputs.begin(), inputs.end()) {
   TopExp::MapShapes(split, TopAbs_FACE, splitFaces_);
   splitOrigins_.assign(static_cast<std::size_t>(splitFaces_.Extent()), std::vector<FaceId>());
   for (std::size_t input = 0; input < inputs.size(); ++input) {
     // The order of the input body's own face list.
     TopTools_IndexedMapOfShape faces;
-    TopExp::MapShapes(inputs[input]->Shape(), TopAbs_FACE, faces);
+    TopExp::MapShapes(operands != nullptr ? operands->at(input) : inputs[input]->Shape(), TopAbs_FACE, faces);
     for (int f = 1; f <= faces.Extent(); ++f) {
       const FaceId id{static_cast<int>(input), f - 1};
       const TopTools_ListOfShape images = Images(faces(f), &splitHistory);

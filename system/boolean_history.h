@@ -40,9 +40,10 @@ class BooleanHistory {
   };
 
   // Starts from the operation's result before simplification, `split`, and the history from the
-  // faces of the inputs (the target, then the tools) to it.
+  // faces of the inputs (the target, then the tools) to it. Where the operation ran on copies of
+  // the inputs, `operands` are the copies, one for each input, with the faces in its order.
   BooleanHistory(const std::vector<shared_ptr<COcctBody>>& inputs, const TopoDS_Shape& split,
-                 const BRepTools_History& splitHistory);
+                 const BRepTools_History& splitHistory, const std::vector<TopoDS_Shape>* operands = nullptr);
   // Follows the simplification from `split` to the final result; a null history when the result is
   // `split` itself. Called once.
   void Simplified(const TopoDS_Shape& result, const Handle(BRepTools_History) & simplifierHistory);
@@ -75,9 +76,10 @@ class BooleanHistory {
   NCollection_DataMap<TopoDS_Shape, Entry, TopTools_ShapeMapHasher> faces_;
 };
 
-// The history of an operation that has been built but not yet simplified; null when the kernel
-// keeps none or it cannot be read.
+// The history of an operation on `operands`, copies of the inputs, that has been built but not yet
+// simplified; null when the kernel keeps none or it cannot be read.
 std::shared_ptr<BooleanHistory> StartHistory(const std::vector<shared_ptr<COcctBody>>& inputs,
+                                             const std::vector<TopoDS_Shape>& operands,
                                              BRepAlgoAPI_BuilderAlgo& algorithm);
 // Follows the operation's simplification, if it ran, to its final result; false when it cannot.
 bool FinishHistory(BooleanHistory& history, BRepAlgoAPI_BuilderAlgo& algorithm);

@@ -10,6 +10,7 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
@@ -125,15 +126,10 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> algorithm = MakeBooleanAlgorithm(operation);
   // The inputs in the history's order: this body, then the tools.
   std::vector<shared_ptr<COcctBody>> inputs = {shared_from_this()};
-  TopTools_ListOfShape toolShapes;
   for (const shared_ptr<IVEKTopolBody>& tool : tools) {
     const shared_ptr<COcctBody> body = boost::dynamic_pointer_cast<COcctBody>(tool);
-    if (!body) {
-      algorithm.reset();
-    } else {
-      toolShapes.Append(body->Shape());
-      inputs.push_back(body);
-    }
+    if (!body) algorithm.reset();
+    else inputs.push_back(body);
   }
   if (!algorithm) {
     error = VEK_INVALID_ARGUMENT;
@@ -142,7 +138,7 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
   }
 
   std::vector<shared_ptr<COcctBody>> pieces;
-  if (toolShapes.IsEmpty()) {
+  if (inputs.size() == 1) {
     // Nothing to combine with: union and subtraction leave the body as it is,
     // the common part with nothing is nothing.
     if (operation != eVEKBooleanCommon) {
@@ -172,18 +168,25 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     end = RunGuarded(
         [&] {
           try {
+            // The algorithm may change the tolerances of its operands' sub-shapes as it goes: it
+            // runs on copies of their topology (sharing their geometry), so that the bodies stay
+            // untouched. Its own non-destructive mode, which copies each sub-shape it changes,
+            // takes a quarter longer on assemblies.
+            std::vector<TopoDS_Shape> operands;
             TopTools_ListOfShape arguments;
-            arguments.Append(shape_);
+            TopTools_ListOfShape toolShapes;
+            for (const shared_ptr<COcctBody>& input : inputs) {
+              operands.push_back(BRepBuilderAPI_Copy(input->Shape(), Standard_False, Standard_False).Shape());
+              (operands.size() == 1 ? arguments : toolShapes).Append(operands.back());
+            }
             algorithm->SetArguments(arguments);
             algorithm->SetTools(toolShapes);
-            // The operands stay untouched: modified sub-shapes are copied.
-            algorithm->SetNonDestructive(Standard_True);
             algorithm->SetRunParallel(parallel ? Standard_True : Standard_False);
             algorithm->Build();
             if (!algorithm->IsDone() || algorithm->HasErrors()) {
               error = kBooleanFailed;
             } else {
-              const std::shared_ptr<BooleanHistory> history = StartHistory(inputs, *algorithm);
+              const std::shared_ptr<BooleanHistory> history = StartHistory(inputs, operands, *algorithm);
               // Coplanar pieces of faces and collinear pieces of edges are merged back.
               bool simplified = true;
               try {

@@ -1,10 +1,18 @@
 // Boolean operations of real bodies: volumes add up, pieces are separate bodies.
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <BRep_TEdge.hxx>
+#include <BRep_Tool.hxx>
+#include <BinTools.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shape.hxx>
 
 #include "tests/support/fake_kernel.h"
 #include "tests/support/real_bodies.h"
@@ -141,9 +149,35 @@ TEST(KernelBoolean, ResultsHaveTheirMeasuresAndOneBodyPerPiece) {
        2,
        eVEKBodySheet},
   };
+  // What a Boolean working on an operand in place would change in it: the tolerances of its
+  // sub-shapes and the curves its edges carry, read back from its kernel bytes (a binary BREP
+  // behind a header of 16 bytes).
+  const auto stateOf = [](const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
+    std::vector<double> state;
+    for (const auto& body : bodies) {
+      vek_shared_array<char> saved;
+      EXPECT_EQ(body->SaveToArray(saved), VEK_OK);
+      std::istringstream in(std::string(saved.begin() + std::min<std::size_t>(16, saved.size()), saved.end()));
+      TopoDS_Shape shape;
+      BinTools::Read(shape, in);
+      EXPECT_FALSE(shape.IsNull());
+      for (TopExp_Explorer vertex(shape, TopAbs_VERTEX); vertex.More(); vertex.Next())
+        state.push_back(BRep_Tool::Tolerance(TopoDS::Vertex(vertex.Current())));
+      for (TopExp_Explorer edge(shape, TopAbs_EDGE); edge.More(); edge.Next()) {
+        const Handle(BRep_TEdge) data = Handle(BRep_TEdge)::DownCast(edge.Current().TShape());
+        state.push_back(data->Tolerance());
+        state.push_back(static_cast<double>(data->Curves().Extent()));
+      }
+      for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+        state.push_back(BRep_Tool::Tolerance(TopoDS::Face(face.Current())));
+    }
+    return state;
+  };
   for (const BooleanCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const double before = MeasureOf(c.target);
+    std::vector<shared_ptr<IVEKTopolBody>> operands = {c.target};
+    operands.insert(operands.end(), c.tools.begin(), c.tools.end());
+    const auto before = stateOf(operands);
     vek_long error = -1;
     const auto results = Combine(c.target, c.operation, c.tools, error);
     EXPECT_EQ(error, 0);
@@ -154,8 +188,8 @@ TEST(KernelBoolean, ResultsHaveTheirMeasuresAndOneBodyPerPiece) {
       EXPECT_EQ(KindOf(body), c.kind);
       EXPECT_NE(body.get(), c.target.get());
     }
-    // The operands are left as they were.
-    EXPECT_DOUBLE_EQ(MeasureOf(c.target), before);
+    // The operands are left as they were, to the tolerances of their sub-shapes.
+    EXPECT_EQ(stateOf(operands), before);
   }
 }
 
