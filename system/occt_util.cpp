@@ -6,6 +6,7 @@
 #include <BRep_Builder.hxx>
 #include <GeomLib.hxx>
 #include <Precision.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
@@ -99,6 +100,17 @@ std::vector<TopoDS_Shape> SplitIntoBodies(const TopoDS_Shape& shape) {
   BOPTools_AlgoTools::MakeConnexityBlocks(freeFaces, TopAbs_EDGE, TopAbs_FACE, blocks);
   for (TopTools_ListOfShape::Iterator block(blocks); block.More(); block.Next()) bodies.push_back(block.Value());
   return bodies;
+}
+
+TopoDS_Shape MergeSameDomain(const TopoDS_Shape& shape, Handle(BRepTools_History) & history) {
+  ShapeUpgrade_UnifySameDomain unifier(shape, Standard_True, Standard_True, Standard_True);
+  unifier.SetLinearTolerance(Precision::Confusion());
+  unifier.SetAngularTolerance(Precision::Angular());
+  unifier.SetSafeInputMode(Standard_True);
+  unifier.AllowInternalEdges(Standard_False);
+  unifier.Build();
+  history = unifier.History();
+  return unifier.Shape();
 }
 
 }  // namespace occt

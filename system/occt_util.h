@@ -61,6 +61,8 @@ vek_long Guarded(Operation&& operation) {
 
 #include <vector>
 
+#include <BRepTools_History.hxx>
+
 namespace VEK_System {
 namespace occt {
 
@@ -68,6 +70,10 @@ namespace occt {
 // bound no solid, grouped into connected sheets (faces sharing edges).
 // Edges and vertices on their own are left out.
 std::vector<TopoDS_Shape> SplitIntoBodies(const TopoDS_Shape& shape);
+
+// The shape with its coplanar pieces of faces and collinear pieces of edges merged, as the
+// Boolean's simplification merges them; `history` gets the merging's history.
+TopoDS_Shape MergeSameDomain(const TopoDS_Shape& shape, Handle(BRepTools_History) & history);
 
 }  // namespace occt
 }  // namespace VEK_System
