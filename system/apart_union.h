@@ -1,12 +1,20 @@
 // A union of solids that lie apart from each other is those solids: the general Boolean would find
-// nothing to intersect, yet classify and rebuild everything.
+// nothing to intersect, yet classify and rebuild everything. Likewise a union of groups of solids
+// that lie apart from each other is the union of each group, side by side.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <TopoDS_Shape.hxx>
 
 namespace VEK_System {
+
+// The shapes in groups that lie apart from each other: two shapes whose boxes, widened by their
+// tolerances and by as much again, touch or overlap are in one group. Each group lists its shapes
+// in their order; the groups are in the order of their first shapes. Empty when a shape is not one
+// solid.
+std::vector<std::vector<std::size_t>> ApartGroups(const std::vector<TopoDS_Shape>& shapes);
 
 // True when every shape is one solid and the boxes of any two are apart by more than the kernel's
 // tolerance, so that their union is the solids as they are.

@@ -60,9 +60,17 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   shared_ptr<COcctEdge> EdgeObject(const TopoDS_Edge& edge);
 
  private:
-  // The union of this body and tools that are solids apart from each other: the solids themselves
-  // (with their history); false when the general Boolean has to do it.
-  bool UniteApart(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
+  // The union of the inputs (this body, then the tools) into `pieces`; the error output's value.
+  // Solids apart from each other are placed side by side as they are, groups of solids apart from
+  // each other are united each on its own, in parallel; anything else by the general Boolean.
+  static vek_long Unite(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
+  // The kernel's general Boolean of inputs[0] with the rest, in its parallel mode or not; the
+  // error output's value. Runs on the calling thread (within the caller's thread limit).
+  static vek_long GeneralBoolean(vek_long operation, const std::vector<shared_ptr<COcctBody>>& inputs, bool parallel,
+                                 std::vector<shared_ptr<COcctBody>>& pieces);
+  // Solids that lie apart from each other as one result, with their history: their union; false
+  // when the kernel fails to merge their coplanar pieces of faces.
+  static bool PlaceApart(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
   // This box minus tools that lie well inside it, made directly as the box with voids (with its
   // history); false when the general Boolean has to do it.
   bool SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);

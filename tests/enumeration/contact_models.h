@@ -17,18 +17,19 @@ inline shared_ptr<IVEKTopolBody> Drilled(const shared_ptr<IVEKTopolBody>& base, 
   return result.size() == 1 && error == 0 ? result.front() : shared_ptr<IVEKTopolBody>();
 }
 
-// `units` units side by side along x, each: two plates stacked flush with a bolt filling the hole
-// through both, and a block on the upper plate with a shaft filling the bore through it. The plates
-// of neighbouring units abut, so their top and bottom faces merge in a union.
-inline std::vector<shared_ptr<IVEKTopolBody>> ContactUnits(int units) {
+// `units` units side by side along x from y = `y`, each: two plates stacked flush with a bolt
+// filling the hole through both, and a block on the upper plate with a shaft filling the bore
+// through it. The plates of neighbouring units abut, so their top and bottom faces merge in a
+// union. A row at y 30 or more from another stands apart from it.
+inline std::vector<shared_ptr<IVEKTopolBody>> ContactUnits(int units, double y = 0.0) {
   std::vector<shared_ptr<IVEKTopolBody>> solids;
   for (int u = 0; u < units; ++u) {
     const double x = 20.0 * u;
-    solids.push_back(Drilled(RealBox({x, 0, 0}, {x + 20, 10, 2}), {x + 5, 5, -1}, {0, 0, 1}, 1.5, 4));
-    solids.push_back(Drilled(RealBox({x, 0, 2}, {x + 20, 10, 4}), {x + 5, 5, 1}, {0, 0, 1}, 1.5, 4));
-    solids.push_back(RealCylinder({x + 5, 5, -1}, {0, 0, 1}, 1.5, 6));
-    solids.push_back(Drilled(RealBox({x + 10, 2, 4}, {x + 16, 8, 9}), {x + 13, 1, 6.5}, {0, 1, 0}, 1, 8));
-    solids.push_back(RealCylinder({x + 13, 0, 6.5}, {0, 1, 0}, 1, 10));
+    solids.push_back(Drilled(RealBox({x, y, 0}, {x + 20, y + 10, 2}), {x + 5, y + 5, -1}, {0, 0, 1}, 1.5, 4));
+    solids.push_back(Drilled(RealBox({x, y, 2}, {x + 20, y + 10, 4}), {x + 5, y + 5, 1}, {0, 0, 1}, 1.5, 4));
+    solids.push_back(RealCylinder({x + 5, y + 5, -1}, {0, 0, 1}, 1.5, 6));
+    solids.push_back(Drilled(RealBox({x + 10, y + 2, 4}, {x + 16, y + 8, 9}), {x + 13, y + 1, 6.5}, {0, 1, 0}, 1, 8));
+    solids.push_back(RealCylinder({x + 13, y, 6.5}, {0, 1, 0}, 1, 10));
   }
   return solids;
 }

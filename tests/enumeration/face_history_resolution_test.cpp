@@ -140,7 +140,10 @@ std::vector<shared_ptr<IVEKBody>> Wrap(const std::vector<shared_ptr<IVEKTopolBod
 }
 
 TEST(FaceHistoryResolution, AContactAssemblyGetsTheSearchsEntriesWithoutACommonBoolean) {
-  const std::vector<shared_ptr<IVEKBody>> bodies = Wrap(ContactUnits(2));
+  // Two rows apart from each other, which the union unites each on its own.
+  std::vector<shared_ptr<IVEKTopolBody>> solids = ContactUnits(2);
+  for (const auto& solid : ContactUnits(1, 30.0)) solids.push_back(solid);
+  const std::vector<shared_ptr<IVEKBody>> bodies = Wrap(solids);
   const Outcome history = Enumerate(bodies, {bodies}, {0}, true);
   const Outcome search = Enumerate(bodies, {bodies}, {0}, false);
   EXPECT_EQ(0u, ExpectSameEntries(history, search));

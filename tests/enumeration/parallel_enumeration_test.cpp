@@ -63,7 +63,9 @@ std::vector<char> EnumerateAndSave(const std::vector<shared_ptr<IVEKBody>>& bodi
 
 TEST(ParallelEnumeration, WritesTheFileOfTheSerialRun) {
   TempFolder folder;
+  // Two rows apart from each other, which the union unites each on its own, side by side.
   std::vector<shared_ptr<IVEKTopolBody>> solids = ContactUnits(3);
+  for (const auto& solid : ContactUnits(2, 30.0)) solids.push_back(solid);
   for (const auto& solid : OverlappingSolids()) solids.push_back(solid);
   std::vector<shared_ptr<IVEKBody>> bodies;
   for (const auto& solid : solids) bodies.push_back(VEK_Geometry::Instance(solid, guid_utils::CreateUUID()));

@@ -16,6 +16,8 @@
 
 #include "tests/support/fake_kernel.h"
 #include "tests/support/real_bodies.h"
+#include "vek/kernel_history.h"
+#include "vek/system_helpers.h"
 
 namespace {
 
@@ -190,6 +192,46 @@ TEST(KernelBoolean, ResultsHaveTheirMeasuresAndOneBodyPerPiece) {
     }
     // The operands are left as they were, to the tolerances of their sub-shapes.
     EXPECT_EQ(stateOf(operands), before);
+  }
+}
+
+TEST(KernelBoolean, GroupsApartAreUnitedEachOnItsOwnWithTheirOwnHistories) {
+  // Two pairs of overlapping boxes far apart and a single box, passed interleaved.
+  const shared_ptr<IVEKTopolBody> a1 = RealBox({0, 0, 0}, {2, 2, 2});
+  const shared_ptr<IVEKTopolBody> a2 = RealBox({1, 1, 1}, {3, 3, 3});
+  const shared_ptr<IVEKTopolBody> b1 = RealBox({10, 0, 0}, {12, 2, 2});
+  const shared_ptr<IVEKTopolBody> b2 = RealBox({11, 0, 0}, {13, 2, 2});
+  const shared_ptr<IVEKTopolBody> single = RealBox({20, 0, 0}, {21, 1, 1});
+  const std::vector<std::vector<shared_ptr<IVEKTopolBody>>> groups = {{a1, a2}, {b1, b2}, {single}};
+  const double measures[] = {15.0, 12.0, 1.0};
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    VEK_System::SetThreadCount(threads);
+    vek_long error = -1;
+    const auto results = Combine(a1, eVEKBooleanUnion, {b1, single, a2, b2}, error);
+    VEK_System::SetThreadCount(0);
+    EXPECT_EQ(error, 0);
+    // One body for each group, in the order of the groups' first inputs.
+    ASSERT_EQ(results.size(), groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      EXPECT_NEAR(MeasureOf(results[g]), measures[g], 1e-9) << g;
+      // Every face came from faces of its own group's inputs.
+      const shared_ptr<IVEKTopolFaceHistory> history = VEKKernelExtension<IVEKTopolFaceHistory>(results[g]);
+      ASSERT_TRUE(history) << g;
+      std::vector<shared_ptr<IVEKTopolFace>> groupFaces;
+      for (const auto& input : groups[g])
+        for (const auto& face : FacesOf(input)) groupFaces.push_back(face);
+      for (const auto& face : FacesOf(results[g])) {
+        bool known = false;
+        vek_shared_array<shared_ptr<IVEKTopolFace>> origins;
+        vek_shared_array<bool> whole;
+        ASSERT_EQ(history->GetFaceOrigins(face, known, origins, whole), VEK_OK);
+        EXPECT_TRUE(known) << g;
+        EXPECT_FALSE(origins.empty()) << g;
+        for (const auto& origin : origins)
+          EXPECT_NE(std::find(groupFaces.begin(), groupFaces.end(), origin), groupFaces.end()) << g;
+      }
+    }
   }
 }
 
