@@ -77,6 +77,16 @@ void FaceHistoryResolution::CollectInputs(const CBodyList& unionInputs, const Ca
 
 void FaceHistoryResolution::ReadOrigins(RecordFace& entry) const {
   if (!entry.body || !entry.face) return;
+  // A record body that is an input itself (the union of one body) came from nowhere else: each of
+  // its faces came whole from itself.
+  const auto self = inputs_.find(entry.body.get());
+  if (self != inputs_.end()) {
+    const auto position = self->second.positions.find(entry.face.get());
+    if (position == self->second.positions.end()) return;
+    entry.origins.push_back(Origin{self->second.id, position->second, entry.face, true});
+    entry.known = true;
+    return;
+  }
   const shared_ptr<IVEKTopolFaceHistory> history = VEKKernelExtension<IVEKTopolFaceHistory>(entry.body);
   if (!history) return;
   bool known = false;
@@ -118,9 +128,12 @@ shared_ptr<IVEKTopolBody> FaceHistoryResolution::MakePart(std::size_t recordFace
   shared_ptr<IVEKTopolBody> part;
   const RecordFace& entry = faces_[recordFace];
   if (verdict.kind != HistoryVerdict::kOverlap || !entry.face) return part;
-  const shared_ptr<IVEKTopolFaceHistory> history = VEKKernelExtension<IVEKTopolFaceHistory>(entry.body);
   vek_long result = VEK_NOT_AVAILABLE;
-  if (history) result = history->MakeFacePart(entry.face, verdict.origin, part);
+  if (verdict.origin == entry.face) {
+    result = entry.face->MakeFaceBody(part);  // a face of an input body, whole
+  } else if (const shared_ptr<IVEKTopolFaceHistory> history = VEKKernelExtension<IVEKTopolFaceHistory>(entry.body)) {
+    result = history->MakeFacePart(entry.face, verdict.origin, part);
+  }
   if (result != VEK_OK) part.reset();
   return part;
 }

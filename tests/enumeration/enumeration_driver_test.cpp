@@ -218,12 +218,23 @@ TEST(EnumerationDriverFakeKernel, ABooleanThatThrowsIsAFailedBoolean) {
   const shared_ptr<FakeBody> sheet = MakeFakeBody(1);
   sheet->boolean = [](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long&,
                       vek_shared_array<shared_ptr<IVEKTopolBody>>&) { throw std::runtime_error("kernel failure"); };
+  // Two bodies: their union is a body of a new face where the input's face lies, which the search
+  // resolves with a Boolean of the input face's sheet.
   const shared_ptr<FakeBody> input = MakeFakeBody(1);
   input->faces[0]->faceBody = sheet;
+  const shared_ptr<FakeSurface> surface = input->faces[0]->surface;
+  input->boolean = [surface](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long& error,
+                             vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+    const shared_ptr<FakeBody> united = MakeFakeBody(1);
+    united->faces[0]->surface = surface;
+    united->faces[0]->faceBody = MakeFakeBody(1);
+    error = 0;
+    results.resize(1);
+    results[0] = united;
+  };
 
   EnumerationFixture run;
-  const auto body = run.AddPrimary(input);
-  run.AddGroup(0, {body});
+  run.AddGroup(0, {run.AddPrimary(input), run.AddPrimary(MakeFakeBody(1))});
   ASSERT_EQ(VEK_OK, run.Enumerate());
   const std::wstring expected = L"\nCFacesDB3::InitGeometry(0)\nError in Boolean operations! Error code = 2\n";
   EXPECT_EQ(expected, run.Record(0).messageText.str());

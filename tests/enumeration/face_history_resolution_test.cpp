@@ -154,6 +154,18 @@ TEST(FaceHistoryResolution, AContactAssemblyGetsTheSearchsEntriesWithoutACommonB
   EXPECT_EQ(0u, search.sharedBlocks);
 }
 
+TEST(FaceHistoryResolution, AOneBodyModelGetsTheSearchsEntriesWithoutACommonBoolean) {
+  // The union of one body is the body itself: each of its faces is its own.
+  const std::vector<shared_ptr<IVEKBody>> bodies =
+      Wrap({Drilled(RealBox({0, 0, 0}, {20, 10, 4}), {5, 5, -1}, {0, 0, 1}, 1.5, 6)});
+  const Outcome history = Enumerate(bodies, {bodies}, {0}, true);
+  const Outcome search = Enumerate(bodies, {bodies}, {0}, false);
+  EXPECT_EQ(0u, ExpectSameEntries(history, search));
+  EXPECT_GT(search.commonBooleans, 0u);
+  EXPECT_EQ(0u, history.commonBooleans);
+  EXPECT_GT(history.sharedBlocks, 0u);
+}
+
 TEST(FaceHistoryResolution, FacesTheUnionDidNotSeeAreStillSearchedFor) {
   // The cylinder is in no union of record 0, and record 1 is no union: the search resolves those.
   const std::vector<shared_ptr<IVEKBody>> bodies = Wrap(OverlappingSolids());
