@@ -134,6 +134,51 @@ bool CheckReadable(const std::string& path, std::uint64_t& size, std::string& re
   return true;
 }
 
+// The read itself, in a reading child or here: the bodies into `model` and, in a child, into
+// `output` as one kernel byte record of them all followed by their attributes.
+bool ReadInto(const std::string& path, bool step, bool withParts, std::vector<char>* output, ModelRead& model,
+              std::string& why) {
+  bool outOfMemory = false;
+  model = ReadBodies(path, step, withParts, output != nullptr, outOfMemory, why);
+  // In a child, running out of memory is reported as such.
+  if (outOfMemory && output != nullptr) throw std::bad_alloc();
+  if (model.bodies.empty()) return false;
+  if (output == nullptr) return true;
+  TopoDS_Compound all;
+  BRep_Builder builder;
+  builder.MakeCompound(all);
+  for (const TopoDS_Shape& shape : model.bodies) builder.Add(all, shape);
+  // The record is read back here once, so that the host reads only a record read safely before.
+  if (!EncodeShape(all, *output) || DecodeShape(output->data(), output->size()).IsNull()) {
+    why = "its shapes cannot be written as kernel bytes";
+    return false;
+  }
+  EncodeAttributes(model.attributes, *output);
+  return true;
+}
+
+// Reads the model apart from the host as the reading settings say (see RunKernelRead); false, with
+// no bodies and a reason, when it cannot.
+bool ReadModel(const std::string& path, bool step, bool withParts, std::uint64_t fileSize, ModelRead& model,
+               std::string& reason) {
+  std::vector<char> record;
+  const bool read = RunKernelRead(
+      [&](std::vector<char>* output, std::string& why) { return ReadInto(path, step, withParts, output, model, why); },
+      fileSize, step ? kStepFileBudget : kBrepFileBudget, record, reason);
+  if (read && record.empty()) return true;  // read here
+  model = ModelRead();
+  if (!read) return false;
+  const std::size_t shapesSize = RecordSize(record.data(), record.size());
+  if (!DecodeBodies(record.data(), shapesSize, model.bodies) ||
+      !DecodeAttributes(record.data() + shapesSize, record.size() - shapesSize, model.bodies.size(),
+                        model.attributes)) {
+    model = ModelRead();
+    reason = "its shapes did not come back whole";
+    return false;
+  }
+  return true;
+}
+
 // LoadModel, with the names and colours of a STEP file's parts only `withParts`.
 vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                        ModelAttributes& attributes, std::string& error) {
@@ -162,43 +207,11 @@ vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<
     return VEK_NOT_AVAILABLE;
   }
 
-  // The reader runs apart from the host: isolated, the bodies come back as one kernel byte record
-  // followed by their attributes.
   ModelRead model;
-  std::vector<char> record;
-  // Outside the read: a read stopped in process leaves no scope behind to restore the console.
-  ScopedQuietKernelOutput quiet;
-  const bool read = RunKernelRead(
-      [&](std::vector<char>* output, std::string& why) {
-        bool outOfMemory = false;
-        model = ReadBodies(utf8Path, step, withParts, output != nullptr, outOfMemory, why);
-        // In a child, running out of memory is reported as such.
-        if (outOfMemory && output != nullptr) throw std::bad_alloc();
-        if (model.bodies.empty()) return false;
-        if (output == nullptr) return true;
-        TopoDS_Compound all;
-        BRep_Builder builder;
-        builder.MakeCompound(all);
-        for (const TopoDS_Shape& shape : model.bodies) builder.Add(all, shape);
-        // The record is read back here once, so that the host reads only a record read safely before.
-        if (!EncodeShape(all, *output) || DecodeShape(output->data(), output->size()).IsNull()) {
-          why = "its shapes cannot be written as kernel bytes";
-          return false;
-        }
-        EncodeAttributes(model.attributes, *output);
-        return true;
-      },
-      fileSize, step ? kStepFileBudget : kBrepFileBudget, record, reason);
-  if (!read) model = ModelRead();
-  if (read && !record.empty()) {
-    model = ModelRead();
-    const std::size_t shapesSize = RecordSize(record.data(), record.size());
-    if (!DecodeBodies(record.data(), shapesSize, model.bodies) ||
-        !DecodeAttributes(record.data() + shapesSize, record.size() - shapesSize, model.bodies.size(),
-                          model.attributes)) {
-      model = ModelRead();
-      reason = "its shapes did not come back whole";
-    }
+  {
+    // Outside the read: a read stopped in process leaves no scope behind to restore the console.
+    ScopedQuietKernelOutput quiet;
+    ReadModel(utf8Path, step, withParts, fileSize, model, reason);
   }
   if (model.bodies.empty()) {
     error = std::string("cannot read ") + format + " file '" + utf8Path + "'";
