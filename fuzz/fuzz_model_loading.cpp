@@ -1,4 +1,5 @@
-// Model files through LoadModel: the first byte chooses STEP (even) or BREP (odd), the rest
+// Model files through LoadModel: the first byte chooses STEP (even) or BREP (odd), and whether the
+// model's attributes are read too (its second bit: for STEP the document-aware reader), the rest
 // is the file.
 #include <cstdint>
 #include <string>
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vek_fuzz::InputFile file(data + 1, size - 1, data[0] % 2 == 0 ? ".step" : ".brep");
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   std::string error;
-  VEK_System::LoadModel(file.Path(), bodies, error);
+  if ((data[0] & 2) != 0) {
+    VEK_System::ModelAttributes attributes;
+    VEK_System::LoadModel(file.Path(), bodies, attributes, error);
+  } else {
+    VEK_System::LoadModel(file.Path(), bodies, error);
+  }
   return 0;
 }

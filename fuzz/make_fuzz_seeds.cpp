@@ -152,9 +152,12 @@ int main(int argc, char** argv) {
     const TopoDS_Shape shape = ShapeOf(Bytes(kernelBytes));
     // Mode byte 0: STEP; 1: BREP.
     Write(root / "model_loading" / (sample.name + "_brep"), "\x01" + BrepText(shape));
-    if (sample.name == "box" || sample.name == "drilled_box")
-      Write(root / "model_loading" / (sample.name + "_step"),
-            std::string(1, '\0') + StepText(shape, root / "scratch.step"));
+    if (sample.name == "box" || sample.name == "drilled_box") {
+      // Mode byte 0: read by the plain reader; 2: with the parts' attributes, by the document-aware one.
+      const std::string step = StepText(shape, root / "scratch.step");
+      Write(root / "model_loading" / (sample.name + "_step"), std::string(1, '\0') + step);
+      Write(root / "model_loading" / (sample.name + "_step_attributes"), std::string(1, '\2') + step);
+    }
   }
   Write(root / "body_record" / "empty_record", std::string(24, '\0'));
 
