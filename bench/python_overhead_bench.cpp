@@ -89,9 +89,7 @@ int main(int argc, char** argv) {
 
   long long tessellated = 0;
   const double tessellate = Seconds([&] {
-    double box[6];
-    vek::UnionBox(model.kernel, box);
-    const double size = vek::BoxDiagonal(box);
+    const double size = vek::UnionBox(model.kernel).Diagonal();
     for (const shared_ptr<IVEKTopolBody>& body : model.kernel) {
       shared_ptr<IVEKBodyTesselator> tessellator;
       VEKTesselatorUtils::GetBodyTesselator(tessellator);

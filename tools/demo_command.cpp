@@ -150,11 +150,7 @@ int RunSample(const DemoFile& file, EnumerationRun& run, DemoResult& result) {
   if (kernelBodies.size() != 4) return Fail("the kernel could not build the sample model");
   const ModelBodies model = WrapWithContentGuids(kernelBodies);
   double domain[6];
-  vek::UnionBox(model.kernel, domain);
-  for (int k = 0; k < 3; ++k) {
-    domain[k] -= 10.0;
-    domain[k + 3] += 10.0;
-  }
+  vek::UnionBox(model.kernel).Enlarged(10.0).ToMinMax(domain);
   result.groups = SampleGroups();
   run.Lap("build model");
 

@@ -80,12 +80,8 @@ std::vector<GroupSpec> DefaultGroups(const ModelBodies& model) {
 }
 
 void DefaultDomain(const ModelBodies& model, double domain[6]) {
-  vek::UnionBox(model.kernel, domain);
-  const double margin = 0.1 * vek::BoxDiagonal(domain);
-  for (int k = 0; k < 3; ++k) {
-    domain[k] -= margin;
-    domain[k + 3] += margin;
-  }
+  const vek::Box box = vek::UnionBox(model.kernel);
+  box.Enlarged(0.1 * box.Diagonal()).ToMinMax(domain);
 }
 
 EnumerationRun::EnumerationRun(bool showProgress)
