@@ -171,7 +171,7 @@ EnumerationResult Enumerate(Database& database, const py::object& bodies, const 
       if (specs.front().bodies.empty())
         throw py::value_error("the bodies hold no solid to enumerate; name bodies in groups");
     }
-    if (defaultDomain) vekgeom::DefaultDomain(model, box.data());
+    if (defaultDomain) box = vekgeom::DefaultDomain(model).MinMax();
     db.SetEnumerationInput(vekgeom::MakeEnumerationInput(handles, specs), box.data());
     const vek_long result = vek::RunEnumeration(parts, events);
     return std::make_pair(result, static_cast<vek_long>(parts.records.Count()));
