@@ -97,12 +97,8 @@ bool FromFile(const std::string& path, Model& model) {
   }
   model.groups = {solids};
   model.kinds = {0};
-  vek::UnionBox(kernelBodies, model.domain);
-  const double margin = 0.1 * vek::BoxDiagonal(model.domain);
-  for (int k = 0; k < 3; ++k) {
-    model.domain[k] -= margin;
-    model.domain[k + 3] += margin;
-  }
+  const vek::Box box = vek::UnionBox(kernelBodies);
+  box.Enlarged(0.1 * box.Diagonal()).ToMinMax(model.domain);
   return true;
 }
 

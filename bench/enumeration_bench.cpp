@@ -220,12 +220,8 @@ Figures Measure(const Model& model, int repetitions, int threads) {
   }
   figures.bodies = kernelBodies.size();
   double domain[6];
-  vek::UnionBox(kernelBodies, domain);
-  const double margin = 0.1 * vek::BoxDiagonal(domain);
-  for (int k = 0; k < 3; ++k) {
-    domain[k] -= margin;
-    domain[k + 3] += margin;
-  }
+  const vek::Box box = vek::UnionBox(kernelBodies);
+  box.Enlarged(0.1 * box.Diagonal()).ToMinMax(domain);
   kernelBodies.clear();
 
   std::vector<double> enumSerial, enumParallel, again, occtSerial, occtParallel, headroom;

@@ -6,6 +6,7 @@
 //   tessellate: every body tessellated face by face, as `vekgeom tessellate` does
 //
 //   python_overhead_bench MODEL.step
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -67,10 +68,9 @@ int main(int argc, char** argv) {
       failed = true;
       return;
     }
-    double domain[6];
-    vekgeom::DefaultDomain(model, domain);
+    const std::array<double, 6> domain = vekgeom::DefaultDomain(model).MinMax();
     db = VEK_Geometry::Instance();
-    db->SetEnumerationInput(vekgeom::MakeEnumerationInput(model.bodies, vekgeom::DefaultGroups(model)), domain);
+    db->SetEnumerationInput(vekgeom::MakeEnumerationInput(model.bodies, vekgeom::DefaultGroups(model)), domain.data());
     failed = db->DoEnumGeometries(nullptr, VEKProgressCallback(), VEKMessageCallback(), nullptr) != VEK_OK;
   });
   if (failed) {
@@ -89,9 +89,7 @@ int main(int argc, char** argv) {
 
   long long tessellated = 0;
   const double tessellate = Seconds([&] {
-    double box[6];
-    vek::UnionBox(model.kernel, box);
-    const double size = vek::BoxDiagonal(box);
+    const double size = vek::UnionBox(model.kernel).Diagonal();
     for (const shared_ptr<IVEKTopolBody>& body : model.kernel) {
       shared_ptr<IVEKBodyTesselator> tessellator;
       VEKTesselatorUtils::GetBodyTesselator(tessellator);

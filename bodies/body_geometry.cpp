@@ -1,8 +1,5 @@
 #include "bodies/body_geometry.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "object_model/boost_names.h"
 #include "vek/body_object.h"
 
@@ -23,45 +20,32 @@ shared_ptr<IVEKTopolBodyFactory> Factory(vek_long& result) {
 
 }  // namespace
 
-double BoxDiagonal(const double box[6]) {
-  const double dx = box[3] - box[0];
-  const double dy = box[4] - box[1];
-  const double dz = box[5] - box[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-void WidenBox(double box[6], const double other[6]) {
-  for (int i = 0; i < 3; ++i) {
-    box[i] = std::min(box[i], other[i]);
-    box[i + 3] = std::max(box[i + 3], other[i + 3]);
-  }
-}
-
-void ExpandBox(const double box[6], double expanded[6]) {
-  for (int i = 0; i < 6; ++i) expanded[i] = box[i];
+Box ExpandBox(const Box& box) {
   vek_long result = VEK_OK;
   const shared_ptr<IVEKTopolBodyFactory> factory = Factory(result);
-  if (result != VEK_OK || !factory) return;
+  if (result != VEK_OK || !factory) return box;
   double factor = 0.001;
   factory->GetBoxMarginFactor(factor);
+  Box expanded;
   for (int i = 0; i < 3; ++i) {
-    const double extent = box[i + 3] - box[i];
-    expanded[i] = box[i] - factor * extent;
-    expanded[i + 3] = box[i + 3] + factor * extent;
+    const double extent = box.max[i] - box.min[i];
+    expanded.min[i] = box.min[i] - factor * extent;
+    expanded.max[i] = box.max[i] + factor * extent;
   }
+  return expanded;
 }
 
-vek_long MakeBoxBody(const double box[6], shared_ptr<IVEKBody>& body, const GUID& id) {
+vek_long MakeBoxBody(const Box& box, shared_ptr<IVEKBody>& body, const GUID& id) {
   vek_long result = VEK_OK;
   const shared_ptr<IVEKTopolBodyFactory> factory = Factory(result);
   if (result != VEK_OK) return result;
   if (!factory) return VEK_OK;
-  const double dx = box[3] - box[0];
-  const double dy = box[4] - box[1];
-  const double dz = box[5] - box[2];
+  const double dx = box.max[0] - box.min[0];
+  const double dy = box.max[1] - box.min[1];
+  const double dz = box.max[2] - box.min[2];
   if (!(dx > 0.0) || !(dy > 0.0) || !(dz > 0.0)) return VEK_NOT_AVAILABLE;
   // Centre of the bottom face, the z axis, then the extents.
-  const double block[9] = {box[0] + dx / 2, box[1] + dy / 2, box[2], 0.0, 0.0, 1.0, dx, dy, dz};
+  const double block[9] = {box.min[0] + dx / 2, box.min[1] + dy / 2, box.min[2], 0.0, 0.0, 1.0, dx, dy, dz};
   shared_ptr<IVEKTopolBody> kernelBody;
   result = factory->CreateBlock(block, kernelBody);
   if (result != VEK_OK) return result;
@@ -70,13 +54,13 @@ vek_long MakeBoxBody(const double box[6], shared_ptr<IVEKBody>& body, const GUID
   return body ? VEK_OK : VEK_NOT_AVAILABLE;
 }
 
-vek_long GetBodyBox(const shared_ptr<IVEKBody>& body, double box[6]) {
+vek_long GetBodyBox(const shared_ptr<IVEKBody>& body, Box& box) {
   if (!body) return VEK_INVALID_ARGUMENT;
   shared_ptr<IVEKTopolBody> kernelBody;
   const vek_long result = body->GetTopolBody(kernelBody);
   if (result != VEK_OK) return result;
   if (!kernelBody) return VEK_OK;
-  return kernelBody->GetBox(box);
+  return GetKernelBox(*kernelBody, box);
 }
 
 double GetBodyVolume(const shared_ptr<IVEKBody>& body) {
@@ -92,13 +76,6 @@ bool IsBodyKindOne(const shared_ptr<IVEKBody>& body) {
   int kind = 0;
   kernelBody->GetBodyKind(kind);
   return kind == eVEKBodySolid;
-}
-
-bool BoxesDisjoint(const double a[6], const double b[6]) {
-  constexpr double kGap = 1.1920928955078125e-07;  // 2^-23
-  for (int i = 0; i < 3; ++i)
-    if (a[i] - b[i + 3] > kGap || b[i] - a[i + 3] > kGap) return true;
-  return false;
 }
 
 }  // namespace vek

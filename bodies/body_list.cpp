@@ -122,17 +122,13 @@ std::size_t CBodyList::Combine(const vek_long& operation, CBodyList& tools, bool
   return size();
 }
 
-void CBodyList::GetBox(double box[6]) const {
+vek::Box CBodyList::GetBox() const {
   std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
   CollectTopolBodies(kernelBodies, false);
-  vek::UnionBox(kernelBodies, box);
+  return vek::UnionBox(kernelBodies);
 }
 
-double CBodyList::GetDiagonal() const {
-  double box[6];
-  GetBox(box);
-  return vek::BoxDiagonal(box);
-}
+double CBodyList::GetDiagonal() const { return GetBox().Diagonal(); }
 
 void CBodiesCollection::AddBodyId(const GUID& id) { bodyGuids.insert(id); }
 

@@ -7,6 +7,7 @@
 #include <boost/function.hpp>
 
 #include "object_model/boost_names.h"
+#include "utils/box.h"
 #include "vek/body.h"
 
 namespace vek {
@@ -41,7 +42,7 @@ class CBodyList : public std::list<shared_ptr<IVEKBody>> {
   // Combines the list with the bodies of `tools` by a Boolean operation code; empties `tools`.
   std::size_t Combine(const vek_long& operation, CBodyList& tools, bool& failed, const vek::BodyVisitor& visit);
   // The box enclosing the kernel boxes of the bodies; all zeros without kernel bodies.
-  void GetBox(double box[6]) const;
+  vek::Box GetBox() const;
   double GetDiagonal() const;
 };
 

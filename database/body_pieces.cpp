@@ -18,12 +18,13 @@ shared_ptr<IVEKBody> CopyOf(const shared_ptr<IVEKBody>& body) {
   return copy;
 }
 
-void BoxOf(const shared_ptr<IVEKBody>& body, double box[6]) {
-  for (int i = 0; i < 6; ++i) box[i] = 0.0;
+Box BoxOf(const shared_ptr<IVEKBody>& body) {
+  Box box;
   GetBodyBox(body, box);
+  return box;
 }
 
-vek_long BlockOf(const double box[6], const GUID& id, shared_ptr<IVEKBody>& block) {
+vek_long BlockOf(const Box& box, const GUID& id, shared_ptr<IVEKBody>& block) {
   const vek_long made = MakeBoxBody(box, block, id);
   if (made != VEK_OK) return made;
   return block ? vek_long(VEK_OK) : vek_long(VEK_NOT_AVAILABLE);
@@ -113,13 +114,10 @@ vek_long BodyPieceQuery::Compute(const shared_ptr<IVEKBody>& body, vek_long g, v
 
 void BodyPieceQuery::OverlapPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces,
                                    bool& failed) {
-  double bodyBox[6];
-  BoxOf(body, bodyBox);
+  const Box bodyBox = BoxOf(body);
   for (const shared_ptr<IVEKBody>& other : record.collection) {
     if (!other) continue;
-    double otherBox[6];
-    BoxOf(other, otherBox);
-    if (BoxesDisjoint(bodyBox, otherBox)) continue;
+    if (bodyBox.Disjoint(BoxOf(other))) continue;
     CBodyList tools(1, CopyOf(other));
     bool thisFailed = false;
     CombineCopy(body, eVEKBooleanCommon, tools, pieces, thisFailed);
@@ -130,11 +128,7 @@ void BodyPieceQuery::OverlapPieces(const shared_ptr<IVEKBody>& body, const CGeom
 
 void BodyPieceQuery::RemainderPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces,
                                      bool& failed) {
-  double bodyBox[6];
-  BoxOf(body, bodyBox);
-  double resultsBox[6];
-  record.bodies.GetBox(resultsBox);
-  if (BoxesDisjoint(bodyBox, resultsBox)) {
+  if (BoxOf(body).Disjoint(record.bodies.GetBox())) {
     // Registered like every other piece, so that a saved database keeps it with the cache.
     parts_.registry.Register(body);
     pieces.push_back(body);

@@ -58,7 +58,9 @@ void SerializeDatabase(DatabaseArchive& archive, DatabaseParts& parts) {
   if (archive.Reading()) parts.fileVersion = version;
   SerializeBodyGroups(archive, model.bodyGroups);
   parts.registry.Serialize(archive, bodies);
-  for (double& value : model.box) archive.Double(value);
+  // The domain box: minimum x, y, z, then maximum x, y, z.
+  for (double& value : model.box.min) archive.Double(value);
+  for (double& value : model.box.max) archive.Double(value);
   archive.GuidSet(model.flaggedBodyIds);
   parts.keys.Serialize(archive);
   SerializeBodyList(archive, model.primaryBodies, bodies);

@@ -1,18 +1,15 @@
 #include "database/database_parts.h"
 
-#include <cmath>
-
 #include "database/geometry_db.h"
 #include "object_model/boost_names.h"
 #include "vek/body_object.h"
 
 namespace vek {
 
-bool IsUsableDomainBox(const double box[6]) {
-  for (int i = 0; i < 6; ++i)
-    if (!std::isfinite(box[i])) return false;
+bool IsUsableDomainBox(const Box& box) {
+  if (!box.IsFinite()) return false;
   // A flat box is a domain without volume, but not a contradiction.
-  return box[0] <= box[3] && box[1] <= box[4] && box[2] <= box[5];
+  return box.min[0] <= box.max[0] && box.min[1] <= box.max[1] && box.min[2] <= box.max[2];
 }
 
 void DatabaseParts::DiscardRecordsFrom(vek_long index) {

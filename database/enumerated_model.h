@@ -7,6 +7,7 @@
 
 #include "bodies/body_list.h"
 #include "object_model/boost_names.h"
+#include "utils/box.h"
 
 namespace vek {
 
@@ -15,7 +16,7 @@ struct EnumeratedModel {
   CBodyList secondaryBodies;
   CBodyList tertiaryBodies;
   std::vector<set_guid> bodyGroups;  // per geometry record
-  double box[6] = {0, 0, 0, 0, 0, 0};
+  Box box;
   set_guid flaggedBodyIds;
 
   bool IsUnflagged(const shared_ptr<IVEKBody>& body) const;

@@ -281,7 +281,7 @@ vek_long CGeometryDB::SetEnumerationInput(const EnumerationInput& input, const d
   stored.queryBodies.assign(input.queryBodies.begin(), input.queryBodies.end());
   stored.tertiaryBodies.assign(input.tertiaryBodies.begin(), input.tertiaryBodies.end());
   stored.flaggedBodyIds.assign(input.flaggedBodyIds.begin(), input.flaggedBodyIds.end());
-  if (box != nullptr) std::copy(box, box + 6, stored.box);
+  if (box != nullptr) stored.box = vek::Box::FromMinMax(box);
   stored.groups.clear();
   stored.groups.reserve(input.groups.size());
   for (const GroupInput& group : input.groups) {
@@ -355,7 +355,7 @@ vek_long CGeometryDB::SetSecondaryBodies(const vek_shared_array<shared_ptr<IVEKB
 
 vek_long CGeometryDB::SetBox(const double box[6]) {
   if (box == nullptr) return VEK_INVALID_ARGUMENT;
-  std::copy(box, box + 6, parts_.model.box);
+  parts_.model.box = vek::Box::FromMinMax(box);
   return VEK_OK;
 }
 

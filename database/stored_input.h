@@ -7,6 +7,7 @@
 
 #include "bodies/body_list.h"
 #include "object_model/boost_names.h"
+#include "utils/box.h"
 
 // One group: the body GUIDs of one geometry record (a set: duplicates collapsed), its kind and GUID.
 struct StoredGroup {
@@ -20,14 +21,14 @@ struct StoredEnumerationInput {
   std::list<shared_ptr<IVEKBody>> secondaryBodies;
   std::list<shared_ptr<IVEKBody>> tertiaryBodies;
   CBodyList queryBodies;
-  double box[6] = {0, 0, 0, 0, 0, 0};
+  vek::Box box;
   std::vector<StoredGroup> groups;
   std::list<GUID> flaggedBodyIds;
 };
 
 namespace vek {
 
-// Whether `box` (minimum x, y, z, then maximum x, y, z) is finite with no minimum above its maximum.
-bool IsUsableDomainBox(const double box[6]);
+// Whether `box` is finite with no minimum above its maximum.
+bool IsUsableDomainBox(const Box& box);
 
 }  // namespace vek

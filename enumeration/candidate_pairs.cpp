@@ -1,23 +1,14 @@
 #include "enumeration/candidate_pairs.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "bodies/body_geometry.h"
 
 namespace vek {
 
 namespace {
 
-// Wider than the gap that BoxesDisjoint allows, so that rounding in the sweep loses no pair; the
+// Wider than the gap that Box::Disjoint allows, so that rounding in the sweep loses no pair; the
 // exact test decides.
 constexpr double kSweepMargin = 2.384185791015625e-07;  // 2^-22
-
-bool Finite(const double* box) {
-  for (int i = 0; i < 6; ++i)
-    if (!std::isfinite(box[i])) return false;
-  return true;
-}
 
 struct Interval {
   double start;
@@ -27,21 +18,21 @@ struct Interval {
 };
 
 // The boxes along x with finite bounds, ordered by start; the others go to `unbounded`.
-std::vector<Interval> SortedIntervals(const std::vector<const double*>& inputBoxes,
-                                      const std::vector<const double*>& recordBoxes,
+std::vector<Interval> SortedIntervals(const std::vector<const Box*>& inputBoxes,
+                                      const std::vector<const Box*>& recordBoxes,
                                       std::vector<std::size_t>& unboundedInputs,
                                       std::vector<std::size_t>& unboundedRecords) {
   std::vector<Interval> intervals;
   intervals.reserve(inputBoxes.size() + recordBoxes.size());
   for (const bool isRecord : {false, true}) {
-    const std::vector<const double*>& boxes = isRecord ? recordBoxes : inputBoxes;
+    const std::vector<const Box*>& boxes = isRecord ? recordBoxes : inputBoxes;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-      if (!Finite(boxes[i])) {
+      if (!boxes[i]->IsFinite()) {
         (isRecord ? unboundedRecords : unboundedInputs).push_back(i);
         continue;
       }
       const double margin = isRecord ? kSweepMargin : 0.0;
-      intervals.push_back(Interval{boxes[i][0] - margin, boxes[i][3] + margin, i, isRecord});
+      intervals.push_back(Interval{boxes[i]->min[0] - margin, boxes[i]->max[0] + margin, i, isRecord});
     }
   }
   std::sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) {
@@ -52,8 +43,8 @@ std::vector<Interval> SortedIntervals(const std::vector<const double*>& inputBox
 
 }  // namespace
 
-std::vector<std::vector<std::size_t>> CandidatePairs(const std::vector<const double*>& inputBoxes,
-                                                     const std::vector<const double*>& recordBoxes) {
+std::vector<std::vector<std::size_t>> CandidatePairs(const std::vector<const Box*>& inputBoxes,
+                                                     const std::vector<const Box*>& recordBoxes) {
   std::vector<std::vector<std::size_t>> pairs(inputBoxes.size());
   std::vector<std::size_t> unboundedInputs, unboundedRecords;
   const std::vector<Interval> intervals = SortedIntervals(inputBoxes, recordBoxes, unboundedInputs, unboundedRecords);
@@ -70,7 +61,7 @@ std::vector<std::vector<std::size_t>> CandidatePairs(const std::vector<const dou
       }
       const std::size_t input = next.isRecord ? others[k]->index : next.index;
       const std::size_t record = next.isRecord ? next.index : others[k]->index;
-      if (!BoxesDisjoint(inputBoxes[input], recordBoxes[record])) pairs[input].push_back(record);
+      if (!inputBoxes[input]->Disjoint(*recordBoxes[record])) pairs[input].push_back(record);
       ++k;
     }
     active[next.isRecord ? 1 : 0].push_back(&next);
@@ -78,10 +69,10 @@ std::vector<std::vector<std::size_t>> CandidatePairs(const std::vector<const dou
   // A box with a bound that is no number is apart from none.
   for (const std::size_t input : unboundedInputs)
     for (std::size_t record = 0; record < recordBoxes.size(); ++record)
-      if (!BoxesDisjoint(inputBoxes[input], recordBoxes[record])) pairs[input].push_back(record);
+      if (!inputBoxes[input]->Disjoint(*recordBoxes[record])) pairs[input].push_back(record);
   for (const std::size_t record : unboundedRecords)
     for (std::size_t input = 0; input < inputBoxes.size(); ++input)
-      if (Finite(inputBoxes[input]) && !BoxesDisjoint(inputBoxes[input], recordBoxes[record]))
+      if (inputBoxes[input]->IsFinite() && !inputBoxes[input]->Disjoint(*recordBoxes[record]))
         pairs[input].push_back(record);
   for (std::vector<std::size_t>& list : pairs) std::sort(list.begin(), list.end());
   return pairs;

@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "utils/box.h"
+
 namespace vek {
 
-// For each input box, the indices of the record boxes that are not apart from it (BoxesDisjoint
-// false), in ascending order. Boxes are six doubles: minimum x, y, z, then maximum x, y, z.
-std::vector<std::vector<std::size_t>> CandidatePairs(const std::vector<const double*>& inputBoxes,
-                                                     const std::vector<const double*>& recordBoxes);
+// For each input box, the indices of the record boxes that are not apart from it (Box::Disjoint
+// false), in ascending order.
+std::vector<std::vector<std::size_t>> CandidatePairs(const std::vector<const Box*>& inputBoxes,
+                                                     const std::vector<const Box*>& recordBoxes);
 
 }  // namespace vek

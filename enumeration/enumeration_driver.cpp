@@ -29,7 +29,7 @@ void EnumerationDriver::Run() {
   DetectChanges();
   const StoredEnumerationInput& input = parts_.nextInput;
   EnumeratedModel& model = parts_.model;
-  std::copy(input.box, input.box + 6, model.box);
+  model.box = input.box;
   model.flaggedBodyIds.insert(input.flaggedBodyIds.begin(), input.flaggedBodyIds.end());
 
   std::list<EnumerationStep> stepList;
@@ -150,10 +150,8 @@ void EnumerationDriver::GatherKindZeroBodies(std::vector<EnumerationStep>& steps
   for (std::size_t next = i + 1; next < steps.size() && steps[next].kind == 0 && steps[next].bodies; ++next) {
     CBodyList clipped;
     steps[next].bodies->CopyTo(clipped);
-    double expanded[6];
-    ExpandBox(parts_.model.box, expanded);
     shared_ptr<IVEKBody> block;
-    if (MakeBoxBody(expanded, block, guid_utils::null_guid()) == VEK_OK && block) {
+    if (MakeBoxBody(ExpandBox(parts_.model.box), block, guid_utils::null_guid()) == VEK_OK && block) {
       CBodyList tools(1, block);
       bool failed = false;
       clipped.Combine(eVEKBooleanCommon, tools, failed,

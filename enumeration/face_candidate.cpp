@@ -1,5 +1,6 @@
 #include "enumeration/face_candidate.h"
 
+#include "bodies/body_geometry.h"
 #include "database/database_parts.h"
 
 double FaceCandidate::GetArea() {
@@ -7,10 +8,10 @@ double FaceCandidate::GetArea() {
   return area;
 }
 
-const double* FaceCandidate::GetBox() {
+const vek::Box& FaceCandidate::GetBox() {
   if (!boxValid) {
     boxValid = true;
-    if (face) face->GetBox(box);
+    if (face) vek::GetKernelBox(*face, box);
   }
   return box;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "object_model/boost_names.h"
+#include "utils/box.h"
 #include "vek/body.h"
 
 namespace vek {
@@ -17,7 +18,7 @@ struct FaceCandidate {
   // The face's area, asked from the kernel until it is not 0.
   double GetArea();
   // The face's box, asked from the kernel once.
-  const double* GetBox();
+  const vek::Box& GetBox();
   // The face's key in the database, asked until it is not 0.
   vek_long GetFaceKey(vek::DatabaseParts& parts);
 
@@ -25,7 +26,7 @@ struct FaceCandidate {
   shared_ptr<IVEKTopolFace> face;
   double area = 0.0;
   double contactArea = 0.0;  // overlap pieces found in the current record
-  double box[6] = {0, 0, 0, 0, 0, 0};
+  vek::Box box;
   bool boxValid = false;
   GUID bodyId = guid_utils::null_guid();  // null for a face of a geometry record
   vek_long faceKey = 0;

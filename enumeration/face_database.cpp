@@ -57,12 +57,12 @@ void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate
                                   std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history,
                                   const OverlapContext& context) {
   std::vector<FaceCandidate*> inputs;
-  std::vector<const double*> inputBoxes, recordBoxes;
+  std::vector<const Box*> inputBoxes, recordBoxes;
   for (FaceCandidate& input : candidates) {
     inputs.push_back(&input);
-    inputBoxes.push_back(input.GetBox());
+    inputBoxes.push_back(&input.GetBox());
   }
-  for (FaceCandidate& recordFace : recordFaces) recordBoxes.push_back(recordFace.GetBox());
+  for (FaceCandidate& recordFace : recordFaces) recordBoxes.push_back(&recordFace.GetBox());
   const std::vector<std::vector<std::size_t>> boxPairs = CandidatePairs(inputBoxes, recordBoxes);
 
   // In chunks: the searches of a chunk's input faces run side by side, then what they found is

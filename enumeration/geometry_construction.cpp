@@ -94,9 +94,7 @@ void GeometryConstruction::Tessellate(CGeometryData& record, ToleranceSetting* s
 }
 
 shared_ptr<IVEKBody> GeometryConstruction::DomainBlock(bool enlarged) const {
-  double box[6];
-  if (enlarged) ExpandBox(parts_.model.box, box);
-  else std::copy(parts_.model.box, parts_.model.box + 6, box);
+  const Box box = enlarged ? ExpandBox(parts_.model.box) : parts_.model.box;
   shared_ptr<IVEKBody> block;
   if (MakeBoxBody(box, block, guid_utils::null_guid()) != VEK_OK) block.reset();
   return block;

@@ -116,7 +116,7 @@ Box DomainOf(const py::handle& domain) {
       throw py::type_error(rule + ": domain[" + std::to_string(i) + "] is " + TypeName(value));
     box[i] = value.cast<double>();
   }
-  if (!vek::IsUsableDomainBox(box.data()))
+  if (!vek::IsUsableDomainBox(vek::Box::FromMinMax(box.data())))
     throw py::value_error("domain must be finite with each minimum at most its maximum");
   return box;
 }
@@ -171,7 +171,7 @@ EnumerationResult Enumerate(Database& database, const py::object& bodies, const 
       if (specs.front().bodies.empty())
         throw py::value_error("the bodies hold no solid to enumerate; name bodies in groups");
     }
-    if (defaultDomain) vekgeom::DefaultDomain(model, box.data());
+    if (defaultDomain) box = vekgeom::DefaultDomain(model).MinMax();
     db.SetEnumerationInput(vekgeom::MakeEnumerationInput(handles, specs), box.data());
     const vek_long result = vek::RunEnumeration(parts, events);
     return std::make_pair(result, static_cast<vek_long>(parts.records.Count()));
@@ -472,10 +472,7 @@ void BindDatabase(py::module_& module) {
       .def_property_readonly(
           "domain",
           [](const Database& database) {
-            const Box box = BrieflyInLibrary([&] {
-              const double* b = database.Parts().model.box;
-              return Box{b[0], b[1], b[2], b[3], b[4], b[5]};
-            });
+            const Box box = BrieflyInLibrary([&] { return database.Parts().model.box.MinMax(); });
             return py::make_tuple(box[0], box[1], box[2], box[3], box[4], box[5]);
           },
           "The domain box of the last enumeration: (x0, y0, z0, x1, y1, z1).")

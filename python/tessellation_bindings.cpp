@@ -62,9 +62,7 @@ py::list Tessellate(const py::object& bodies, bool fine) {
   std::vector<BodyTriangles> tessellated = InLibrary([&] {
     std::vector<shared_ptr<IVEKTopolBody>> kernel;
     for (const shared_ptr<IVEKBody>& body : handles) kernel.push_back(KernelBodyOf(body));
-    double box[6];
-    vek::UnionBox(kernel, box);
-    const double modelSize = vek::BoxDiagonal(box);
+    const double modelSize = vek::UnionBox(kernel).Diagonal();
     std::vector<BodyTriangles> out;
     for (std::size_t i = 0; i < kernel.size(); ++i) out.push_back(TessellateBody(kernel[i], modelSize, fine, i));
     return out;

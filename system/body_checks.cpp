@@ -43,6 +43,8 @@
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
 
+#include "system/shape_box.h"
+
 namespace VEK_System {
 
 namespace {
@@ -73,11 +75,9 @@ std::string BoxDamage(const Bnd_Box& box) {
   if (box.IsOpenXmin() || box.IsOpenYmin() || box.IsOpenZmin() || box.IsOpenXmax() || box.IsOpenYmax() ||
       box.IsOpenZmax())
     return "its box is not finite";
-  double corners[6];
-  box.Get(corners[0], corners[1], corners[2], corners[3], corners[4], corners[5]);
-  for (const double value : corners)
-    if (!std::isfinite(value)) return "its box is not finite";
-  for (const double value : corners)
+  const vek::Box corners = occt::ToBox(box);
+  if (!corners.IsFinite()) return "its box is not finite";
+  for (const double value : corners.MinMax())
     if (std::fabs(value) > kAbsurdCoordinate)
       return "its box reaches " + Number(value) + ", beyond any model (" + Number(kAbsurdCoordinate) + ")";
   return std::string();
@@ -101,10 +101,9 @@ int SideOnPlane(double low, double high, double offset, double tolerance) {
 // larger than they are: a face it tells from is still sound, and where it is larger none tells.
 int SideFromPlanes(const TopoDS_Shape& solid, const Bnd_Box& bounds) {
   if (bounds.IsVoid()) return 0;
-  double box[6];
-  bounds.Get(box[0], box[1], box[2], box[3], box[4], box[5]);
+  const vek::Box box = occt::ToBox(bounds);
   // The box is widened by the shapes' tolerances; a face within that of its side is on it.
-  const double size = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
+  const double size = std::max({box.max[0] - box.min[0], box.max[1] - box.min[1], box.max[2] - box.min[2]});
   const double tolerance = 2.0 * BRep_Tool::MaxTolerance(solid, TopAbs_VERTEX) + 1e-9 * size;
   std::vector<gp_Ax3> tilted;
   for (TopExp_Explorer explorer(solid, TopAbs_FACE); explorer.More(); explorer.Next()) {
@@ -120,8 +119,8 @@ int SideFromPlanes(const TopoDS_Shape& solid, const Bnd_Box& bounds) {
       const double along = normal.Coord(axis + 1);
       if (std::fabs(std::fabs(along) - 1.0) > 1e-12) continue;
       square = true;
-      const int side = along > 0.0 ? SideOnPlane(box[axis], box[axis + 3], offset, tolerance)
-                                   : SideOnPlane(-box[axis + 3], -box[axis], offset, tolerance);
+      const int side = along > 0.0 ? SideOnPlane(box.min[axis], box.max[axis], offset, tolerance)
+                                   : SideOnPlane(-box.max[axis], -box.min[axis], offset, tolerance);
       if (side != 0) return side;
     }
     if (!square && tilted.size() < static_cast<std::size_t>(kTiltedFacesTried))

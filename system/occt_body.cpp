@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include <BRepGProp.hxx>
@@ -62,7 +61,7 @@ vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
   return VEK_OK;
 }
 
-bool COcctBody::Box(double box[6]) {
+bool COcctBody::Box(vek::Box& box) {
   if (!boxKnown_) {
     const std::vector<shared_ptr<COcctFace>>& objects = FaceObjects();
     std::vector<TopoDS_Face> faces;
@@ -70,22 +69,26 @@ bool COcctBody::Box(double box[6]) {
     for (const shared_ptr<COcctFace>& face : objects) faces.push_back(face->Face());
     // The faces keep the boxes that were needed.
     hasBox_ = occt::ShapeBox(
-        shape_, faces, [&](std::size_t i, double part[6]) { return objects[i]->Box(part); }, box_);
+        shape_, faces, [&](std::size_t i, vek::Box& part) { return objects[i]->Box(part); }, box_);
     boxKnown_ = true;
   }
-  if (hasBox_) std::memcpy(box, box_, sizeof box_);
+  if (hasBox_) box = box_;
   return hasBox_;
 }
 
 double COcctBody::Diagonal() {
-  double box[6];
+  vek::Box box;
   if (!Box(box)) return 0.0;
-  return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                   (box[5] - box[2]) * (box[5] - box[2]));
+  return box.Diagonal();
 }
 
 vek_long COcctBody::GetBox(double box[6]) {
-  return occt::Guarded([&] { return Box(box) ? vek_long(VEK_OK) : vek_long(VEK_NOT_AVAILABLE); });
+  return occt::Guarded([&] {
+    vek::Box found;
+    if (!Box(found)) return vek_long(VEK_NOT_AVAILABLE);
+    found.ToMinMax(box);
+    return vek_long(VEK_OK);
+  });
 }
 
 vek_long COcctBody::GetInterface(boost::any& target) {

@@ -10,6 +10,7 @@
 #include <TopoDS_Shape.hxx>
 
 #include "object_model/boost_names.h"
+#include "utils/box.h"
 #include "vek/kernel.h"
 #include "vek/kernel_history.h"
 
@@ -46,7 +47,7 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   const TopoDS_Shape& Shape() const { return shape_; }
   // The box around the faces' boxes and the free edges and vertices, computed once; it contains the
   // body but may be larger than it around free-form faces (see FaceBox). False without geometry.
-  bool Box(double box[6]);
+  bool Box(vek::Box& box);
   // The length of the box's diagonal (0 without geometry).
   double Diagonal();
 
@@ -84,7 +85,7 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   bool simplified_ = false;                        // a Boolean made it and merged its coplanar pieces of faces
   bool boxKnown_ = false;
   bool hasBox_ = false;
-  double box_[6] = {0, 0, 0, 0, 0, 0};
+  vek::Box box_;
   bool facesBuilt_ = false;
   std::vector<shared_ptr<COcctFace>> faces_;
   bool edgesBuilt_ = false;

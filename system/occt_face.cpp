@@ -1,7 +1,5 @@
 #include "system/occt_face.h"
 
-#include <algorithm>
-
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
@@ -50,17 +48,22 @@ vek_long COcctFace::GetArea(double& area) {
   });
 }
 
-bool COcctFace::Box(double box[6]) {
+bool COcctFace::Box(vek::Box& box) {
   if (!boxKnown_) {
     hasBox_ = occt::FaceBox(face_, box_);
     boxKnown_ = true;
   }
-  if (hasBox_) std::copy(box_, box_ + 6, box);
+  if (hasBox_) box = box_;
   return hasBox_;
 }
 
 vek_long COcctFace::GetBox(double box[6]) {
-  return occt::Guarded([&] { return Box(box) ? vek_long(VEK_OK) : vek_long(VEK_NOT_AVAILABLE); });
+  return occt::Guarded([&] {
+    vek::Box found;
+    if (!Box(found)) return vek_long(VEK_NOT_AVAILABLE);
+    found.ToMinMax(box);
+    return vek_long(VEK_OK);
+  });
 }
 
 vek_long COcctFace::GetSurface(shared_ptr<IVEKTopolSurface>& surface) {

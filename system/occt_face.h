@@ -8,6 +8,7 @@
 #include <TopoDS_Face.hxx>
 
 #include "object_model/boost_names.h"
+#include "utils/box.h"
 #include "vek/kernel.h"
 
 namespace VEK_System {
@@ -32,7 +33,7 @@ class COcctFace : public IVEKTopolFace, public CVEKAPIBaseClass<COcctFace> {
 
   const TopoDS_Face& Face() const { return face_; }
   // The face's box (see FaceBox), computed once; false for a face without geometry.
-  bool Box(double box[6]);
+  bool Box(vek::Box& box);
   int Index() const { return index_; }
   // Whether this face belongs to `body` (compared by identity, without keeping the body alive).
   bool BelongsTo(const COcctBody* body) const { return owner_ == body; }
@@ -48,7 +49,7 @@ class COcctFace : public IVEKTopolFace, public CVEKAPIBaseClass<COcctFace> {
   shared_ptr<COcctSurface> surface_;
   bool boxKnown_ = false;
   bool hasBox_ = false;
-  double box_[6] = {0, 0, 0, 0, 0, 0};
+  vek::Box box_;
   bool areaKnown_ = false;
   double area_ = 0.0;
   bool edgesBuilt_ = false;

@@ -29,9 +29,9 @@ namespace occt {
 
 namespace {
 
-bool Read(Bnd_Box& bounds, double box[6]) {
+bool Read(Bnd_Box& bounds, vek::Box& box) {
   if (bounds.IsVoid()) return false;
-  bounds.Get(box[0], box[1], box[2], box[3], box[4], box[5]);
+  box = ToBox(bounds);
   return true;
 }
 
@@ -143,25 +143,25 @@ void TurnedBound(const Bnd_Box& profile, const gp_Ax1& axis, Bnd_Box& bounds) {
 }
 
 // Whether `outer` holds `inner`; false for values that are not numbers.
-bool Holds(const double outer[6], const double inner[6]) {
+bool Holds(const vek::Box& outer, const vek::Box& inner) {
   for (int i = 0; i < 3; ++i)
-    if (!(outer[i] <= inner[i] && inner[i + 3] <= outer[i + 3])) return false;
+    if (!(outer.min[i] <= inner.min[i] && inner.max[i] <= outer.max[i])) return false;
   return true;
 }
 
 // How far `bound` reaches out of `box`, summed over its sides; its size when the box is empty. Not
 // a number counts as furthest, so that the order stays one.
-double Reach(const double box[6], bool empty, const double bound[6]) {
+double Reach(const vek::Box& box, bool empty, const vek::Box& bound) {
   double reach = 0.0;
   for (int i = 0; i < 3; ++i)
-    reach +=
-        empty ? bound[i + 3] - bound[i] : std::max(0.0, box[i] - bound[i]) + std::max(0.0, bound[i + 3] - box[i + 3]);
+    reach += empty ? bound.max[i] - bound.min[i]
+                   : std::max(0.0, box.min[i] - bound.min[i]) + std::max(0.0, bound.max[i] - box.max[i]);
   return std::isnan(reach) ? std::numeric_limits<double>::infinity() : reach;
 }
 
 }  // namespace
 
-bool FaceBoxBound(const TopoDS_Face& face, double box[6]) {
+bool FaceBoxBound(const TopoDS_Face& face, vek::Box& box) {
   if (face.IsNull()) return false;
   TopLoc_Location location;
   const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
@@ -198,27 +198,24 @@ bool FaceBoxBound(const TopoDS_Face& face, double box[6]) {
   if (!Read(placed, box)) return false;
   // Room for the optimiser's margin and for rounding in evaluating the surface.
   double size = 0.0;
-  for (int i = 0; i < 6; ++i) size = std::max(size, std::fabs(box[i]));
+  for (const double value : box.MinMax()) size = std::max(size, std::fabs(value));
   const double room = 10.0 * Precision::Confusion() + 1e-12 * size;
-  for (int i = 0; i < 3; ++i) {
-    box[i] -= room;
-    box[i + 3] += room;
-  }
+  box = box.Enlarged(room);
   return true;
 }
 
 bool ShapeBox(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
-              const std::function<bool(std::size_t, double[6])>& faceBox, double box[6]) {
+              const std::function<bool(std::size_t, vek::Box&)>& faceBox, vek::Box& box) {
   struct Bounded {
     std::size_t face;
-    double bound[6];
+    vek::Box bound;
     double reach;
   };
   bool empty = true;
-  double part[6];
+  vek::Box part;
   std::vector<Bounded> bounded;
   for (std::size_t i = 0; i < faces.size(); ++i) {
-    Bounded entry{i, {0, 0, 0, 0, 0, 0}, 0.0};
+    Bounded entry{i, vek::Box(), 0.0};
     if (FaceBoxBound(faces[i], entry.bound)) bounded.push_back(entry);
     else if (faceBox(i, part)) Widen(box, part, empty);
   }
@@ -233,7 +230,7 @@ bool ShapeBox(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
   return !empty;
 }
 
-bool FaceBox(const TopoDS_Face& face, double box[6]) {
+bool FaceBox(const TopoDS_Face& face, vek::Box& box) {
   if (face.IsNull() || BRep_Tool::Surface(face).IsNull()) return false;
   const BRepAdaptor_Surface adaptor(face, /*restriction=*/Standard_False);
   Bnd_Box bounds;
@@ -262,7 +259,7 @@ bool FaceBox(const TopoDS_Face& face, double box[6]) {
   return Read(bounds, box);
 }
 
-bool FreeEdgesAndVerticesBox(const TopoDS_Shape& shape, double box[6]) {
+bool FreeEdgesAndVerticesBox(const TopoDS_Shape& shape, vek::Box& box) {
   Bnd_Box bounds;
   for (TopExp_Explorer edge(shape, TopAbs_EDGE, TopAbs_FACE); edge.More(); edge.Next())
     BRepBndLib::Add(edge.Current(), bounds, /*useTriangulation=*/Standard_False);
@@ -272,11 +269,15 @@ bool FreeEdgesAndVerticesBox(const TopoDS_Shape& shape, double box[6]) {
   return Read(bounds, box);
 }
 
-void Widen(double box[6], const double other[6], bool& empty) {
-  for (int i = 0; i < 3; ++i) {
-    box[i] = empty ? other[i] : std::min(box[i], other[i]);
-    box[i + 3] = empty ? other[i + 3] : std::max(box[i + 3], other[i + 3]);
-  }
+vek::Box ToBox(const Bnd_Box& bounds) {
+  vek::Box box;
+  bounds.Get(box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2]);
+  return box;
+}
+
+void Widen(vek::Box& box, const vek::Box& other, bool& empty) {
+  if (empty) box = other;
+  else box.Widen(other);
   empty = false;
 }
 

@@ -1,9 +1,9 @@
 #include "tessellation/body_tessellator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
+#include "bodies/body_geometry.h"
 #include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
 #include "tessellation/tess_data.h"
@@ -73,24 +73,8 @@ vek_long CBodyTessellator::SetTolerance(double size) {
     modelSize_ = size;
     return VEK_OK;
   }
-  double box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  bool first = true;
-  const auto widen = [&](const shared_ptr<IVEKTopolBody>& body) {
-    if (!body) return;
-    double b[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    body->GetBox(b);
-    for (int i = 0; i < 3; ++i) {
-      box[i] = first ? b[i] : std::min(box[i], b[i]);
-      box[i + 3] = first ? b[i + 3] : std::max(box[i + 3], b[i + 3]);
-    }
-    first = false;
-  };
   // Entries are not measured: with entries only, the size stays 0 and the kernel sizes each body itself.
-  for (const shared_ptr<IVEKTopolBody>& body : bodies_) widen(body);
-  const double dx = box[3] - box[0];
-  const double dy = box[4] - box[1];
-  const double dz = box[5] - box[2];
-  modelSize_ = std::sqrt(dx * dx + dy * dy + dz * dz);
+  modelSize_ = vek::UnionBox(bodies_).Diagonal();
   return VEK_OK;
 }
 

@@ -2,6 +2,7 @@
 #include "object_model/boost_names.h"
 #include "tessellation/buffers.h"
 #include "tessellation/tess_data.h"
+#include "utils/box.h"
 #include "vek/exports.h"
 
 namespace {
@@ -19,11 +20,12 @@ bool AllocatePair(int vertexCount, float*& vertices, float*& normals) {
   return false;
 }
 
-// Box corners: the box array is min x, max x, min y, max y, min z, max z, so a corner is three picks.
+// Box corners: the minimum or the maximum on each axis.
+enum End { kMin, kMax };
 struct Corner {
-  int x;
-  int y;
-  int z;
+  End x;
+  End y;
+  End z;
 };
 
 // Per side: the four corners counter-clockwise around the outward normal, and the normal.
@@ -32,16 +34,16 @@ struct BoxSide {
   float normal[3];
 };
 
-constexpr int kMinX = 0, kMaxX = 1, kMinY = 2, kMaxY = 3, kMinZ = 4, kMaxZ = 5;
-
 constexpr BoxSide kBoxSides[6] = {
-    {{{kMinX, kMaxY, kMinZ}, {kMinX, kMinY, kMinZ}, {kMinX, kMinY, kMaxZ}, {kMinX, kMaxY, kMaxZ}}, {-1, 0, 0}},
-    {{{kMaxX, kMinY, kMinZ}, {kMaxX, kMaxY, kMinZ}, {kMaxX, kMaxY, kMaxZ}, {kMaxX, kMinY, kMaxZ}}, {1, 0, 0}},
-    {{{kMinX, kMinY, kMinZ}, {kMaxX, kMinY, kMinZ}, {kMaxX, kMinY, kMaxZ}, {kMinX, kMinY, kMaxZ}}, {0, -1, 0}},
-    {{{kMaxX, kMaxY, kMinZ}, {kMinX, kMaxY, kMinZ}, {kMinX, kMaxY, kMaxZ}, {kMaxX, kMaxY, kMaxZ}}, {0, 1, 0}},
-    {{{kMaxX, kMinY, kMinZ}, {kMinX, kMinY, kMinZ}, {kMinX, kMaxY, kMinZ}, {kMaxX, kMaxY, kMinZ}}, {0, 0, -1}},
-    {{{kMaxX, kMinY, kMaxZ}, {kMaxX, kMaxY, kMaxZ}, {kMinX, kMaxY, kMaxZ}, {kMinX, kMinY, kMaxZ}}, {0, 0, 1}},
+    {{{kMin, kMax, kMin}, {kMin, kMin, kMin}, {kMin, kMin, kMax}, {kMin, kMax, kMax}}, {-1, 0, 0}},
+    {{{kMax, kMin, kMin}, {kMax, kMax, kMin}, {kMax, kMax, kMax}, {kMax, kMin, kMax}}, {1, 0, 0}},
+    {{{kMin, kMin, kMin}, {kMax, kMin, kMin}, {kMax, kMin, kMax}, {kMin, kMin, kMax}}, {0, -1, 0}},
+    {{{kMax, kMax, kMin}, {kMin, kMax, kMin}, {kMin, kMax, kMax}, {kMax, kMax, kMax}}, {0, 1, 0}},
+    {{{kMax, kMin, kMin}, {kMin, kMin, kMin}, {kMin, kMax, kMin}, {kMax, kMax, kMin}}, {0, 0, -1}},
+    {{{kMax, kMin, kMax}, {kMax, kMax, kMax}, {kMin, kMax, kMax}, {kMin, kMin, kMax}}, {0, 0, 1}},
 };
+
+double Coordinate(const vek::Box& box, End end, int axis) { return end == kMax ? box.max[axis] : box.min[axis]; }
 
 }  // namespace
 
@@ -75,14 +77,16 @@ void VEKTesselatorUtils::CreateBoxSideTriangles(double* const box, int side, sha
   float* vertices = nullptr;
   float* normals = nullptr;
   if (!AllocatePair(6, vertices, normals)) return;
+  // The box array is min x, max x, min y, max y, min z, max z.
+  const vek::Box corners = vek::Box::FromInterleaved(box);
   const BoxSide& s = kBoxSides[side];
   // Two triangles: c0 c1 c2 and c2 c3 c0.
   const int order[6] = {0, 1, 2, 2, 3, 0};
   for (int v = 0; v < 6; ++v) {
     const Corner& corner = s.corners[order[v]];
-    vertices[3 * v] = static_cast<float>(box[corner.x]);
-    vertices[3 * v + 1] = static_cast<float>(box[corner.y]);
-    vertices[3 * v + 2] = static_cast<float>(box[corner.z]);
+    vertices[3 * v] = static_cast<float>(Coordinate(corners, corner.x, 0));
+    vertices[3 * v + 1] = static_cast<float>(Coordinate(corners, corner.y, 1));
+    vertices[3 * v + 2] = static_cast<float>(Coordinate(corners, corner.z, 2));
     for (int i = 0; i < 3; ++i) normals[3 * v + i] = s.normal[i];
   }
   target->ReplaceTriangles(vertices, normals, 6, 18);

@@ -109,9 +109,9 @@ bool VEKTesselatorUtils::GetBodyOutLines(const shared_ptr<IVEKTopolBody>& body, 
   vek_shared_array<shared_ptr<IVEKTopolEdge>> edges;
   body->GetEdges(edges);
   if (edges.empty()) return true;
-  double box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  body->GetBox(box);
-  const double step = vek::BoxDiagonal(box) * 0.005 / 100.0;
+  vek::Box box;
+  vek::GetKernelBox(*body, box);
+  const double step = box.Diagonal() * 0.005 / 100.0;
 
   // The buffer is taken to hold exactly `count` segments.
   OutlineWriter writer(buffer, 2 * static_cast<long long>(std::max<vek_long>(count, 0)));

@@ -149,12 +149,7 @@ int RunSample(const DemoFile& file, EnumerationRun& run, DemoResult& result) {
   const std::vector<shared_ptr<IVEKTopolBody>> kernelBodies = MakeSampleModel();
   if (kernelBodies.size() != 4) return Fail("the kernel could not build the sample model");
   const ModelBodies model = WrapWithContentGuids(kernelBodies);
-  double domain[6];
-  vek::UnionBox(model.kernel, domain);
-  for (int k = 0; k < 3; ++k) {
-    domain[k] -= 10.0;
-    domain[k + 3] += 10.0;
-  }
+  const vek::Box domain = vek::UnionBox(model.kernel).Enlarged(10.0);
   result.groups = SampleGroups();
   run.Lap("build model");
 

@@ -2,7 +2,6 @@
 //                   [--update DB.vekdb] [--json]
 // A model enumerated into geometry records, their faces resolved against the model's bodies.
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -58,10 +57,12 @@ std::string Ranges(const std::vector<std::size_t>& indices) {
 }
 
 // A box with finite corners and room inside along every axis.
-bool IsDomainBox(const std::vector<double>& box) {
-  if (box.size() != 6) return false;
+bool IsDomainBox(const std::vector<double>& values) {
+  if (values.size() != 6) return false;
+  const vek::Box box = vek::Box::FromMinMax(values.data());
+  if (!box.IsFinite()) return false;
   for (int k = 0; k < 3; ++k)
-    if (!std::isfinite(box[k]) || !std::isfinite(box[k + 3]) || !(box[k] < box[k + 3])) return false;
+    if (!(box.min[k] < box.max[k])) return false;
   return true;
 }
 
@@ -75,7 +76,7 @@ std::string ListText(const std::vector<double>& values) {
 struct EnumerateResult {
   std::size_t bodies = 0;
   std::vector<GroupSpec> groups;
-  double domain[6] = {0, 0, 0, 0, 0, 0};
+  vek::Box domain;
   std::string file;
   long long fileBytes = 0;
   std::size_t recordsBefore = 0;  // in the --update file
@@ -107,8 +108,7 @@ int Enumerate(const EnumerateOptions& options, EnumerationRun& run, EnumerateRes
   run.Lap("load");
   result.bodies = model.bodies.size();
   if (const int status = ChooseGroups(options, model, result.groups)) return status;
-  if (!options.domain.empty()) std::copy(options.domain.begin(), options.domain.end(), result.domain);
-  else DefaultDomain(model, result.domain);
+  result.domain = options.domain.empty() ? DefaultDomain(model) : vek::Box::FromMinMax(options.domain.data());
 
   if (!options.update.empty() && !run.Open(options.update, error)) return Fail(error);
   result.recordsBefore = run.GeometryCount();
@@ -130,7 +130,7 @@ void PrintJsonResult(const EnumerateOptions& options, const EnumerationRun& run,
   out["model"] = options.model;
   out["bodies"] = result.bodies;
   out["groups"] = result.groups.size();
-  out["domain"] = std::vector<double>(result.domain, result.domain + 6);
+  out["domain"] = result.domain.MinMax();
   out["records"] = RecordsToJson(result.records);
   out["totals"] = {{"records", result.records.size()},
                    {"faces", total.faces},
@@ -149,11 +149,11 @@ void PrintJsonResult(const EnumerateOptions& options, const EnumerationRun& run,
 }
 
 void PrintTextResult(const EnumerateOptions& options, const EnumerationRun& run, const EnumerateResult& result) {
-  const double* const domain = result.domain;
+  const vek::Box& domain = result.domain;
   const std::size_t groups = result.groups.size();
   std::cout << "vekgeom enumerate: " << options.model << ": " << result.bodies << " bodies, " << groups
-            << (groups == 1 ? " group" : " groups") << ", domain (" << domain[0] << ", " << domain[1] << ", "
-            << domain[2] << ") - (" << domain[3] << ", " << domain[4] << ", " << domain[5] << ")\n\n";
+            << (groups == 1 ? " group" : " groups") << ", domain (" << domain.min[0] << ", " << domain.min[1] << ", "
+            << domain.min[2] << ") - (" << domain.max[0] << ", " << domain.max[1] << ", " << domain.max[2] << ")\n\n";
   PrintRecords(std::cout, result.records);
   const RecordSummary total = TotalOf(result.records);
   const std::size_t records = result.records.size();

@@ -79,13 +79,9 @@ std::vector<GroupSpec> DefaultGroups(const ModelBodies& model) {
   return {all};
 }
 
-void DefaultDomain(const ModelBodies& model, double domain[6]) {
-  vek::UnionBox(model.kernel, domain);
-  const double margin = 0.1 * vek::BoxDiagonal(domain);
-  for (int k = 0; k < 3; ++k) {
-    domain[k] -= margin;
-    domain[k + 3] += margin;
-  }
+vek::Box DefaultDomain(const ModelBodies& model) {
+  const vek::Box box = vek::UnionBox(model.kernel);
+  return box.Enlarged(0.1 * box.Diagonal());
 }
 
 EnumerationRun::EnumerationRun(bool showProgress)
@@ -99,10 +95,10 @@ bool EnumerationRun::Open(const std::string& path, std::string& error) {
   return false;
 }
 
-bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups, const double domain[6],
+bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups, const vek::Box& domain,
                                std::string& error) {
   const EnumerationInput input = MakeEnumerationInput(model.bodies, groups);
-  db->SetEnumerationInput(input, domain);
+  db->SetEnumerationInput(input, domain.MinMax().data());
 
   rebuilt.clear();
   facesStarted_ = false;

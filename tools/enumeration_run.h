@@ -14,6 +14,7 @@
 #include "tools/groups_file.h"
 #include "tools/model_bodies.h"
 #include "tools/progress.h"
+#include "utils/box.h"
 #include "vek/geometry_database.h"
 
 namespace vekgeom {
@@ -25,7 +26,7 @@ EnumerationInput MakeEnumerationInput(const std::vector<shared_ptr<IVEKBody>>& b
 // One kind-0 group of every solid.
 std::vector<GroupSpec> DefaultGroups(const ModelBodies& model);
 // The model's box enlarged by a tenth of its diagonal on every side.
-void DefaultDomain(const ModelBodies& model, double domain[6]);
+vek::Box DefaultDomain(const ModelBodies& model);
 
 class EnumerationRun {
  public:
@@ -35,7 +36,7 @@ class EnumerationRun {
   // Opens an existing database file to enumerate into.
   bool Open(const std::string& path, std::string& error);
   // Hands the model, its groups and the domain to the database and enumerates.
-  bool Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups, const double domain[6],
+  bool Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups, const vek::Box& domain,
                  std::string& error);
   bool Save(const std::string& path, std::string& error);
   std::size_t GeometryCount() const;

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bodies/body_geometry.h"
 #include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
@@ -73,7 +74,7 @@ struct BodySummary {
   std::map<std::string, int> surfaces;
   double measure = 0.0;  // volume of a solid, area of a sheet
   bool hasBox = false;
-  double box[6] = {0, 0, 0, 0, 0, 0};
+  vek::Box box;
   std::vector<PlanarFace> planarFaces;  // with --faces
 };
 
@@ -92,7 +93,7 @@ BodySummary Summarise(const shared_ptr<IVEKTopolBody>& body, IVEKTopolUtils* uti
   }
   boost::array<double, 4> properties = {{0, 0, 0, 0}};
   if (body->GetMassProperties(1.0, properties) == VEK_OK) summary.measure = properties[3];
-  summary.hasBox = body->GetBox(summary.box) == VEK_OK;
+  summary.hasBox = vek::GetKernelBox(*body, summary.box) == VEK_OK;
   if (utils != nullptr) summary.planarFaces = FindPlanarFaces(*utils, body);
   return summary;
 }
@@ -146,7 +147,7 @@ void PrintBodiesJson(const std::string& model, const VEK_System::ModelAttributes
     entry["faces"] = body.faces;
     entry["surfaces"] = body.surfaces;
     entry[MeasureName(body.kind)] = body.measure;
-    if (body.hasBox) entry["box"] = std::vector<double>(body.box, body.box + 6);
+    if (body.hasBox) entry["box"] = body.box.MinMax();
     else entry["box"] = nullptr;
     if (faces) entry["planarFaces"] = PlanarFacesJson(body.planarFaces);
     out["bodies"].push_back(entry);
@@ -183,8 +184,8 @@ void PrintText(const std::string& model, const VEK_System::ModelAttributes& attr
     std::cout << ": " << KindName(body.kind) << ", " << body.faces << (body.faces == 1 ? " face" : " faces") << " ("
               << surfaces.str() << "), " << MeasureName(body.kind) << " " << body.measure;
     if (body.hasBox)
-      std::cout << ", box (" << body.box[0] << ", " << body.box[1] << ", " << body.box[2] << ") - (" << body.box[3]
-                << ", " << body.box[4] << ", " << body.box[5] << ")";
+      std::cout << ", box (" << body.box.min[0] << ", " << body.box.min[1] << ", " << body.box.min[2] << ") - ("
+                << body.box.max[0] << ", " << body.box.max[1] << ", " << body.box.max[2] << ")";
     std::cout << "\n";
     if (faces) PrintPlanarFaces(body.planarFaces);
   }

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <memory>
 
+#include "utils/box.h"
+
 namespace vekgeom {
 
 namespace {
@@ -56,17 +58,17 @@ Camera CameraOf(ViewDirection view) {
   return camera;
 }
 
-// The box of every point: min x, y, z then max x, y, z; false when there is no finite point.
-bool BoxOf(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, double box[6]) {
-  std::fill(box, box + 3, DBL_MAX);
-  std::fill(box + 3, box + 6, -DBL_MAX);
+// The box of every point; false when there is no finite point.
+bool BoxOf(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, vek::Box& box) {
+  box.min.fill(DBL_MAX);
+  box.max.fill(-DBL_MAX);
   bool any = false;
   auto add = [&](const std::vector<float>& xyz) {
     for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
       if (!std::isfinite(xyz[i]) || !std::isfinite(xyz[i + 1]) || !std::isfinite(xyz[i + 2])) continue;
       for (int k = 0; k < 3; ++k) {
-        box[k] = std::min(box[k], static_cast<double>(xyz[i + k]));
-        box[k + 3] = std::max(box[k + 3], static_cast<double>(xyz[i + k]));
+        box.min[k] = std::min(box.min[k], static_cast<double>(xyz[i + k]));
+        box.max[k] = std::max(box.max[k], static_cast<double>(xyz[i + k]));
       }
       any = true;
     }
@@ -76,18 +78,16 @@ bool BoxOf(const std::vector<NamedMesh>& meshes, const std::vector<float>& outli
   return any;
 }
 
-double Diagonal(const double box[6]) {
-  return std::max(1e-9, std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                                  (box[5] - box[2]) * (box[5] - box[2])));
-}
+double Diagonal(const vek::Box& box) { return std::max(1e-9, box.Diagonal()); }
 
 // The view and projection that fit the box into the picture with a margin, keeping its proportions.
-void FitView(const Camera& camera, const double box[6], double diagonal, int width, int height) {
-  const Vector centre{{(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2}};
+void FitView(const Camera& camera, const vek::Box& box, double diagonal, int width, int height) {
+  const Vector centre{{(box.min[0] + box.max[0]) / 2, (box.min[1] + box.max[1]) / 2, (box.min[2] + box.max[2]) / 2}};
   double extent[3][2] = {{DBL_MAX, -DBL_MAX}, {DBL_MAX, -DBL_MAX}, {DBL_MAX, -DBL_MAX}};
   for (int corner = 0; corner < 8; ++corner) {
-    const Vector p{{box[(corner & 1) ? 3 : 0] - centre[0], box[(corner & 2) ? 4 : 1] - centre[1],
-                    box[(corner & 4) ? 5 : 2] - centre[2]}};
+    const Vector p{{((corner & 1) ? box.max : box.min)[0] - centre[0],
+                    ((corner & 2) ? box.max : box.min)[1] - centre[1],
+                    ((corner & 4) ? box.max : box.min)[2] - centre[2]}};
     const double along[3] = {Dot(p, camera.right), Dot(p, camera.up), Dot(p, camera.back)};
     for (int k = 0; k < 3; ++k) {
       extent[k][0] = std::min(extent[k][0], along[k]);
@@ -270,7 +270,7 @@ bool RenderOffscreen(const std::vector<NamedMesh>& meshes, const std::vector<flo
     error = "the picture size must be between 1 and " + std::to_string(kMaxPictureSide) + " pixels a side";
     return false;
   }
-  double box[6];
+  vek::Box box;
   if (!BoxOf(meshes, outlines, box)) {
     error = "there is nothing to draw";
     return false;

@@ -79,8 +79,9 @@ BodyRow PiecesOf(IVEKGeometryDatabase& db, const std::string& name, const shared
   return row;
 }
 
-double BoxVolume(const double box[6]) {
-  return std::max(0.0, box[3] - box[0]) * std::max(0.0, box[4] - box[1]) * std::max(0.0, box[5] - box[2]);
+double BoxVolume(const vek::Box& box) {
+  return std::max(0.0, box.max[0] - box.min[0]) * std::max(0.0, box.max[1] - box.min[1]) *
+         std::max(0.0, box.max[2] - box.min[2]);
 }
 
 std::string Verdict(const BodyRow& row) {
@@ -149,7 +150,7 @@ struct PiecesReport {
   std::vector<BodyRow> rows;
   std::size_t primaryCount = 0;
   vek_long recordCount = 0;
-  const double* domain = nullptr;
+  vek::Box domain;
   double seconds = 0.0;
 };
 
@@ -178,7 +179,7 @@ std::vector<std::size_t> ChooseBodies(const PiecesOptions& options, const std::v
 
 std::vector<BodyRow> ComputeRows(IVEKGeometryDatabase& db, const std::vector<shared_ptr<IVEKBody>>& primary,
                                  const std::vector<std::string>& names, const std::vector<std::size_t>& chosen,
-                                 const double domain[6]) {
+                                 const vek::Box& domain) {
   std::vector<BodyRow> rows;
   ProgressDisplay progress;
   progress.Stage("body pieces");
@@ -199,7 +200,7 @@ void PrintPiecesJson(const std::string& path, const PiecesReport& report) {
   nlohmann::ordered_json out;
   out["file"] = path;
   out["records"] = report.recordCount;
-  out["domain"] = std::vector<double>(report.domain, report.domain + 6);
+  out["domain"] = report.domain.MinMax();
   nlohmann::ordered_json bodies = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i + 1 < report.rows.size(); ++i) bodies.push_back(RowToJson(report.rows[i]));
   out["bodies"] = bodies;
@@ -209,11 +210,11 @@ void PrintPiecesJson(const std::string& path, const PiecesReport& report) {
 }
 
 void PrintPiecesText(const std::string& path, const PiecesReport& report) {
-  const double* box = report.domain;
+  const vek::Box& box = report.domain;
   const vek_long count = report.recordCount;
   std::cout << "vekgeom pieces: " << path << ": " << report.primaryCount << " primary bodies, " << count
-            << (count == 1 ? " record" : " records") << ", domain (" << box[0] << ", " << box[1] << ", " << box[2]
-            << ") - (" << box[3] << ", " << box[4] << ", " << box[5] << ")\n\n";
+            << (count == 1 ? " record" : " records") << ", domain (" << box.min[0] << ", " << box.min[1] << ", "
+            << box.min[2] << ") - (" << box.max[0] << ", " << box.max[1] << ", " << box.max[2] << ")\n\n";
   int labelWidth = 7;
   for (const BodyRow& row : report.rows) labelWidth = std::max(labelWidth, static_cast<int>(RowLabel(row).size()) + 1);
   std::cout << "  " << std::left << std::setw(labelWidth) << "body" << std::right << std::setw(14) << "volume";

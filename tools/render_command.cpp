@@ -80,9 +80,7 @@ int ReadModelScene(const std::string& path, std::vector<std::size_t> chosen, Sce
   std::sort(chosen.begin(), chosen.end());
 
   // Every body is tessellated for the size of the whole model, as a viewer of the model would.
-  double box[6];
-  vek::UnionBox(bodies, box);
-  const double modelSize = vek::BoxDiagonal(box);
+  const double modelSize = vek::UnionBox(bodies).Diagonal();
   const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
   if (progress) progress->Stage("tessellating bodies");
   for (std::size_t n = 0; n < chosen.size(); ++n) {

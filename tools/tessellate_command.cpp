@@ -74,11 +74,7 @@ class CountingBody : public IVEKTopolBody {
 };
 
 // The diagonal of the box around all bodies, as the body tessellator sizes a model.
-double ModelSize(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) {
-  double box[6];
-  vek::UnionBox(bodies, box);
-  return vek::BoxDiagonal(box);
-}
+double ModelSize(const std::vector<shared_ptr<IVEKTopolBody>>& bodies) { return vek::UnionBox(bodies).Diagonal(); }
 
 // The body tessellator's first chord tolerance is this part of the model size (the fine one with --fine).
 constexpr double kChordPart = 0.025 / 100;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "bodies/body_geometry.h"
 #include "object_model/boost_names.h"
 #include "topology/topol_utils.h"
 #include "topology/vector3.h"
@@ -136,11 +137,11 @@ vek_long CVEKTopolUtils::SplitBody(const shared_ptr<IVEKTopolBody>& body, const 
   if (!range.found || range.high - range.low == 0.0) return VEK_NOT_AVAILABLE;
   const double thickness = range.high - range.low;
 
-  double box[6];
-  result = body->GetBox(box);
+  vek::Box box;
+  result = vek::GetKernelBox(*body, box);
   if (result != VEK_OK) return result;
-  const Vector3 low = Vector3::From(box);
-  const Vector3 high = Vector3::From(box + 3);
+  const Vector3 low = Vector3::From(box.min.data());
+  const Vector3 high = Vector3::From(box.max.data());
   const double diagonal = Length(high - low);
   const Vector3 centre = (low + high) * 0.5;
   // The box centre moved along d onto the mid-plane.

@@ -1,4 +1,5 @@
 // Body lists compared, copied, united, combined and measured.
+#include <array>
 #include <cmath>
 
 #include "bodies/body_list.h"
@@ -149,8 +150,7 @@ TEST(BodyListTest, BoxAndDiagonal) {
   CBodyList cube = {BoxBody(0, 0, 0, 1, 1, 1)};
   EXPECT_NEAR(cube.GetDiagonal(), std::sqrt(3.0), 1e-9);
   CBodyList two = {BoxBody(0, 0, 0, 1, 1, 1), shared_ptr<IVEKBody>(), BoxBody(2, -1, 0, 3, 1, 4)};
-  double box[6];
-  two.GetBox(box);
+  const std::array<double, 6> box = two.GetBox().MinMax();
   const double expected[6] = {0, -1, 0, 3, 1, 4};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], expected[i], 1e-9);
 }

@@ -86,7 +86,7 @@ std::string Answers(CGeometryDB& db) {
   }
   for (const auto& group : db.Parts().model.bodyGroups) out << "group " << group.size() << "\n";
   out << "flagged " << db.Parts().model.flaggedBodyIds.size() << " box";
-  for (int i = 0; i < 6; ++i) out << " " << db.Parts().model.box[i];
+  for (const double value : db.Parts().model.box.MinMax()) out << " " << value;
   out << "\nkeys";
   for (const FaceKeyBase& base : db.Parts().keys.Bases()) out << " " << base.bodyId.Data1 << ":" << base.firstKey;
   out << "\nprimary";
@@ -329,7 +329,7 @@ TEST(DatabaseFileTest, OpeningMissingNewerOrNullFiles) {
   EXPECT_FALSE(done);
   // The sections before it were read.
   EXPECT_EQ(db->Parts().model.primaryBodies.size(), 2u);
-  EXPECT_EQ(db->Parts().model.box[5], 6.0);
+  EXPECT_EQ(db->Parts().model.box.max[2], 6.0);
   EXPECT_TRUE(db->Parts().records.All().empty());
 }
 

@@ -1,4 +1,5 @@
 // The stored enumeration input and the helpers around it.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ TEST(EnumerationInputTest, InputIsStoredWholeWithGroupsAsSets) {
   ASSERT_EQ(stored.groups.size(), 1u);
   EXPECT_EQ(stored.groups[0].bodyIds, (set_guid{Id(1), Id(2)}));
   EXPECT_EQ(stored.groups[0].kind, 3);
-  EXPECT_EQ(stored.box[4], 2.0);
+  EXPECT_EQ(stored.box.MinMax(), (std::array<double, 6>{{0, 0, 0, 1, 2, 3}}));
   EXPECT_EQ(stored.flaggedBodyIds.size(), 1u);
   // Nothing else changes until an enumeration runs.
   EXPECT_TRUE(db->Parts().model.primaryBodies.empty());

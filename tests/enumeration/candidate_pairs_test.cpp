@@ -7,27 +7,35 @@
 #include <random>
 #include <vector>
 
-#include "bodies/body_geometry.h"
 #include "enumeration/candidate_pairs.h"
+#include "utils/box.h"
 
 namespace vek_test {
 namespace {
 
 using Box = std::array<double, 6>;
 
+std::vector<vek::Box> Boxes(const std::vector<Box>& values) {
+  std::vector<vek::Box> boxes;
+  for (const Box& box : values) boxes.push_back(vek::Box::FromMinMax(box.data()));
+  return boxes;
+}
+
 std::vector<std::vector<std::size_t>> AllPairs(const std::vector<Box>& inputs, const std::vector<Box>& records) {
-  std::vector<std::vector<std::size_t>> pairs(inputs.size());
-  for (std::size_t i = 0; i < inputs.size(); ++i)
-    for (std::size_t r = 0; r < records.size(); ++r)
-      if (!vek::BoxesDisjoint(inputs[i].data(), records[r].data())) pairs[i].push_back(r);
+  const std::vector<vek::Box> a = Boxes(inputs), b = Boxes(records);
+  std::vector<std::vector<std::size_t>> pairs(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t r = 0; r < b.size(); ++r)
+      if (!a[i].Disjoint(b[r])) pairs[i].push_back(r);
   return pairs;
 }
 
 std::vector<std::vector<std::size_t>> Swept(const std::vector<Box>& inputs, const std::vector<Box>& records) {
-  std::vector<const double*> a, b;
-  for (const Box& box : inputs) a.push_back(box.data());
-  for (const Box& box : records) b.push_back(box.data());
-  return vek::CandidatePairs(a, b);
+  const std::vector<vek::Box> a = Boxes(inputs), b = Boxes(records);
+  std::vector<const vek::Box*> first, second;
+  for (const vek::Box& box : a) first.push_back(&box);
+  for (const vek::Box& box : b) second.push_back(&box);
+  return vek::CandidatePairs(first, second);
 }
 
 TEST(CandidatePairs, BoxesAtTheEdgeOfTheGapAreFoundAsTheBoxTestFindsThem) {

@@ -84,16 +84,16 @@ TEST(FaceDatabase, APartlyCoveredInputFaceIsEnteredAsRegisteredPieces) {
 }
 
 TEST(FaceDatabase, BoxesTouchingOrApartByAtMostTheToleranceAreNotDisjoint) {
-  const double unit[6] = {0, 0, 0, 1, 1, 1};
+  const vek::Box unit{{{0, 0, 0}}, {{1, 1, 1}}};
   const double gap = 1.1920928955078125e-07;
   struct Case {
     double dx;
     bool disjoint;
   } cases[] = {{0.5, false}, {1.0, false}, {1.0 + gap, false}, {1.0 + 2 * gap, true}, {-1.0 - 2 * gap, true}};
   for (const Case& c : cases) {
-    const double moved[6] = {c.dx, 0, 0, c.dx + 1, 1, 1};
-    EXPECT_EQ(c.disjoint, vek::BoxesDisjoint(unit, moved)) << c.dx;
-    EXPECT_EQ(c.disjoint, vek::BoxesDisjoint(moved, unit)) << c.dx;
+    const vek::Box moved{{{c.dx, 0, 0}}, {{c.dx + 1, 1, 1}}};
+    EXPECT_EQ(c.disjoint, unit.Disjoint(moved)) << c.dx;
+    EXPECT_EQ(c.disjoint, moved.Disjoint(unit)) << c.dx;
   }
 }
 

@@ -64,7 +64,7 @@ Outcome Enumerate(const std::vector<shared_ptr<IVEKBody>>& primary,
   for (std::size_t g = 0; g < groups.size(); ++g) run.AddGroup(kinds[g], groups[g]);
   std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
   for (const auto& body : primary) kernelBodies.push_back(KernelOf(body));
-  vek::UnionBox(kernelBodies, run.box);
+  vek::UnionBox(kernelBodies).ToMinMax(run.box);
   EnumerationInput input;
   input.primaryBodies = Array(run.primary);
   input.groups = Array(run.groups);

@@ -50,7 +50,7 @@ std::vector<char> EnumerateAndSave(const std::vector<shared_ptr<IVEKBody>>& bodi
     body->GetTopolBody(kernel);
     kernelBodies.push_back(kernel);
   }
-  vek::UnionBox(kernelBodies, run.box);
+  vek::UnionBox(kernelBodies).ToMinMax(run.box);
   run.AddGroup(0, std::vector<shared_ptr<IVEKBody>>(bodies.begin(), bodies.end() - 3));
   run.AddGroup(1, std::vector<shared_ptr<IVEKBody>>(bodies.end() - 3, bodies.end()));
   VEK_System::SetThreadCount(threads);

@@ -45,35 +45,36 @@ TEST(ShapeBox, IsTheBoxOfEveryFaceAndAsksOnlyForTheFacesThatCanWidenIt) {
     int turned = 0;
     bool bSplines = false;
     bool expected = true;
-    double all[6];
+    vek::Box all;
     for (const TopoDS_Face& face : faces) {
       turned += IsTurned(face) ? 1 : 0;
       bSplines = bSplines || BRepAdaptor_Surface(face, Standard_False).GetType() == GeomAbs_BSplineSurface;
-      double box[6];
+      vek::Box box;
       ASSERT_TRUE(FaceBox(face, box));
       Widen(all, box, expected);
       // A bound holds the face's box.
-      double bound[6];
+      vek::Box bound;
       if (!FaceBoxBound(face, bound)) continue;
       for (int i = 0; i < 3; ++i) {
-        EXPECT_LE(bound[i], box[i]);
-        EXPECT_GE(bound[i + 3], box[i + 3]);
+        EXPECT_LE(bound.min[i], box.min[i]);
+        EXPECT_GE(bound.max[i], box.max[i]);
       }
     }
     ASSERT_GE(turned, 2);
     EXPECT_EQ(bSplines, c.turnedFacesInside);
 
     int turnedAsked = 0;
-    double box[6];
+    vek::Box box;
     ASSERT_TRUE(ShapeBox(
         c.shape, faces,
-        [&](std::size_t i, double part[6]) {
+        [&](std::size_t i, vek::Box& part) {
           turnedAsked += IsTurned(faces[i]) ? 1 : 0;
           return FaceBox(faces[i], part);
         },
         box));
     // Bit for bit: the box sets the tessellation's tolerance.
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(box[i], all[i]) << i;
+    EXPECT_EQ(box.min, all.min);
+    EXPECT_EQ(box.max, all.max);
     if (c.turnedFacesInside) EXPECT_EQ(turnedAsked, 0);
     else EXPECT_GT(turnedAsked, 0);
   }

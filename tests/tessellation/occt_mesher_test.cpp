@@ -62,14 +62,13 @@ std::vector<float> OcctTriangles(const TopoDS_Shape& solid, double deflection) {
 double DiagonalOfFaceBoxes(const TopoDS_Shape& solid) {
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(solid, TopAbs_FACE, faces);
-  double all[6];
+  vek::Box all;
   bool empty = true;
   for (int i = 1; i <= faces.Extent(); ++i) {
-    double box[6];
+    vek::Box box;
     if (VEK_System::occt::FaceBox(TopoDS::Face(faces(i)), box)) VEK_System::occt::Widen(all, box, empty);
   }
-  return std::sqrt((all[3] - all[0]) * (all[3] - all[0]) + (all[4] - all[1]) * (all[4] - all[1]) +
-                   (all[5] - all[2]) * (all[5] - all[2]));
+  return all.Diagonal();
 }
 
 TEST(OcctMesher, GivesTheTessellatorsTrianglesAtTheToleranceOfTheFacesBox) {
