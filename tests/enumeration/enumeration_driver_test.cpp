@@ -219,12 +219,14 @@ TEST(EnumerationDriverFakeKernel, ABooleanThatThrowsIsAFailedBoolean) {
   sheet->boolean = [](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long&,
                       vek_shared_array<shared_ptr<IVEKTopolBody>>&) { throw std::runtime_error("kernel failure"); };
   // Two bodies: their union is a body of a new face where the input's face lies, which the search
-  // resolves with a Boolean of the input face's sheet.
+  // resolves with a Boolean of the input face's sheet. Either body may be the union's target (the
+  // group's order follows the GUIDs): both unite alike.
   const shared_ptr<FakeBody> input = MakeFakeBody(1);
   input->faces[0]->faceBody = sheet;
+  const shared_ptr<FakeBody> other = MakeFakeBody(1);
   const shared_ptr<FakeSurface> surface = input->faces[0]->surface;
-  input->boolean = [surface](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&, vek_long& error,
-                             vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
+  input->boolean = other->boolean = [surface](vek_long, const vek_shared_array<shared_ptr<IVEKTopolBody>>&,
+                                              vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
     const shared_ptr<FakeBody> united = MakeFakeBody(1);
     united->faces[0]->surface = surface;
     united->faces[0]->faceBody = MakeFakeBody(1);
@@ -234,7 +236,7 @@ TEST(EnumerationDriverFakeKernel, ABooleanThatThrowsIsAFailedBoolean) {
   };
 
   EnumerationFixture run;
-  run.AddGroup(0, {run.AddPrimary(input), run.AddPrimary(MakeFakeBody(1))});
+  run.AddGroup(0, {run.AddPrimary(input), run.AddPrimary(other)});
   ASSERT_EQ(VEK_OK, run.Enumerate());
   const std::wstring expected = L"\nCFacesDB3::InitGeometry(0)\nError in Boolean operations! Error code = 2\n";
   EXPECT_EQ(expected, run.Record(0).messageText.str());
