@@ -1,4 +1,5 @@
 // vekgeom: try the geometry library from the command line.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,9 +52,19 @@ void ReadModelsInThisProcess() {
   ::setrlimit(RLIMIT_AS, &limit);
 }
 
+// vekgeom is one short process that meshes bodies one after another: memory that a body's mesher
+// freed stays in the process for the next body instead of going back to the system and faulting in
+// again (a sixth of `tessellate`'s time on a model of many small bodies, a few hundredths on
+// others, for a few hundredths more peak memory). It all goes when the process ends.
+void KeepFreedMemory() {
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
+  KeepFreedMemory();
   ReadModelsInThisProcess();
   CLI::App app{kDescription, "vekgeom"};
   vekgeom::AddInspectCommand(app);
