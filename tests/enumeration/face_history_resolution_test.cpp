@@ -139,31 +139,33 @@ std::vector<shared_ptr<IVEKBody>> Wrap(const std::vector<shared_ptr<IVEKTopolBod
   return bodies;
 }
 
-TEST(FaceHistoryResolution, AContactAssemblyGetsTheSearchsEntriesWithoutACommonBoolean) {
+TEST(FaceHistoryResolution, UnitedModelsGetTheSearchsEntriesWithoutACommonBoolean) {
+  struct Case {
+    const char* name;
+    std::vector<shared_ptr<IVEKTopolBody>> solids;
+    std::size_t fewestSearchBooleans;  // the search needs more than this many
+    std::size_t fewestSharedBlocks;    // the history shares more than this many
+  };
   // Two rows apart from each other, which the union unites each on its own.
-  std::vector<shared_ptr<IVEKTopolBody>> solids = ContactUnits(2);
-  for (const auto& solid : ContactUnits(1, 30.0)) solids.push_back(solid);
-  const std::vector<shared_ptr<IVEKBody>> bodies = Wrap(solids);
-  const Outcome history = Enumerate(bodies, {bodies}, {0}, true);
-  const Outcome search = Enumerate(bodies, {bodies}, {0}, false);
-  EXPECT_EQ(0u, ExpectSameEntries(history, search));
-  EXPECT_GT(search.commonBooleans, 10u);
-  EXPECT_EQ(0u, history.commonBooleans);
-  // A piece that is a whole record face is not tessellated again.
-  EXPECT_GT(history.sharedBlocks, 10u);
-  EXPECT_EQ(0u, search.sharedBlocks);
-}
-
-TEST(FaceHistoryResolution, AOneBodyModelGetsTheSearchsEntriesWithoutACommonBoolean) {
-  // The union of one body is the body itself: each of its faces is its own.
-  const std::vector<shared_ptr<IVEKBody>> bodies =
-      Wrap({Drilled(RealBox({0, 0, 0}, {20, 10, 4}), {5, 5, -1}, {0, 0, 1}, 1.5, 6)});
-  const Outcome history = Enumerate(bodies, {bodies}, {0}, true);
-  const Outcome search = Enumerate(bodies, {bodies}, {0}, false);
-  EXPECT_EQ(0u, ExpectSameEntries(history, search));
-  EXPECT_GT(search.commonBooleans, 0u);
-  EXPECT_EQ(0u, history.commonBooleans);
-  EXPECT_GT(history.sharedBlocks, 0u);
+  std::vector<shared_ptr<IVEKTopolBody>> rows = ContactUnits(2);
+  for (const auto& solid : ContactUnits(1, 30.0)) rows.push_back(solid);
+  const Case cases[] = {
+      {"contact assembly", rows, 10, 10},
+      // The union of one body is the body itself: each of its faces is its own.
+      {"one body", {Drilled(RealBox({0, 0, 0}, {20, 10, 4}), {5, 5, -1}, {0, 0, 1}, 1.5, 6)}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<shared_ptr<IVEKBody>> bodies = Wrap(c.solids);
+    const Outcome history = Enumerate(bodies, {bodies}, {0}, true);
+    const Outcome search = Enumerate(bodies, {bodies}, {0}, false);
+    EXPECT_EQ(0u, ExpectSameEntries(history, search));
+    EXPECT_GT(search.commonBooleans, c.fewestSearchBooleans);
+    EXPECT_EQ(0u, history.commonBooleans);
+    // A piece that is a whole record face is not tessellated again.
+    EXPECT_GT(history.sharedBlocks, c.fewestSharedBlocks);
+    EXPECT_EQ(0u, search.sharedBlocks);
+  }
 }
 
 TEST(FaceHistoryResolution, FacesTheUnionDidNotSeeAreStillSearchedFor) {
