@@ -35,10 +35,15 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <IFSelect_ReturnStatus.hxx>
+#include <Poly_Triangulation.hxx>
 #include <STEPControl_Reader.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <tbb/blocked_range.h>
@@ -100,7 +105,7 @@ TopoDS_Shape ReadShape(const std::string& path) {
 
 // The raw kernel: general fuse of every solid with the domain box, then its mesh, in OCCT's serial
 // or parallel mode.
-void FuseAndMesh(const TopoDS_Shape& model, const double domain[6], double deflection, bool parallel) {
+TopoDS_Shape FuseAndMesh(const TopoDS_Shape& model, const double domain[6], double deflection, bool parallel) {
   TopTools_ListOfShape arguments;
   for (TopExp_Explorer solid(model, TopAbs_SOLID); solid.More(); solid.Next()) arguments.Append(solid.Current());
   arguments.Append(
@@ -115,6 +120,20 @@ void FuseAndMesh(const TopoDS_Shape& model, const double domain[6], double defle
     std::exit(1);
   }
   BRepMesh_IncrementalMesh mesh(fuse.Shape(), deflection, Standard_False, 0.5, parallel);
+  return fuse.Shape();
+}
+
+// The triangles of a meshed shape, each face counted once however many solids share it.
+long long TriangleCount(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  long long triangles = 0;
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(faces(i)), location);
+    if (!mesh.IsNull()) triangles += mesh->NbTriangles();
+  }
+  return triangles;
 }
 
 // How much faster `threads` threads do work that divides perfectly than one thread, now: on a
@@ -140,6 +159,7 @@ struct Enumeration {
   shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
   double maxDeviation = 0.0;
   long long triangles = 0;
+  long long recordTriangles = 0;
   vek_long records = 0;
 };
 
@@ -178,6 +198,7 @@ void Summarise(Enumeration& run) {
     run.db->GetNextGeometry(bodies, faces, linked, triangles, linkedTriangles, kind, id, deviation);
     run.maxDeviation = std::max(run.maxDeviation, deviation);
     run.triangles += triangles + linkedTriangles;
+    run.recordTriangles += triangles;
   }
 }
 
@@ -206,6 +227,7 @@ struct Figures {
   bool inSeries = false;
   Enumeration last;
   double enumSerial = 0, enumParallel = 0, again = 0, occtSerial = 0, occtParallel = 0, headroom = 0;
+  long long occtTriangles = 0;
 };
 
 Figures Measure(const Model& model, int repetitions, int threads) {
@@ -245,9 +267,11 @@ Figures Measure(const Model& model, int repetitions, int threads) {
     const double deflection = figures.last.maxDeviation;
     for (const bool parallel : {false, true}) {
       const TopoDS_Shape copy = ReadShape(model.path);
+      TopoDS_Shape meshed;
       (parallel ? occtParallel : occtSerial).push_back(Seconds([&] {
-        FuseAndMesh(copy, domain, deflection, parallel);
+        meshed = FuseAndMesh(copy, domain, deflection, parallel);
       }));
+      figures.occtTriangles = TriangleCount(meshed);
     }
   }
   VEK_System::SetThreadCount(0);
@@ -264,6 +288,8 @@ void PrintModel(const Figures& f, int repetitions, int threads) {
   std::printf("\nmodel %s: %zu bodies, %ld records, %lld triangles, chord tolerance %.4g, %d repetitions\n",
               f.label.c_str(), f.bodies, static_cast<long>(f.last.records), f.last.triangles, f.last.maxDeviation,
               repetitions);
+  std::printf("triangles of the records' faces %lld, of OCCT's meshed fuse %lld (its faces once each)\n",
+              f.last.recordTriangles, f.occtTriangles);
   std::printf("                                1 thread   %d threads   1 / %d\n", threads, threads);
   std::printf("enumeration                   %8.3f s  %8.3f s   %6.2f  (goal >= 1.6 from 50 solids)\n", f.enumSerial,
               f.enumParallel, f.enumSerial / f.enumParallel);
