@@ -4,8 +4,12 @@
 #include <numeric>
 
 #include <BRepBndLib.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 
 namespace VEK_System {
 
@@ -17,30 +21,87 @@ std::size_t Root(std::vector<std::size_t>& parent, std::size_t s) {
   return s;
 }
 
+// A box widened by the shape's tolerances (BRepBndLib adds them), and by as much again.
+Bnd_Box WidenedBox(const TopoDS_Shape& shape) {
+  Bnd_Box box;
+  BRepBndLib::Add(shape, box, Standard_False);
+  if (!box.IsVoid()) box.Enlarge(Precision::Confusion());
+  return box;
+}
+
+// One solid, with the boxes of its faces made when first asked for: most solids whose boxes meet
+// also touch, and one pair of faces whose boxes meet settles it.
+class Solid {
+ public:
+  explicit Solid(const TopoDS_Shape& shape) : shape_(shape), box_(WidenedBox(shape)) {}
+
+  const Bnd_Box& Box() const { return box_; }
+
+  // The boxes of the faces that reach into `region`.
+  std::vector<const Bnd_Box*> FacesIn(const Bnd_Box& region) {
+    if (faces_.empty())
+      for (TopExp_Explorer face(shape_, TopAbs_FACE); face.More(); face.Next())
+        faces_.push_back(WidenedBox(face.Current()));
+    std::vector<const Bnd_Box*> in;
+    for (const Bnd_Box& face : faces_)
+      if (!face.IsOut(region)) in.push_back(&face);
+    return in;
+  }
+
+  // Whether the solid holds `other`'s first vertex (inside or on its boundary); true when that
+  // cannot be told.
+  bool MayHold(const TopoDS_Shape& other) const {
+    TopExp_Explorer vertex(other, TopAbs_VERTEX);
+    if (!vertex.More()) return true;
+    BRepClass3d_SolidClassifier classifier(shape_, BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())),
+                                           Precision::Confusion());
+    return classifier.State() != TopAbs_OUT;
+  }
+
+  const TopoDS_Shape& Shape() const { return shape_; }
+
+ private:
+  TopoDS_Shape shape_;
+  Bnd_Box box_;
+  std::vector<Bnd_Box> faces_;
+};
+
+// Two solids whose boxes meet lie apart when no face of one comes near a face of the other and
+// neither holds the other: their boundaries do not meet, so one holding a vertex of the other is
+// the only way left for them to share volume.
+bool LieApart(Solid& a, Solid& b) {
+  const std::vector<const Bnd_Box*> facesOfA = a.FacesIn(b.Box());
+  const std::vector<const Bnd_Box*> facesOfB = b.FacesIn(a.Box());
+  for (const Bnd_Box* faceOfA : facesOfA)
+    for (const Bnd_Box* faceOfB : facesOfB)
+      if (!faceOfA->IsOut(*faceOfB)) return false;
+  return !a.MayHold(b.Shape()) && !b.MayHold(a.Shape());
+}
+
 }  // namespace
 
 std::vector<std::vector<std::size_t>> ApartGroups(const std::vector<TopoDS_Shape>& shapes) {
-  std::vector<Bnd_Box> boxes(shapes.size());
-  for (std::size_t s = 0; s < shapes.size(); ++s) {
-    if (shapes[s].IsNull() || shapes[s].ShapeType() != TopAbs_SOLID) return {};
-    // Widened by the shapes' tolerances, and by as much again.
-    BRepBndLib::Add(shapes[s], boxes[s], Standard_False);
-    if (boxes[s].IsVoid() || boxes[s].IsOpen()) return {};
-    boxes[s].Enlarge(Precision::Confusion());
+  std::vector<Solid> solids;
+  solids.reserve(shapes.size());
+  for (const TopoDS_Shape& shape : shapes) {
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_SOLID) return {};
+    solids.emplace_back(shape);
+    if (solids.back().Box().IsVoid() || solids.back().Box().IsOpen()) return {};
   }
   // Sweep along x: a box meets only boxes that start before it ends.
   std::vector<std::size_t> byStart(shapes.size());
   std::iota(byStart.begin(), byStart.end(), std::size_t{0});
-  const auto start = [&](std::size_t s) { return boxes[s].CornerMin().X(); };
+  const auto start = [&](std::size_t s) { return solids[s].Box().CornerMin().X(); };
   std::sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) { return start(a) < start(b); });
   std::vector<std::size_t> parent(shapes.size());
   std::iota(parent.begin(), parent.end(), std::size_t{0});
   for (std::size_t i = 0; i < byStart.size(); ++i) {
     const std::size_t s = byStart[i];
-    const double end = boxes[s].CornerMax().X();
+    const double end = solids[s].Box().CornerMax().X();
     for (std::size_t j = i + 1; j < byStart.size() && start(byStart[j]) <= end; ++j) {
       const std::size_t other = byStart[j];
-      if (!boxes[s].IsOut(boxes[other])) parent[Root(parent, s)] = Root(parent, other);
+      if (Root(parent, s) == Root(parent, other) || solids[s].Box().IsOut(solids[other].Box())) continue;
+      if (!LieApart(solids[s], solids[other])) parent[Root(parent, s)] = Root(parent, other);
     }
   }
   std::vector<std::vector<std::size_t>> groups;

@@ -10,14 +10,14 @@
 
 namespace VEK_System {
 
-// The shapes in groups that lie apart from each other: two shapes whose boxes, widened by their
-// tolerances and by as much again, touch or overlap are in one group. Each group lists its shapes
-// in their order; the groups are in the order of their first shapes. Empty when a shape is not one
-// solid.
+// The shapes in groups that lie apart from each other: two solids are in one group when the boxes
+// of a face of each, widened by their tolerances and by as much again, touch or overlap, or when
+// one holds the other. Each group lists its shapes in their order; the groups are in the order of
+// their first shapes. Empty when a shape is not one solid.
 std::vector<std::vector<std::size_t>> ApartGroups(const std::vector<TopoDS_Shape>& shapes);
 
-// True when every shape is one solid and the boxes of any two are apart by more than the kernel's
-// tolerance, so that their union is the solids as they are.
+// True when every shape is one solid and any two lie apart as above, so that their union is the
+// solids as they are.
 bool SolidsLieApart(const std::vector<TopoDS_Shape>& shapes);
 
 }  // namespace VEK_System

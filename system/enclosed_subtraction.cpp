@@ -18,6 +18,8 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 
+#include "system/apart_union.h"
+
 namespace VEK_System {
 
 namespace {
@@ -85,13 +87,11 @@ bool SubtractEnclosedSolids(const TopoDS_Shape& target, const std::vector<TopoDS
   const double size =
       std::max({extent.max[0] - extent.min[0], extent.max[1] - extent.min[1], extent.max[2] - extent.min[2]});
   const double room = 1e-6 * size;
-  std::vector<Bnd_Box> boxes(tools.size());
-  for (std::size_t t = 0; t < tools.size(); ++t) {
-    if (!ToolBox(tools[t], boxes[t]) || !Inside(boxes[t], extent, room)) return false;
-    boxes[t].Enlarge(room);
-    for (std::size_t other = 0; other < t; ++other)
-      if (!boxes[t].IsOut(boxes[other])) return false;
+  for (const TopoDS_Shape& tool : tools) {
+    Bnd_Box box;
+    if (!ToolBox(tool, box) || !Inside(box, extent, room)) return false;
   }
+  if (!SolidsLieApart(tools)) return false;
 
   BRep_Builder builder;
   TopoDS_Solid solid;

@@ -10,7 +10,7 @@
 namespace VEK_System {
 
 // The box `target` minus `tools` when every tool is a solid whose box lies inside the target's box
-// with room to spare and apart from every other tool's box; false (result untouched) otherwise,
+// with room to spare and that lies apart from every other tool (SolidsLieApart); false (result untouched) otherwise,
 // and the general Boolean has to do it.
 bool SubtractEnclosedSolids(const TopoDS_Shape& target, const std::vector<TopoDS_Shape>& tools, TopoDS_Shape& result);
 

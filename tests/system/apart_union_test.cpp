@@ -27,8 +27,27 @@ struct Case {
   std::size_t faces;  // of all result bodies
 };
 
+// A cube with a slab cut from its upper side along y: an L that holds the box of its notch.
+shared_ptr<IVEKTopolBody> Notched() {
+  vek_long error = 0;
+  const auto result =
+      Combine(RealBox({0, 0, 0}, {10, 10, 10}), eVEKBooleanSubtract, {RealBox({3, -1, 3}, {11, 11, 11})}, error);
+  return result.size() == 1 ? result.front() : shared_ptr<IVEKTopolBody>();
+}
+
+shared_ptr<IVEKTopolBody> Hollow(const Point3& min, const Point3& max, const Point3& centre, double radius) {
+  vek_long error = 0;
+  const auto result = Combine(RealBox(min, max), eVEKBooleanSubtract, {RealSphere(centre, radius)}, error);
+  return result.size() == 1 ? result.front() : shared_ptr<IVEKTopolBody>();
+}
+
 TEST(ApartUnion, GivesTheBodiesAndFacesOfTheBoolean) {
   const std::vector<Case> cases = {
+      // Boxes that meet, solids that do not or that hold one another.
+      {"in the notch", {Notched(), RealSphere({6, 5, 6}, 1)}, 2, 9},
+      {"on the notch's floor", {Notched(), RealBox({5, 4, 3}, {7, 6, 5})}, 1, 13},
+      {"inside", {RealBox({0, 0, 0}, {4, 4, 4}), RealSphere({2, 2, 2}, 1)}, 1, 6},
+      {"inside the void", {Hollow({0, 0, 0}, {6, 6, 6}, {3, 3, 3}, 2), RealSphere({3, 3, 3}, 1)}, 2, 8},
       {"apart",
        {RealBox({0, 0, 0}, {1, 1, 1}), RealSphere({5, 5, 5}, 1), RealCylinder({9, 0, 0}, {0, 0, 1}, 1, 2)},
        3,

@@ -22,6 +22,15 @@ shared_ptr<IVEKTopolBody> Hollow(const Point3& min, const Point3& max, const Poi
   return result.size() == 1 ? result.front() : shared_ptr<IVEKTopolBody>();
 }
 
+// A cube with a slab cut from its upper side along y, well inside the box of the tests: an L of
+// volume 80 that holds the box of its notch.
+shared_ptr<IVEKTopolBody> Notched() {
+  vek_long error = 0;
+  const auto result =
+      Combine(RealBox({1, 1, 1}, {6, 6, 6}), eVEKBooleanSubtract, {RealBox({3, 0, 3}, {7, 7, 7})}, error);
+  return result.size() == 1 ? result.front() : shared_ptr<IVEKTopolBody>();
+}
+
 struct Case {
   std::string name;
   std::vector<shared_ptr<IVEKTopolBody>> tools;
@@ -34,6 +43,7 @@ TEST(EnclosedSubtraction, GivesTheVolumesAndFacesOfTheBoolean) {
   const double ball = 4.0 / 3.0 * kPi;
   const std::vector<Case> cases = {
       {"two solids well inside", {RealBox({2, 2, 2}, {4, 4, 4}), RealSphere({7, 7, 7}, 1)}, 1000 - 8 - ball, 1, 13},
+      {"solids apart, one in the other's notch", {Notched(), RealSphere({4.5, 3.5, 4.5}, 1)}, 1000 - 80 - ball, 1, 15},
       {"a solid on the boundary", {RealBox({0, 0, 0}, {4, 4, 4})}, 1000 - 64, 1, 9},
       {"solids that overlap", {RealBox({2, 2, 2}, {5, 5, 5}), RealBox({4, 4, 4}, {7, 7, 7})}, 1000 - 53, 1, 18},
       {"a solid with a void", {Hollow({2, 2, 2}, {8, 8, 8}, {5, 5, 5}, 1)}, 1000 - 216 + ball, 2, 13},
