@@ -12,7 +12,11 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <tbb/parallel_for.h>
@@ -54,6 +58,28 @@ int ThreadsForInputs(const std::vector<shared_ptr<COcctBody>>& inputs) {
   std::size_t faces = 0;
   for (const shared_ptr<COcctBody>& input : inputs) faces += input->FaceObjects().size();
   return ThreadsFor(static_cast<int>(std::min<std::size_t>(faces, INT_MAX)));
+}
+
+// Whether a face of an input lies on a free-form surface (anything but a plane, cylinder, cone,
+// sphere or torus). There the kernel is to filter pairs of sub-shapes by oriented boxes as well:
+// slanted and twisted free-form parts (blades around a hub) have axis-aligned boxes that meet
+// everywhere, and their face-face intersections cost most of the Boolean (a third of the time on
+// such a rotor). On elementary surfaces the boxes cost more than they save (a tenth more on an
+// assembly of axis-aligned parts).
+bool AnyFreeForm(const std::vector<shared_ptr<COcctBody>>& inputs) {
+  for (const shared_ptr<COcctBody>& input : inputs)
+    for (TopExp_Explorer face(input->Shape(), TopAbs_FACE); face.More(); face.Next())
+      switch (GeomAdaptor_Surface(BRep_Tool::Surface(TopoDS::Face(face.Current()))).GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus:
+          break;
+        default:
+          return true;
+      }
+  return false;
 }
 
 }  // namespace
@@ -170,6 +196,7 @@ vek_long COcctBody::GeneralBoolean(vek_long operation, const std::vector<shared_
           algorithm->SetArguments(arguments);
           algorithm->SetTools(toolShapes);
           algorithm->SetRunParallel(parallel ? Standard_True : Standard_False);
+          algorithm->SetUseOBB(AnyFreeForm(inputs) ? Standard_True : Standard_False);
           algorithm->Build();
           if (!algorithm->IsDone() || algorithm->HasErrors()) {
             error = kBooleanFailed;
