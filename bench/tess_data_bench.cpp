@@ -243,12 +243,19 @@ int Run(const std::string& path, int runs) {
   std::printf("model %s: %lld bodies, model size %.6g, deflection %.6g, %d runs per side\n", path.c_str(),
               sizing.triangles, sizing.seconds, deflection, runs);
 
-  std::vector<double> libraryTime, occtTime, occtPlainTime, libraryWall, occtWall;
+  std::vector<double> libraryTime, serialTime, occtTime, occtPlainTime, libraryWall, occtWall;
   std::vector<double> libraryPeak, occtPeak, libraryGrowth, occtGrowth;
   long long libraryTriangles = 0;
   long long occtTriangles = 0;
   for (int run = 0; run < runs; ++run) {
     const Measure library = InChild([&] {
+      return Timed([&] { return LoadBodies(path); },
+                   [&](auto& bodies) { return TessellateWithLibrary(bodies, modelSize); });
+    });
+    // The library on one thread: the same work as the serial mesher, without the parallel mode's
+    // own cost in processor time.
+    const Measure serial = InChild([&] {
+      VEK_System::SetThreadCount(1);
       return Timed([&] { return LoadBodies(path); },
                    [&](auto& bodies) { return TessellateWithLibrary(bodies, modelSize); });
     });
@@ -260,12 +267,15 @@ int Run(const std::string& path, int runs) {
       return Timed([&] { return LoadShapes(path); },
                    [&](auto& shapes) { return TessellateWithOcct(shapes, deflection, false); });
     });
-    if (!library.ok || !occt.ok || !plain.ok) {
-      std::fprintf(stderr, "tess_data_bench: a run failed (library %d, occt %d, occt without normals %d)\n", library.ok,
-                   occt.ok, plain.ok);
+    if (!library.ok || !serial.ok || !occt.ok || !plain.ok) {
+      std::fprintf(stderr,
+                   "tess_data_bench: a run failed (library %d, library on one thread %d, occt %d, occt without "
+                   "normals %d)\n",
+                   library.ok, serial.ok, occt.ok, plain.ok);
       return 1;
     }
     libraryTime.push_back(library.seconds);
+    serialTime.push_back(serial.seconds);
     occtTime.push_back(occt.seconds);
     occtPlainTime.push_back(plain.seconds);
     libraryWall.push_back(library.wallSeconds);
@@ -283,6 +293,8 @@ int Run(const std::string& path, int runs) {
       "processor time (median of least of %d, s): library %.4f, occt mesher + reading with normals %.4f, "
       "without normals %.4f\n",
       kRepeats, Median(libraryTime), Median(occtTime), Median(occtPlainTime));
+  std::printf("library on one thread: processor time %.4f, ratio to occt with normals %.3f\n", Median(serialTime),
+              Median(serialTime) / Median(occtTime));
   std::printf("wall time of the first run (median s): library %.4f, occt with normals %.4f\n", Median(libraryWall),
               Median(occtWall));
   std::printf("peak resident (median KiB): library %.0f, occt %.0f; growth during the run: library %.0f, occt %.0f\n",
