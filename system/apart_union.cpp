@@ -37,39 +37,79 @@ class Solid {
 
   const Bnd_Box& Box() const { return box_; }
 
+  // Whether every face has a finite box, so that the boxes can tell.
+  bool FacesBounded() {
+    Faces();
+    return !unbounded_;
+  }
+
   // The boxes of the faces that reach into `region`.
   std::vector<const Bnd_Box*> FacesIn(const Bnd_Box& region) {
-    if (faces_.empty())
-      for (TopExp_Explorer face(shape_, TopAbs_FACE); face.More(); face.Next())
-        faces_.push_back(WidenedBox(face.Current()));
     std::vector<const Bnd_Box*> in;
-    for (const Bnd_Box& face : faces_)
+    for (const Bnd_Box& face : Faces())
       if (!face.IsOut(region)) in.push_back(&face);
     return in;
   }
 
   // Whether the solid holds `other`'s first vertex (inside or on its boundary); true when that
   // cannot be told.
-  bool MayHold(const TopoDS_Shape& other) const {
+  bool MayHold(const TopoDS_Shape& other) {
     TopExp_Explorer vertex(other, TopAbs_VERTEX);
     if (!vertex.More()) return true;
-    BRepClass3d_SolidClassifier classifier(shape_, BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())),
-                                           Precision::Confusion());
+    const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
+    if (box_.IsOut(point) || SomeRayLeavesFreely(point)) return false;
+    // The kernel's classifier casts rays against every face: dear on a solid of many faces.
+    BRepClass3d_SolidClassifier classifier(shape_, point, Precision::Confusion());
     return classifier.State() != TopAbs_OUT;
   }
 
   const TopoDS_Shape& Shape() const { return shape_; }
 
  private:
+  const std::vector<Bnd_Box>& Faces() {
+    if (faces_.empty())
+      for (TopExp_Explorer face(shape_, TopAbs_FACE); face.More(); face.Next()) {
+        faces_.push_back(WidenedBox(face.Current()));
+        if (faces_.back().IsVoid() || faces_.back().IsOpen()) unbounded_ = true;
+      }
+    if (faces_.empty()) unbounded_ = true;
+    return faces_;
+  }
+
+  // Whether a ray from the point along one of the axes meets no face's box: it leaves the solid
+  // without crossing its boundary, so the point lies outside.
+  bool SomeRayLeavesFreely(const gp_Pnt& point) {
+    const double at[3] = {point.X(), point.Y(), point.Z()};
+    for (int axis = 0; axis < 3; ++axis)
+      for (const bool up : {true, false}) {
+        bool met = false;
+        for (const Bnd_Box& face : Faces()) {
+          double min[3], max[3];
+          face.Get(min[0], min[1], min[2], max[0], max[1], max[2]);
+          bool across = up ? max[axis] >= at[axis] : min[axis] <= at[axis];
+          for (int k = 0; k < 3 && across; ++k)
+            if (k != axis) across = min[k] <= at[k] && at[k] <= max[k];
+          if (across) {
+            met = true;
+            break;
+          }
+        }
+        if (!met) return true;
+      }
+    return false;
+  }
+
   TopoDS_Shape shape_;
   Bnd_Box box_;
   std::vector<Bnd_Box> faces_;
+  bool unbounded_ = false;  // a face without a finite box: nothing can be told from the boxes
 };
 
 // Two solids whose boxes meet lie apart when no face of one comes near a face of the other and
 // neither holds the other: their boundaries do not meet, so one holding a vertex of the other is
 // the only way left for them to share volume.
 bool LieApart(Solid& a, Solid& b) {
+  if (!a.FacesBounded() || !b.FacesBounded()) return false;
   const std::vector<const Bnd_Box*> facesOfA = a.FacesIn(b.Box());
   const std::vector<const Bnd_Box*> facesOfB = b.FacesIn(a.Box());
   for (const Bnd_Box* faceOfA : facesOfA)
