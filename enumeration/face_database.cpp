@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "database/database_parts.h"
 #include "enumeration/candidate_pairs.h"
@@ -73,6 +74,7 @@ void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate
     std::vector<PlannedSearch> searches(end - first);
     for (std::size_t k = first; k < end; ++k)
       PlanSearch(*inputs[k], boxPairs[k], recordFaces, history, searches[k - first]);
+    MeasureAreas(searches, inputs, first);
     RunSideBySide(searches.size(), [&](std::size_t s) {
       PlannedSearch& search = searches[s];
       if (!search.pairs.empty())
@@ -126,7 +128,20 @@ void FaceDatabase::PlanSearch(FaceCandidate& input, const std::vector<std::size_
   search.pairs = PlanPairs(input, near, recordFaces, history);
   if (search.pairs.empty()) return;
   input.face->GetFaceTessellatorOption(search.tessellatorOption);
-  input.GetArea();  // asked here, so that the search only reads it
+}
+
+void FaceDatabase::MeasureAreas(const std::vector<PlannedSearch>& searches, const std::vector<FaceCandidate*>& inputs,
+                                std::size_t first) {
+  // Side by side, each kernel face once (a face may be listed twice and keeps its area), so that
+  // the searches only read the areas.
+  std::vector<FaceCandidate*> measured;
+  std::set<const IVEKTopolFace*> seen;
+  for (std::size_t s = 0; s < searches.size(); ++s)
+    if (!searches[s].pairs.empty() && seen.insert(inputs[first + s]->face.get()).second)
+      measured.push_back(inputs[first + s]);
+  RunSideBySide(measured.size(), [&](std::size_t m) { measured[m]->GetArea(); });
+  for (std::size_t s = 0; s < searches.size(); ++s)
+    if (!searches[s].pairs.empty()) inputs[first + s]->GetArea();
 }
 
 std::vector<PlannedPair> FaceDatabase::PlanPairs(FaceCandidate& input, const std::vector<std::size_t>& near,

@@ -49,6 +49,9 @@ class FaceDatabase {
   // search shares with others is asked here.
   void PlanSearch(FaceCandidate& input, const std::vector<std::size_t>& near, std::vector<FaceCandidate>& recordFaces,
                   const FaceHistoryResolution& history, PlannedSearch& search);
+  // The areas of the input faces of planned searches that have pairs (a search reads its own).
+  void MeasureAreas(const std::vector<PlannedSearch>& searches, const std::vector<FaceCandidate*>& inputs,
+                    std::size_t first);
   // The record faces to try an input face on, out of those whose boxes are `near` its own: where
   // the history tells of an overlap, or where it cannot tell and the faces lie on one surface.
   std::vector<PlannedPair> PlanPairs(FaceCandidate& input, const std::vector<std::size_t>& near,
