@@ -60,25 +60,19 @@ int ThreadsForInputs(const std::vector<shared_ptr<COcctBody>>& inputs) {
   return ThreadsFor(static_cast<int>(std::min<std::size_t>(faces, INT_MAX)));
 }
 
-// Whether a face of an input lies on a free-form surface (anything but a plane, cylinder, cone,
-// sphere or torus). There the kernel is to filter pairs of sub-shapes by oriented boxes as well:
-// slanted and twisted free-form parts (blades around a hub) have axis-aligned boxes that meet
-// everywhere, and their face-face intersections cost most of the Boolean (a third of the time on
-// such a rotor). On elementary surfaces the boxes cost more than they save (a tenth more on an
-// assembly of axis-aligned parts).
+// Whether a face of an input lies on a surface other than a plane, cylinder, cone, sphere or
+// torus. There the kernel is to filter pairs of sub-shapes by oriented boxes as well: slanted and
+// twisted free-form parts (blades around a hub) have axis-aligned boxes that meet everywhere, and
+// their face-face intersections cost most of the Boolean (with the oriented boxes the fuse of such
+// a rotor takes a third of the time). On elementary surfaces the boxes cost more than they save (a
+// tenth more on an assembly of axis-aligned parts).
 bool AnyFreeForm(const std::vector<shared_ptr<COcctBody>>& inputs) {
   for (const shared_ptr<COcctBody>& input : inputs)
-    for (TopExp_Explorer face(input->Shape(), TopAbs_FACE); face.More(); face.Next())
-      switch (GeomAdaptor_Surface(BRep_Tool::Surface(TopoDS::Face(face.Current()))).GetType()) {
-        case GeomAbs_Plane:
-        case GeomAbs_Cylinder:
-        case GeomAbs_Cone:
-        case GeomAbs_Sphere:
-        case GeomAbs_Torus:
-          break;
-        default:
-          return true;
-      }
+    for (TopExp_Explorer face(input->Shape(), TopAbs_FACE); face.More(); face.Next()) {
+      const vek_long kind =
+          occt::SurfaceTypeCode(GeomAdaptor_Surface(BRep_Tool::Surface(TopoDS::Face(face.Current()))).GetType());
+      if (kind == eVEKSurfaceFreeForm || kind == eVEKSurfaceAny) return true;
+    }
   return false;
 }
 
