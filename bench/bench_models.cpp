@@ -13,6 +13,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
@@ -158,6 +159,40 @@ TopoDS_Shape Simple() {
         BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(31.0 + 15.0 * i, 112, 10), gp::DZ()), 4.0, 1.0 + 0.1 * i, 15.0).Solid());
   }
   for (int i = 0; i < 6; ++i) parts.push_back(BRepPrimAPI_MakeSphere(gp_Pnt(30.0 + 28.0 * i, 60, 25), 6.0 + i).Solid());
+  return Compound(parts);
+}
+
+// Posts tilted about a diagonal standing in a plate, balls above them and four twisted lofted tubes
+// crossing the posts: slanted solids whose boxes meet far more often than they do, and free-form
+// tubes against elementary posts.
+TopoDS_Shape Slanted() {
+  std::vector<TopoDS_Shape> parts = {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(120, 120, 6)).Solid()};
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) {
+      const gp_Pnt foot(12.0 + 24.0 * i, 12.0 + 24.0 * j, 6.0);
+      gp_Trsf tilt;
+      tilt.SetRotation(gp_Ax1(foot, gp_Dir(1, 1, 0)), 0.5);
+      const TopoDS_Shape post =
+          BRepPrimAPI_MakeCylinder(gp_Ax2(foot.Translated(gp_Vec(0, 0, -3)), gp::DZ()), 3.0 + 0.2 * i, 25.0).Solid();
+      parts.push_back(BRepBuilderAPI_Transform(post, tilt, /*copy=*/Standard_True).Shape());
+      if ((i + j) % 2 == 0)
+        parts.push_back(BRepPrimAPI_MakeSphere(gp_Pnt(20.0 + 24.0 * i, 4.0 + 24.0 * j, 45), 5.0).Solid());
+    }
+  for (int k = 0; k < 4; ++k) {
+    std::vector<std::vector<gp_Pnt>> sections(6);
+    for (int s = 0; s < 6; ++s) {
+      const double x = 10.0 + 20.0 * s;
+      const double twist = 0.4 * s + k;
+      for (int p = 0; p < 12; ++p) {
+        const double a = 2 * kPi * p / 12;
+        const double r = 4.0 + 1.5 * std::cos(3 * a);
+        sections[s].push_back(gp_Pnt(x, 20.0 + 26.0 * k + r * std::cos(a + twist), 20.0 + r * std::sin(a + twist)));
+      }
+    }
+    const TopoDS_Shape tube = Loft(sections, 1);
+    if (tube.IsNull()) return TopoDS_Shape();
+    parts.push_back(tube);
+  }
   return Compound(parts);
 }
 
@@ -319,6 +354,7 @@ const std::vector<BenchModel>& BuiltInModels() {
       {"freeform-part", "one solid of 400 B-spline faces lofted through wavy rings, and two planar caps", FreeFormPart},
       {"blades", "24 lofted blades of 10 faces each (8 B-spline) around a cylinder hub", Blades},
       {"simple", "a plate with 32 holes, 12 cylinders, 12 cones and 6 spheres", Simple},
+      {"slanted", "a plate with 25 tilted posts, 13 balls above them and 4 twisted lofted tubes across", Slanted},
       {"fan", "one solid: 11 lofted blades trimmed by a turned hub, extruded pockets, drilled holes, rounded rims",
        Fan},
   };
