@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "vek/kernel_history.h"
+#include "vek/kernel_extensions.h"
 
 namespace vek {
 

@@ -12,7 +12,7 @@
 #include "object_model/boost_names.h"
 #include "utils/box.h"
 #include "vek/kernel.h"
-#include "vek/kernel_history.h"
+#include "vek/kernel_extensions.h"
 
 namespace VEK_System {
 

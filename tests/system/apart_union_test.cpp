@@ -14,7 +14,7 @@
 #include "tests/support/real_bodies.h"
 #include "tests/support/temp_folder.h"
 #include "tests/system/face_history_checks.h"
-#include "vek/kernel_history.h"
+#include "vek/kernel_extensions.h"
 #include "vek/system_helpers.h"
 
 namespace vek_test {

@@ -9,7 +9,7 @@
 
 #include "tests/support/real_bodies.h"
 #include "tests/system/face_history_checks.h"
-#include "vek/kernel_history.h"
+#include "vek/kernel_extensions.h"
 
 namespace vek_test {
 namespace {

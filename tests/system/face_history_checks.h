@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/real_bodies.h"
-#include "vek/kernel_history.h"
+#include "vek/kernel_extensions.h"
 
 namespace vek_test {
 

@@ -9,7 +9,7 @@
 
 #include "tests/support/fake_kernel.h"
 #include "tests/support/real_bodies.h"
-#include "vek/kernel_history.h"
+#include "vek/kernel_extensions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/real_bodies.h"
-#include "vek/kernel_history.h"
+#include "vek/kernel_extensions.h"
 #include "vek/system_helpers.h"
 
 namespace {
