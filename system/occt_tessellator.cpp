@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include <BRepBuilderAPI_Copy.hxx>
-#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Poly_Triangulation.hxx>
@@ -15,7 +14,9 @@
 #include <TopoDS.hxx>
 
 #include "object_model/boost_names.h"
+#include "object_model/interface_query.h"
 #include "system/kernel_threads.h"
+#include "system/limited_mesh.h"
 #include "system/mesh_cache.h"
 #include "system/occt_body.h"
 #include "system/occt_face.h"
@@ -41,7 +42,18 @@ bool ValidTolerance(double tolerance) { return std::isfinite(tolerance) && toler
 
 COcctTessellator::COcctTessellator(const shared_ptr<COcctBody>& body) : body_(body) {}
 
+vek_long COcctTessellator::GetInterface(boost::any& target) {
+  return vek::QueryInterface<IVEKTopolFacetLimit, IVEKTopolTessellator>(this, target);
+}
+
+vek_long COcctTessellator::SetFacetLimit(int limit) {
+  if (limit < 0) return VEK_INVALID_ARGUMENT;
+  facetLimit_ = limit;
+  return VEK_OK;
+}
+
 void COcctTessellator::Clear() {
+  countOverLimit_ = 0;
   coordinates_.clear();
   normals_.clear();
   corners_.clear();
@@ -73,6 +85,7 @@ bool COcctTessellator::Mesh() {
   std::vector<Handle(Poly_Triangulation)> meshes;
   std::vector<TopoDS_Face> faces;
   if (!MeshFaces(settings, meshes, faces)) return false;
+  if (countOverLimit_ > 0) return true;
 
   // The arrays get their whole size at once: growing them step by step costs a copy and fresh
   // memory at every step, which shows on large meshes.
@@ -102,6 +115,7 @@ bool COcctTessellator::MeshFaces(const MeshSettings& settings, std::vector<Handl
                                  std::vector<TopoDS_Face>& faces) {
   const TopoDS_Shape& shape = body_->Shape();
   const std::vector<shared_ptr<COcctFace>>& faceObjects = body_->FaceObjects();
+  // A cached mesh is whole: over the limit or not, it costs nothing more.
   if (MeshCache::Instance().Find(shape, settings, meshes) && meshes.size() == faceObjects.size()) {
     for (const shared_ptr<COcctFace>& face : faceObjects) faces.push_back(face->Face());
     return true;
@@ -121,7 +135,13 @@ bool COcctTessellator::MeshFaces(const MeshSettings& settings, std::vector<Handl
   parameters.Angle = settings.angle;
   const int threads = ThreadsFor(copyFaces.Extent());
   parameters.InParallel = threads > 1 ? Standard_True : Standard_False;
-  RunWithThreads(threads, [&] { BRepMesh_IncrementalMesh mesher(copy, parameters); });
+  LimitedMeshResult result;
+  RunWithThreads(threads,
+                 [&] { result = MeshWithTriangleLimit(copy, parameters, static_cast<std::size_t>(facetLimit_)); });
+  if (result.overLimit) {
+    countOverLimit_ = result.triangles;
+    return true;
+  }
 
   // The copy keeps the structure, so face i of the copy is face i of the body;
   // its meshes serve other bodies of the same shape when the placements agree.
@@ -228,7 +248,7 @@ vek_long COcctTessellator::GetFaceFacets(const shared_ptr<IVEKTopolFace>& face, 
 }
 
 vek_long COcctTessellator::GetFacetCount(int& count) {
-  count = FacetCount();
+  count = countOverLimit_ > 0 ? static_cast<int>(std::min<std::size_t>(countOverLimit_, INT_MAX)) : FacetCount();
   return VEK_OK;
 }
 

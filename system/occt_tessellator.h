@@ -7,8 +7,12 @@
 //
 // Numbering: facets run face by face in the body's face order; facet f has
 // the vertices 3f, 3f + 1 and 3f + 2; points are the mesh nodes, face by face.
+//
+// With a facet limit the mesher stops once the faces meshed have more
+// triangles than the limit; such a mesh keeps only its count.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <Poly_Triangulation.hxx>
@@ -16,15 +20,20 @@
 
 #include "object_model/boost_names.h"
 #include "system/mesh_cache.h"
-#include "vek/kernel.h"
+#include "vek/kernel_extensions.h"
 
 namespace VEK_System {
 
 class COcctBody;
 
-class COcctTessellator : public IVEKTopolTessellator, public CVEKAPIBaseClass<COcctTessellator> {
+class COcctTessellator : public IVEKTopolTessellator,
+                         public IVEKTopolFacetLimit,
+                         public CVEKAPIBaseClass<COcctTessellator> {
  public:
   explicit COcctTessellator(const shared_ptr<COcctBody>& body);
+
+  vek_long GetInterface(boost::any& target) override;
+  vek_long SetFacetLimit(int limit) override;
 
   vek_long Tessellate(bool& ok) override;
   vek_long GetFaceFacets(const shared_ptr<IVEKTopolFace>& face, int& count, int* facets) override;
@@ -59,6 +68,10 @@ class COcctTessellator : public IVEKTopolTessellator, public CVEKAPIBaseClass<CO
   double curveTolerance_ = 0.0;    // 0: the surface tolerance
   bool computeNormals_ = false;
   bool finerAngle_ = false;
+  int facetLimit_ = 0;  // 0: none
+
+  // Above 0 when the mesh passed the facet limit: its count, and no facets are kept.
+  std::size_t countOverLimit_ = 0;
 
   std::vector<double> coordinates_;  // x, y, z per point
   std::vector<double> normals_;      // x, y, z per point, when normals were asked for

@@ -10,6 +10,7 @@
 #include "tessellation/buffers.h"
 #include "tessellation/tess_data.h"
 #include "vek/exports.h"
+#include "vek/kernel_extensions.h"
 #include "vek/utils.h"
 
 namespace {
@@ -195,6 +196,12 @@ TessellationDriver::TryOutcome TessellationDriver::TryTessellate(const Tessellat
   if (created != VEK_OK || !tessellator) return TryOutcome::kRetry;
   if (withNormals && tessellator->SetComputeNormals(true) != VEK_OK) return TryOutcome::kRetry;
   if (parameters.tessellatorOptionEnabled) tessellator->SetOption(true, parameters.tessellatorOptionValue);
+  // A tessellation over the limit is only counted, so a kernel that can may stop it there.
+  const int limit = CoarseningLimit(parameters, attempt);
+  if (limit > 0) {
+    const shared_ptr<IVEKTopolFacetLimit> facetLimit = VEKKernelExtension<IVEKTopolFacetLimit>(tessellator);
+    if (facetLimit) facetLimit->SetFacetLimit(limit);
+  }
   if (tessellator->SetSurfaceTolerance(parameters.chordTolerance) != VEK_OK ||
       tessellator->SetCurveTolerance(parameters.chordTolerance) != VEK_OK)
     return TryOutcome::kRetry;
@@ -215,15 +222,16 @@ TessellationDriver::TryOutcome TessellationDriver::TryTessellate(const Tessellat
     vek::LogMessage(eVEKLogDiagnostic, L"pTess->GetFacetCount return 0; iBody = %d\n", bodyIndex);
     return TryOutcome::kGiveUp;
   }
-  if (SettingInMode(parameters, eVEKToleranceFixed)) return TryOutcome::kAccepted;
-  const int n = facetCount;
-  if (parameters.fine) {
-    if ((n > kMaxFineFacets && attempt < 4) || (n > kMaxFacets && attempt < 1)) return TryOutcome::kRetryCoarser;
-  } else if (n > kMaxFacets && attempt < 4) {
-    vek::LogMessage(eVEKLogDiagnostic, L"count>200000 && iTry<4; iBody = %d\n", bodyIndex);
-    return TryOutcome::kRetryCoarser;
-  }
-  return TryOutcome::kAccepted;
+  if (limit == 0 || facetCount <= limit) return TryOutcome::kAccepted;
+  if (!parameters.fine) vek::LogMessage(eVEKLogDiagnostic, L"count>200000 && iTry<4; iBody = %d\n", bodyIndex);
+  return TryOutcome::kRetryCoarser;
+}
+
+int TessellationDriver::CoarseningLimit(const TessellationParameters& parameters, int attempt) {
+  if (SettingInMode(parameters, eVEKToleranceFixed)) return 0;
+  // Fine mode coarsens the first try above the usual count and later ones only above the larger one.
+  if (parameters.fine) return attempt < 1 ? kMaxFacets : attempt < 4 ? kMaxFineFacets : 0;
+  return attempt < 4 ? kMaxFacets : 0;
 }
 
 bool TessellationDriver::AdaptiveTessellate(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,

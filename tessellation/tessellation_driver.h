@@ -51,6 +51,9 @@ class TessellationDriver {
   static bool TessellateBody(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body, CTessData* data,
                              CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
                              std::vector<int>& scratch);
+  // The facet count above which the try with this number is made coarser; 0 when every count is
+  // accepted (a fixed tolerance, or the last try).
+  static int CoarseningLimit(const TessellationParameters& parameters, int attempt);
   // What one kernel tessellation of a body came to.
   enum class TryOutcome { kAccepted, kRetry, kRetryCoarser, kGiveUp };
   static TryOutcome TryTessellate(const TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,

@@ -36,7 +36,22 @@ class VEK_INTERFACE IVEKTopolFaceHistory : public IVEKUnknown {
   ~IVEKTopolFaceHistory() = default;
 };
 
-/// The extension I of a kernel object (a body, a face, ...): null when the object has none.
+/// A bound on the facets of a tessellation that the caller will use: a tessellation with more facets
+/// is thrown away and done again more coarsely. A tessellator that offers it may stop as soon as it
+/// has made more facets than the limit, which saves the rest of a tessellation that would be thrown
+/// away anyway.
+class VEK_INTERFACE IVEKTopolFacetLimit : public IVEKUnknown {
+ public:
+  /// The facets above which the following Tessellate calls may stop; 0 (the default) sets no limit.
+  /// A tessellation that stopped still succeeds, but GetFacetCount then gives a count above the limit
+  /// (not the whole body's) and no face has facets.
+  virtual vek_long SetFacetLimit(int limit) = 0;
+
+ protected:
+  ~IVEKTopolFacetLimit() = default;
+};
+
+/// The extension I of a kernel object (a body, a face, a tessellator, ...): null when the object has none.
 template <class I, class KernelObject>
 boost::shared_ptr<I> VEKKernelExtension(const boost::shared_ptr<KernelObject>& object) {
   boost::shared_ptr<I> extension;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include "object_model/boost_names.h"
+#include "vek/kernel_extensions.h"
 
 namespace vek_test {
 
@@ -13,19 +14,35 @@ void Copy3(const double* from, double* to) { std::copy(from, from + 3, to); }
 // Facets of a scripted tessellation are spread evenly over the body's faces;
 // facet f has vertices 4f .. 4f + n - 1, each naming the point of the same number
 // at (f, corner, 0) with normal (0, 0, 1).
-class FakeTessellator : public IVEKTopolTessellator {
+class FakeTessellator : public IVEKTopolTessellator,
+                        public IVEKTopolFacetLimit,
+                        public boost::enable_shared_from_this<FakeTessellator> {
  public:
   FakeTessellator(const shared_ptr<FakeBody>& body, const shared_ptr<TessellationScript>& script)
       : body_(body), script_(script) {}
 
+  vek_long GetInterface(boost::any& target) override {
+    shared_ptr<IVEKTopolFacetLimit>* const* slot = boost::any_cast<shared_ptr<IVEKTopolFacetLimit>*>(&target);
+    if (!script_->offersFacetLimit || slot == nullptr || *slot == nullptr) return VEK_NO_INTERFACE;
+    **slot = shared_from_this();
+    return VEK_OK;
+  }
+  vek_long SetFacetLimit(int limit) override {
+    facetLimit_ = limit;
+    return VEK_OK;
+  }
+
   vek_long Tessellate(bool& ok) override {
     const int tryIndex = script_->tessellations++;
+    if (script_->offersFacetLimit) script_->facetLimits.push_back(facetLimit_);
     if (script_->throwOnTessellate) throw std::runtime_error("scripted tessellation failure");
     if (script_->reportNotOk) {
       ok = false;
       return 0;
     }
     facets_ = script_->facetCount(tryIndex);
+    // A tessellation that honours the limit stops just past it.
+    if (facetLimit_ > 0 && facets_ > facetLimit_) facets_ = facetLimit_ + 1;
     ok = true;
     return 0;
   }
@@ -87,6 +104,7 @@ class FakeTessellator : public IVEKTopolTessellator {
   shared_ptr<FakeBody> body_;
   shared_ptr<TessellationScript> script_;
   int facets_ = 0;
+  int facetLimit_ = 0;
 };
 
 }  // namespace

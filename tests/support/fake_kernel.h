@@ -102,6 +102,10 @@ struct TessellationScript {
   // Normal queries that fail: (facet, corner) pairs.
   std::function<bool(int facet, int corner)> normalFails = [](int, int) { return false; };
 
+  // Whether the tessellators offer a facet limit, and the limit each tessellation had (0: none).
+  bool offersFacetLimit = false;
+  std::vector<int> facetLimits;
+
   int tessellatorsCreated = 0;
   int tessellations = 0;
   std::vector<double> surfaceTolerances;  // one per try that reached the tolerance

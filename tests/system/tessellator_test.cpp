@@ -8,6 +8,7 @@
 
 #include "tests/support/real_bodies.h"
 #include "tests/system/model_fixtures.h"
+#include "vek/kernel_extensions.h"
 #include "vek/system_helpers.h"
 
 namespace {
@@ -230,6 +231,65 @@ TEST(KernelTessellator, InstancesOfOneShapeGetTheSameMeshInTheirOwnPlace) {
       EXPECT_NEAR(m[1], -n[2], 1e-9);
       EXPECT_NEAR(m[2], n[1], 1e-9);
     }
+}
+
+// A box with four holes: faces enough for a mesh to stop part-way.
+shared_ptr<IVEKTopolBody> HoledBox() {
+  std::vector<shared_ptr<IVEKTopolBody>> holes;
+  for (const double x : {2.0, 4.0})
+    for (const double y : {2.0, 4.0}) holes.push_back(RealCylinder({x, y, -1}, {0, 0, 1}, 0.5, 3));
+  vek_long error = 0;
+  const std::vector<shared_ptr<IVEKTopolBody>> result =
+      Combine(RealBox({0, 0, 0}, {6, 6, 1}), eVEKBooleanSubtract, holes, error);
+  EXPECT_EQ(result.size(), 1u);
+  return result.empty() ? shared_ptr<IVEKTopolBody>() : result[0];
+}
+
+// The thread count goes back to its default whatever a test set.
+class KernelTessellatorLimit : public ::testing::Test {
+ protected:
+  void TearDown() override { VEK_System::SetThreadCount(0); }
+};
+
+TEST_F(KernelTessellatorLimit, AMeshStopsOnceItPassesTheLimitAndWithinItIsThePlainOne) {
+  // On one thread the faces are meshed one after another, so the mesh stops after the first.
+  VEK_System::SetThreadCount(1);
+  const double tolerance = 0.001;
+  // Bodies of their own, so that no mesh comes from another body's.
+  const int whole = FacetCount(Tessellated(HoledBox(), tolerance));
+  const shared_ptr<IVEKTopolBody> body = HoledBox();
+  ASSERT_TRUE(body);
+  shared_ptr<IVEKTopolTessellator> tessellator;
+  ASSERT_EQ(body->CreateTessellator(tessellator), VEK_OK);
+  const shared_ptr<IVEKTopolFacetLimit> limit = VEKKernelExtension<IVEKTopolFacetLimit>(tessellator);
+  ASSERT_TRUE(limit);
+  EXPECT_EQ(limit->SetFacetLimit(-1), VEK_INVALID_ARGUMENT);
+  ASSERT_EQ(limit->SetFacetLimit(1), VEK_OK);
+  ASSERT_EQ(tessellator->SetComputeNormals(true), VEK_OK);
+  ASSERT_EQ(tessellator->SetSurfaceTolerance(tolerance), VEK_OK);
+  ASSERT_EQ(tessellator->SetCurveTolerance(tolerance), VEK_OK);
+  bool ok = false;
+  ASSERT_EQ(tessellator->Tessellate(ok), VEK_OK);
+  EXPECT_TRUE(ok);
+  const int stopped = FacetCount(tessellator);
+  EXPECT_GT(stopped, 1);
+  EXPECT_LT(stopped, whole);
+  for (const shared_ptr<IVEKTopolFace>& face : FacesOf(body)) {
+    int count = -1;
+    EXPECT_EQ(tessellator->GetFaceFacets(face, count, nullptr), VEK_OK);
+    EXPECT_EQ(count, 0);
+  }
+
+  ASSERT_EQ(limit->SetFacetLimit(whole), VEK_OK);
+  ASSERT_EQ(tessellator->Tessellate(ok), VEK_OK);
+  EXPECT_TRUE(ok);
+  const std::vector<Triangle> limited = Triangles(tessellator);
+  const std::vector<Triangle> plain = Triangles(Tessellated(HoledBox(), tolerance));
+  ASSERT_EQ(limited.size(), plain.size());
+  ASSERT_EQ(static_cast<int>(plain.size()), whole);
+  for (std::size_t f = 0; f < plain.size(); ++f)
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(limited[f].p[k][c], plain[f].p[k][c]) << f;
 }
 
 }  // namespace

@@ -128,6 +128,52 @@ TEST(AdaptiveTessellationTest, FineModeCoarsensByFiveWithoutMessages) {
   }
 }
 
+TEST(AdaptiveTessellationTest, AKernelThatMayStopIsToldTheCountAboveWhichEachTryIsCoarsened) {
+  // Each case runs on a kernel that stops a tessellation just past its limit and on one that
+  // always finishes: the tries and messages are the same, and the limits are those of the tries.
+  struct Case {
+    bool fine;
+    bool fixed;
+    std::vector<int> counts;  // facets per try when finished; the last repeats
+    std::vector<double> factors;
+    std::vector<int> limits;
+  };
+  const Case cases[] = {
+      {false, false, {200001}, {1, 2, 4, 8, 16}, {200000, 200000, 200000, 200000, 0}},
+      {false, false, {900000, 150000}, {1, 2}, {200000, 200000}},
+      {true, false, {250000}, {1, 5}, {200000, 400000}},
+      {true, false, {500000}, {1, 5, 25, 125, 625}, {200000, 400000, 400000, 400000, 0}},
+      {true, false, {150000}, {1}, {200000}},
+      {false, true, {900000}, {1}, {0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<double>> tolerances;
+    std::vector<std::size_t> messages;
+    for (const bool offers : {false, true}) {
+      LogCapture log;
+      const shared_ptr<FakeBody> body = MakeFakeBody(1);
+      body->script->offersFacetLimit = offers;
+      const std::vector<int> counts = c.counts;
+      body->script->facetCount = [counts](int attempt) {
+        return counts[std::min<std::size_t>(static_cast<std::size_t>(attempt), counts.size() - 1)];
+      };
+      ToleranceSetting setting{0, 0.0};
+      TessellationParameters parameters = Parameters(c.fine);
+      if (c.fixed) parameters.toleranceSetting = &setting;
+      const shared_ptr<IVEKTessData> data = Data(1, 0);
+      TessellateList(parameters, {body}, data);
+      tolerances.push_back(body->script->surfaceTolerances);
+      messages.push_back(log.lines.size());
+      if (offers) {
+        EXPECT_EQ(body->script->facetLimits, c.limits) << c.counts[0];
+      }
+    }
+    ExpectTolerances(tolerances[0], Scaled(c.fine ? kFineStart : kStart, c.factors));
+    ExpectTolerances(tolerances[1], tolerances[0]);
+    EXPECT_EQ(messages[1], messages[0]);
+  }
+}
+
 TEST(AdaptiveTessellationTest, AFixedToleranceIsNotCoarsenedForTheFacetCount) {
   const shared_ptr<FakeBody> body = MakeFakeBody(1);
   body->script->facetCount = [](int) { return 200001; };
