@@ -44,7 +44,7 @@ class CountingFactory : public IMeshTools_MeshAlgoFactory {
 
   Handle(IMeshTools_MeshAlgo)
       GetAlgo(const GeomAbs_SurfaceType type, const IMeshTools_Parameters& parameters) const override {
-    const Handle(IMeshTools_MeshAlgo) algo = factory_->GetAlgo(type, parameters);
+    Handle(IMeshTools_MeshAlgo) algo = factory_->GetAlgo(type, parameters);
     if (algo.IsNull()) return algo;
     return new CountingAlgo(algo, triangles_);
   }
