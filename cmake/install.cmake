@@ -20,7 +20,7 @@ install(TARGETS vek_geometry vek_system vek_utils EXPORT VEKGeometryTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # vek_system's STEP reader module, which it loads from beside itself to read a STEP file.
-install(TARGETS vek_step_reader LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS vek_step_reader vek_kernel_builders LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS vekgeom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # vekgeom's output modules, which it loads from here when it writes a mesh or a picture.
 install(TARGETS vekgeom_mesh_writer vekgeom_renderer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vekgeom)
