@@ -8,6 +8,7 @@
 #include <Standard_Failure.hxx>
 
 #include "system/sibling_module.h"
+#include "system/signal_guard.h"
 
 namespace VEK_System {
 
@@ -26,12 +27,18 @@ const KernelBuilders* Load(std::string& error) {
 
 const KernelBuilders& Builders() {
   if (const KernelBuilders* const loaded = g_builders.load()) return *loaded;
-  std::lock_guard<std::mutex> lock(g_loading);
-  if (const KernelBuilders* const loaded = g_builders.load()) return *loaded;
+  const KernelBuilders* builders = nullptr;
   std::string error;
-  const KernelBuilders* const builders = Load(error);
+  // A guarded read's CPU timer must not end the work inside the load, which holds the loader's lock
+  // and this one: it ends it after them.
+  RunUntimed([&] {
+    std::lock_guard<std::mutex> lock(g_loading);
+    builders = g_builders.load();
+    if (builders != nullptr) return;
+    builders = Load(error);
+    if (builders != nullptr) g_builders.store(builders);
+  });
   if (builders == nullptr) throw Standard_Failure(error.c_str());
-  g_builders.store(builders);
   return *builders;
 }
 
