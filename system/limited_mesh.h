@@ -21,9 +21,7 @@ struct LimitedMeshResult {
 };
 
 // Meshes the shape's faces into the shape, as BRepMesh_IncrementalMesh(shape,
-// parameters) does; `limit` 0 sets no bound. parameters.MeshAlgo names the
-// algorithm; its default is the kernel's default algorithm (the kernel's
-// environment setting for it is not read).
+// parameters) does, with the same algorithm; `limit` 0 sets no bound.
 LimitedMeshResult MeshWithTriangleLimit(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters,
                                         std::size_t limit);
 
