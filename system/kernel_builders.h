@@ -1,7 +1,8 @@
 // The kernel's Boolean and primitive builders. Their libraries are large and bound as a whole when
 // loaded, so they live in a module of their own (kernel_builders_module.cpp), loaded the first time
-// a Boolean, a primitive or a split of free faces is asked for: a process that only reads and
-// tessellates models starts without them.
+// a Boolean, a primitive or a split of free faces is asked for, and before an isolated model read
+// (its child may split free faces): a process that reads models in process and only tessellates
+// them starts without them.
 #pragma once
 
 #include <BOPAlgo_Operation.hxx>
