@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include <BRepAlgoAPI_BooleanOperation.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
@@ -23,7 +25,6 @@
 #include "system/apart_union.h"
 #include "system/boolean_history.h"
 #include "system/enclosed_subtraction.h"
-#include "system/kernel_builders.h"
 #include "system/kernel_threads.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
@@ -39,15 +40,14 @@ constexpr vek_long kBooleanFailed = 1;     // the kernel reported errors
 constexpr vek_long kBooleanException = 2;  // the kernel threw
 constexpr vek_long kBooleanCrashed = 3;    // the kernel crashed (a signal inside its algorithm)
 
-// Throws Standard_Failure when the kernel's builders cannot be loaded.
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> MakeBooleanAlgorithm(vek_long operation) {
   switch (operation) {
     case eVEKBooleanUnion:
-      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(Builders().newBoolean(BOPAlgo_FUSE));
+      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(new BRepAlgoAPI_Fuse());
     case eVEKBooleanSubtract:
-      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(Builders().newBoolean(BOPAlgo_CUT));
+      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(new BRepAlgoAPI_Cut());
     case eVEKBooleanCommon:
-      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(Builders().newBoolean(BOPAlgo_COMMON));
+      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(new BRepAlgoAPI_Common());
     default:
       return nullptr;
   }
@@ -168,12 +168,7 @@ vek_long COcctBody::Unite(const std::vector<shared_ptr<COcctBody>>& inputs,
 
 vek_long COcctBody::GeneralBoolean(vek_long operation, const std::vector<shared_ptr<COcctBody>>& inputs, bool parallel,
                                    std::vector<shared_ptr<COcctBody>>& pieces) {
-  std::unique_ptr<BRepAlgoAPI_BooleanOperation> algorithm;
-  try {
-    algorithm = MakeBooleanAlgorithm(operation);
-  } catch (const Standard_Failure&) {
-    return kBooleanException;  // the kernel's builders could not be loaded
-  }
+  std::unique_ptr<BRepAlgoAPI_BooleanOperation> algorithm = MakeBooleanAlgorithm(operation);
   vek_long error = 0;
   // A crash inside the kernel's algorithm is a failed Boolean, not a dead host; it may take as long
   // as it needs.
@@ -205,7 +200,7 @@ vek_long COcctBody::GeneralBoolean(vek_long operation, const std::vector<shared_
           // Coplanar pieces of faces and collinear pieces of edges are merged back.
           bool simplified = true;
           try {
-            Builders().simplifyResult(*algorithm);
+            algorithm->SimplifyResult();
           } catch (const Standard_Failure&) {
             simplified = false;  // the unsimplified result is still sound
           }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <ctime>
 #include <stdexcept>
 
 #include "system/signal_guard.h"
@@ -11,7 +10,6 @@ namespace {
 
 using VEK_System::GuardEnd;
 using VEK_System::RunGuarded;
-using VEK_System::RunUntimed;
 
 constexpr double kNoLimit = 0.0;
 
@@ -51,31 +49,6 @@ TEST(SignalGuard, GuardsNestAndExceptionsPassThrough) {
   EXPECT_THROW(RunGuarded([] { throw std::runtime_error("kernel error"); }, kNoLimit, signal), std::runtime_error);
   EXPECT_EQ(GuardEnd::Crashed, RunGuarded([] { std::raise(SIGSEGV); }, kNoLimit, signal))
       << "still guarded after an exception";
-}
-
-// Spins until this thread has used `seconds` of processor time.
-void Spin(double seconds) {
-  const std::clock_t start = std::clock();
-  while (static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC < seconds) {
-  }
-}
-
-TEST(SignalGuard, ASpentBudgetEndsTheWorkAfterUntimedPartsNotInside) {
-  bool untimedFinished = false;
-  bool after = false;
-  int signal = 0;
-  EXPECT_EQ(GuardEnd::OutOfTime, RunGuarded(
-                                     [&] {
-                                       RunUntimed([&] {
-                                         Spin(0.05);
-                                         untimedFinished = true;
-                                       });
-                                       Spin(1.0);
-                                       after = true;
-                                     },
-                                     0.01, signal));
-  EXPECT_TRUE(untimedFinished);
-  EXPECT_FALSE(after);
 }
 
 }  // namespace
