@@ -10,6 +10,9 @@
 
 #include <unistd.h>
 
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
+
 namespace VEK_System {
 
 namespace {
@@ -19,8 +22,26 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr int kTimerSignal = SIGVTALRM;
 constexpr std::size_t kAlternateStackSize = 256 * 1024;
 
+// Thrown through the work's frames once a signal has ended it: neither a kernel exception nor a
+// standard one, so that the catch clauses in between let it through.
+struct WorkEnded {};
+
+// The kernel exception a signal is raised as. A kernel try block re-throws what it catches through
+// Throw(), which throws WorkEnded instead of a copy of this.
+class SignalEndsWork : public Standard_Failure {
+ public:
+  SignalEndsWork() : Standard_Failure("a signal ended the guarded work") {}
+
+ protected:
+  void Throw() const override { throw WorkEnded{}; }
+};
+
 struct Guard {
-  sigjmp_buf jump;
+  // Made before the work runs: the signal handler allocates nothing.
+  Handle(Standard_Failure) ending = new SignalEndsWork();
+  volatile sig_atomic_t signal = 0;  // the signal that ended the work, 0 while none did
+  Guard* outer = nullptr;            // the guard this one runs inside, on this thread
+  std::exception_ptr thrown;         // what the work threw
 };
 
 thread_local Guard* t_guard = nullptr;
@@ -30,15 +51,15 @@ std::mutex g_mutex;
 int g_users = 0;
 struct sigaction g_previous[NSIG];
 
-bool IsCrashSignal(int signal) {
-  for (int crash : kCrashSignals)
-    if (crash == signal) return true;
-  return false;
-}
-
 void OnSignal(int signal, siginfo_t*, void*) {
   Guard* const guard = t_guard;
-  if (guard != nullptr) siglongjmp(guard->jump, signal);
+  if (guard != nullptr) {
+    // A tick after the work was ended (it swallowed the exception, or it is being unwound).
+    if (signal == kTimerSignal && guard->signal != 0) return;
+    if (guard->signal == 0) guard->signal = signal;
+    // Jumps to the innermost kernel try block of this thread; does not return.
+    guard->ending->Jump();
+  }
   // A tick of a timer that was stopped late: nothing to do.
   if (signal == kTimerSignal) return;
   // Not raised under a guard: the host's handling applies. A fault repeats on return and
@@ -68,7 +89,10 @@ void Uninstall() {
 // A CPU-time timer of this thread that sends kTimerSignal to it.
 class ThreadCpuTimer {
  public:
-  explicit ThreadCpuTimer(double seconds) {
+  ThreadCpuTimer() = default;
+  // Starts counting this thread's CPU time; a budget that is not a positive finite number of
+  // seconds starts nothing.
+  void Start(double seconds) {
     if (!(seconds > 0.0) || std::isinf(seconds)) return;
     sigevent event{};
     event.sigev_notify = SIGEV_THREAD_ID;
@@ -130,35 +154,49 @@ class AlternateStack {
   bool installed_ = false;
 };
 
+// Runs the work inside a kernel try block of the guard's own: a signal that finds the work in none
+// of the kernel's lands here. All state lives in `guard`, outside this frame, so that nothing is
+// left indeterminate by the jump.
+void RunInTryBlock(Guard& guard, const std::function<void()>& work, ThreadCpuTimer& timer, double cpuSeconds) {
+  Standard_ErrorHandler tryBlock;
+  if (setjmp(tryBlock.Label()) != 0) {
+    t_guard = guard.outer;
+    // Taken here: the try block passes nothing on when it is destroyed.
+    tryBlock.Catches(STANDARD_TYPE(Standard_Failure));
+    return;
+  }
+  t_guard = &guard;
+  timer.Start(cpuSeconds);
+  try {
+    work();
+  } catch (const WorkEnded&) {
+  } catch (...) {
+    guard.thrown = std::current_exception();
+  }
+  t_guard = guard.outer;
+}
+
 }  // namespace
 
 GuardEnd RunGuarded(const std::function<void()>& work, double cpuSeconds, int& signal) {
   signal = 0;
   Guard guard;
-  Guard* const outer = t_guard;
+  guard.outer = t_guard;
   AlternateStack stack;
   Install();
-  int caught = 0;
-  std::exception_ptr thrown;
   {
-    ThreadCpuTimer timer(cpuSeconds);
-    caught = sigsetjmp(guard.jump, 1);
-    if (caught == 0) {
-      t_guard = &guard;
-      try {
-        work();
-      } catch (...) {
-        thrown = std::current_exception();
-      }
-    }
-    t_guard = outer;
+    ThreadCpuTimer timer;
+    RunInTryBlock(guard, work, timer, cpuSeconds);
   }
   Uninstall();
-  if (thrown) std::rethrow_exception(thrown);
-  if (caught == 0) return GuardEnd::Done;
-  if (caught == kTimerSignal) return GuardEnd::OutOfTime;
-  signal = caught;
-  return IsCrashSignal(caught) ? GuardEnd::Crashed : GuardEnd::Done;
+  const int ended = guard.signal;
+  if (ended == 0) {
+    if (guard.thrown) std::rethrow_exception(guard.thrown);
+    return GuardEnd::Done;
+  }
+  if (ended == kTimerSignal) return GuardEnd::OutOfTime;
+  signal = ended;
+  return GuardEnd::Crashed;
 }
 
 }  // namespace VEK_System

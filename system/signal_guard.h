@@ -12,12 +12,19 @@ enum class GuardEnd {
   OutOfTime,  // it used more than its CPU time on this thread
 };
 
-// Runs `work` with the crash signals caught on this thread and a CPU-time
-// timer (none for a budget that is not a positive finite number of seconds); an exception it
-// throws passes through. A caught signal jumps straight back here: the work's
-// frames are not unwound, so what they allocated stays allocated and a lock
-// they held stays held. That is the price of staying in one process; isolation
-// in a child process has none of it. `signal` receives the crash signal.
+// Runs `work` with the crash signals caught on this thread and a CPU-time timer (none for a budget
+// that is not a positive finite number of seconds); an exception it throws passes through.
+//
+// A caught signal ends the work the way the kernel ends work on a signal: it is raised into the
+// innermost kernel try block on this thread (the guard has one of its own around the work), which
+// unwinds from there as a C++ exception that none of the kernel's catch clauses take. So every kernel
+// try block the work had entered is left and the kernel locks registered with them are released
+// (jumping straight back would leave the kernel's list of try blocks pointing into abandoned
+// frames, for the next kernel call to walk). The frames between the fault and that try block are
+// skipped, not unwound: what they allocated stays allocated and a lock they held outside the
+// kernel's stays held. That is the price of staying in one process; isolation in a child process
+// has none of it. `signal` receives the signal that ended the work. The timer ends the work once:
+// work that swallows every exception runs on to its end, and still ends out of time.
 GuardEnd RunGuarded(const std::function<void()>& work, double cpuSeconds, int& signal);
 
 }  // namespace VEK_System

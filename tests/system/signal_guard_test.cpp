@@ -1,8 +1,19 @@
 // A crash inside guarded kernel work ends the work, not the process.
+
+// The kernel's libraries are built with signals turned into kernel exceptions; the kernel try blocks
+// and locks written here are built the same way.
+#define OCC_CONVERT_SIGNALS
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <stdexcept>
+#include <thread>
+
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
+#include <Standard_Mutex.hxx>
 
 #include "system/signal_guard.h"
 
@@ -49,6 +60,71 @@ TEST(SignalGuard, GuardsNestAndExceptionsPassThrough) {
   EXPECT_THROW(RunGuarded([] { throw std::runtime_error("kernel error"); }, kNoLimit, signal), std::runtime_error);
   EXPECT_EQ(GuardEnd::Crashed, RunGuarded([] { std::raise(SIGSEGV); }, kNoLimit, signal))
       << "still guarded after an exception";
+}
+
+// Spins until this thread has used `seconds` of processor time.
+void Spin(double seconds) {
+  const std::clock_t start = std::clock();
+  while (static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC < seconds) {
+  }
+}
+
+// Work ended inside the kernel's own try blocks leaves them as the kernel's exceptions do: none is
+// left on this thread's list (the next kernel call walks it), the kernel locks taken inside are
+// released, and no kernel catch clause takes the end for an error of its own to carry on from.
+TEST(SignalGuard, WorkEndedInsideKernelTryBlocksLeavesThemAndTheirLocks) {
+  struct Case {
+    const char* name;
+    double budget;
+    void (*end)();
+    GuardEnd expected;
+  };
+  const Case cases[] = {
+      {"crash", kNoLimit, [] { std::raise(SIGSEGV); }, GuardEnd::Crashed},
+      {"out of time", 0.01, [] { Spin(5.0); }, GuardEnd::OutOfTime},
+  };
+  for (const Case& c : cases) {
+    Standard_Mutex mutex;
+    bool kernelCaught = false;
+    int signal = 0;
+    EXPECT_EQ(c.expected, RunGuarded(
+                              [&] {
+                                try {
+                                  OCC_CATCH_SIGNALS
+                                  Standard_Mutex::Sentry lock(mutex);
+                                  c.end();
+                                } catch (const Standard_Failure&) {
+                                  kernelCaught = true;
+                                }
+                              },
+                              c.budget, signal))
+        << c.name;
+    EXPECT_FALSE(kernelCaught) << c.name;
+    EXPECT_FALSE(Standard_ErrorHandler::IsInTryBlock()) << c.name;
+    bool released = false;
+    std::thread([&] {
+      released = mutex.TryLock();
+      if (released) mutex.Unlock();
+    }).join();
+    EXPECT_TRUE(released) << c.name;
+  }
+}
+
+TEST(SignalGuard, WorkThatSwallowsItsEndStillEndsCrashed) {
+  bool carriedOn = false;
+  int signal = 0;
+  EXPECT_EQ(GuardEnd::Crashed, RunGuarded(
+                                   [&] {
+                                     try {
+                                       OCC_CATCH_SIGNALS
+                                       std::raise(SIGSEGV);
+                                     } catch (...) {
+                                     }
+                                     carriedOn = true;
+                                   },
+                                   kNoLimit, signal));
+  EXPECT_EQ(SIGSEGV, signal);
+  EXPECT_TRUE(carriedOn);
 }
 
 }  // namespace
