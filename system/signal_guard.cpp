@@ -40,6 +40,9 @@ struct Guard {
   // Made before the work runs: the signal handler allocates nothing.
   Handle(Standard_Failure) ending = new SignalEndsWork();
   volatile sig_atomic_t signal = 0;  // the signal that ended the work, 0 while none did
+  // Each jump leaves one reference to `ending` behind: the kernel's jump skips the destruction of
+  // the handle it passes on.
+  volatile sig_atomic_t jumps = 0;
   Guard* outer = nullptr;            // the guard this one runs inside, on this thread
   std::exception_ptr thrown;         // what the work threw
 };
@@ -58,6 +61,7 @@ void OnSignal(int signal, siginfo_t*, void*) {
     if (signal == kTimerSignal && guard->signal != 0) return;
     if (guard->signal == 0) guard->signal = signal;
     // Jumps to the innermost kernel try block of this thread; does not return.
+    guard->jumps = guard->jumps + 1;
     guard->ending->Jump();
   }
   // A tick of a timer that was stopped late: nothing to do.
@@ -189,6 +193,7 @@ GuardEnd RunGuarded(const std::function<void()>& work, double cpuSeconds, int& s
     RunInTryBlock(guard, work, timer, cpuSeconds);
   }
   Uninstall();
+  for (int jump = 0; jump < guard.jumps; ++jump) guard.ending->DecrementRefCounter();
   const int ended = guard.signal;
   if (ended == 0) {
     if (guard.thrown) std::rethrow_exception(guard.thrown);

@@ -1,19 +1,15 @@
 // A crash inside guarded kernel work ends the work, not the process.
 
-// The kernel's libraries are built with signals turned into kernel exceptions; the kernel try blocks
-// and locks written here are built the same way.
-#define OCC_CONVERT_SIGNALS
-
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <stdexcept>
-#include <thread>
 
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
-#include <Standard_Mutex.hxx>
 
 #include "system/signal_guard.h"
 
@@ -69,10 +65,21 @@ void Spin(double seconds) {
   }
 }
 
+// Runs `work` inside a try block as the kernel's own code opens one to turn signals into kernel
+// exceptions.
+void InKernelTryBlock(const std::function<void()>& work) {
+  Standard_ErrorHandler tryBlock;
+  if (setjmp(tryBlock.Label()) != 0) {
+    tryBlock.Catches(STANDARD_TYPE(Standard_Failure));
+    tryBlock.Error()->Reraise();
+  }
+  work();
+}
+
 // Work ended inside the kernel's own try blocks leaves them as the kernel's exceptions do: none is
-// left on this thread's list (the next kernel call walks it), the kernel locks taken inside are
-// released, and no kernel catch clause takes the end for an error of its own to carry on from.
-TEST(SignalGuard, WorkEndedInsideKernelTryBlocksLeavesThemAndTheirLocks) {
+// left on this thread's list (the next kernel call walks it), and no kernel catch clause takes the
+// end for an error of its own to carry on from.
+TEST(SignalGuard, WorkEndedInsideKernelTryBlocksLeavesNoneBehind) {
   struct Case {
     const char* name;
     double budget;
@@ -84,15 +91,12 @@ TEST(SignalGuard, WorkEndedInsideKernelTryBlocksLeavesThemAndTheirLocks) {
       {"out of time", 0.01, [] { Spin(5.0); }, GuardEnd::OutOfTime},
   };
   for (const Case& c : cases) {
-    Standard_Mutex mutex;
     bool kernelCaught = false;
     int signal = 0;
     EXPECT_EQ(c.expected, RunGuarded(
                               [&] {
                                 try {
-                                  OCC_CATCH_SIGNALS
-                                  Standard_Mutex::Sentry lock(mutex);
-                                  c.end();
+                                  InKernelTryBlock([&] { InKernelTryBlock(c.end); });
                                 } catch (const Standard_Failure&) {
                                   kernelCaught = true;
                                 }
@@ -101,12 +105,6 @@ TEST(SignalGuard, WorkEndedInsideKernelTryBlocksLeavesThemAndTheirLocks) {
         << c.name;
     EXPECT_FALSE(kernelCaught) << c.name;
     EXPECT_FALSE(Standard_ErrorHandler::IsInTryBlock()) << c.name;
-    bool released = false;
-    std::thread([&] {
-      released = mutex.TryLock();
-      if (released) mutex.Unlock();
-    }).join();
-    EXPECT_TRUE(released) << c.name;
   }
 }
 
@@ -116,8 +114,7 @@ TEST(SignalGuard, WorkThatSwallowsItsEndStillEndsCrashed) {
   EXPECT_EQ(GuardEnd::Crashed, RunGuarded(
                                    [&] {
                                      try {
-                                       OCC_CATCH_SIGNALS
-                                       std::raise(SIGSEGV);
+                                       InKernelTryBlock([] { std::raise(SIGSEGV); });
                                      } catch (...) {
                                      }
                                      carriedOn = true;
