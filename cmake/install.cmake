@@ -1,4 +1,4 @@
-# What `cmake --install` puts under the prefix: the three shared libraries (with vek_system's STEP reader module), the
+# What `cmake --install` puts under the prefix: the three shared libraries (with vek_system's two modules), the
 # public headers, vekgeom and its output modules, the CMake package VEKGeometry (targets VEK::geometry, VEK::system,
 # VEK::utils) and a pkg-config file. The version is the project's.
 include(GNUInstallDirs)
@@ -19,8 +19,9 @@ set_target_properties(vekgeom PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTA
 install(TARGETS vek_geometry vek_system vek_utils EXPORT VEKGeometryTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# vek_system's STEP reader module, which it loads from beside itself to read a STEP file.
-install(TARGETS vek_step_reader LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# vek_system's modules, which it loads from beside itself: the STEP reader to read a STEP file's names and colours,
+# the kernel's builders for the first Boolean, primitive or isolated model read.
+install(TARGETS vek_step_reader vek_kernel_builders LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS vekgeom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # vekgeom's output modules, which it loads from here when it writes a mesh or a picture.
 install(TARGETS vekgeom_mesh_writer vekgeom_renderer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vekgeom)

@@ -21,6 +21,7 @@
 #include "system/body_bytes.h"
 #include "system/body_checks.h"
 #include "system/brep_reader.h"
+#include "system/kernel_builders.h"
 #include "system/kernel_reading.h"
 #include "system/model_attributes_record.h"
 #include "system/model_paths.h"
@@ -200,8 +201,16 @@ vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<
   }
   const char* const format = step ? "STEP" : "BREP";
   if (fileSize == 0) reason = "the file is empty";
-  // The reading child finds the STEP reader loaded.
+  // The reading child finds the STEP reader loaded, and the kernel's builders, with which it splits
+  // free faces into bodies: a child forked from threads loads no library itself.
   if (step && withParts && reason.empty()) LoadStepReader(reason);
+  if (reason.empty() && GetKernelReading().mode != eVEKKernelReadingInProcess) {
+    try {
+      Builders();
+    } catch (const Standard_Failure& failure) {
+      reason = failure.GetMessageString();
+    }
+  }
   if (!reason.empty()) {
     error = std::string("cannot read ") + format + " file '" + utf8Path + "': " + reason;
     return VEK_NOT_AVAILABLE;

@@ -6,9 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include <BRepAlgoAPI_Common.hxx>
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepAlgoAPI_BooleanOperation.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
@@ -25,6 +23,7 @@
 #include "system/apart_union.h"
 #include "system/boolean_history.h"
 #include "system/enclosed_subtraction.h"
+#include "system/kernel_builders.h"
 #include "system/kernel_threads.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
@@ -40,14 +39,15 @@ constexpr vek_long kBooleanFailed = 1;     // the kernel reported errors
 constexpr vek_long kBooleanException = 2;  // the kernel threw
 constexpr vek_long kBooleanCrashed = 3;    // the kernel crashed (a signal inside its algorithm)
 
+// Throws Standard_Failure when the kernel's builders cannot be loaded.
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> MakeBooleanAlgorithm(vek_long operation) {
   switch (operation) {
     case eVEKBooleanUnion:
-      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(new BRepAlgoAPI_Fuse());
+      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(Builders().newBoolean(BOPAlgo_FUSE));
     case eVEKBooleanSubtract:
-      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(new BRepAlgoAPI_Cut());
+      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(Builders().newBoolean(BOPAlgo_CUT));
     case eVEKBooleanCommon:
-      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(new BRepAlgoAPI_Common());
+      return std::unique_ptr<BRepAlgoAPI_BooleanOperation>(Builders().newBoolean(BOPAlgo_COMMON));
     default:
       return nullptr;
   }
@@ -168,7 +168,12 @@ vek_long COcctBody::Unite(const std::vector<shared_ptr<COcctBody>>& inputs,
 
 vek_long COcctBody::GeneralBoolean(vek_long operation, const std::vector<shared_ptr<COcctBody>>& inputs, bool parallel,
                                    std::vector<shared_ptr<COcctBody>>& pieces) {
-  std::unique_ptr<BRepAlgoAPI_BooleanOperation> algorithm = MakeBooleanAlgorithm(operation);
+  std::unique_ptr<BRepAlgoAPI_BooleanOperation> algorithm;
+  try {
+    algorithm = MakeBooleanAlgorithm(operation);
+  } catch (const Standard_Failure&) {
+    return kBooleanException;  // the kernel's builders could not be loaded
+  }
   vek_long error = 0;
   // A crash inside the kernel's algorithm is a failed Boolean, not a dead host; it may take as long
   // as it needs.
@@ -200,7 +205,7 @@ vek_long COcctBody::GeneralBoolean(vek_long operation, const std::vector<shared_
           // Coplanar pieces of faces and collinear pieces of edges are merged back.
           bool simplified = true;
           try {
-            algorithm->SimplifyResult();
+            Builders().simplifyResult(*algorithm);
           } catch (const Standard_Failure&) {
             simplified = false;  // the unsimplified result is still sound
           }

@@ -1,6 +1,5 @@
 #include "system/occt_factory.h"
 
-#include <BRepPrimAPI_MakeBox.hxx>
 #include <Precision.hxx>
 #include <gp_Ax2.hxx>
 
@@ -9,6 +8,7 @@
 
 #include "object_model/boost_names.h"
 #include "system/body_bytes.h"
+#include "system/kernel_builders.h"
 #include "system/kernel_reading.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
@@ -42,8 +42,8 @@ vek_long COcctBodyFactory::CreateBlock(const double params[9], shared_ptr<IVEKTo
     const gp_Dir x(xDirection);
     const gp_Dir y = normal.Crossed(x);
     const gp_Pnt corner(centre - x.XYZ() * (0.5 * sizeX) - y.XYZ() * (0.5 * sizeY));
-    BRepPrimAPI_MakeBox maker(gp_Ax2(corner, normal, x), sizeX, sizeY, height);
-    const shared_ptr<COcctBody> block = MakeOcctBody(maker.Solid());
+    const shared_ptr<COcctBody> block =
+        MakeOcctBody(Builders().frameBox(gp_Ax2(corner, normal, x), sizeX, sizeY, height));
     if (!block) return vek_long(VEK_NOT_AVAILABLE);
     body = block;
     return vek_long(VEK_OK);

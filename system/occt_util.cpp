@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <BOPTools_AlgoTools.hxx>
 #include <BRep_Builder.hxx>
 #include <GeomLib.hxx>
 #include <Precision.hxx>
@@ -11,6 +10,8 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Pnt2d.hxx>
+
+#include "system/kernel_builders.h"
 
 namespace VEK_System {
 namespace occt {
@@ -97,7 +98,7 @@ std::vector<TopoDS_Shape> SplitIntoBodies(const TopoDS_Shape& shape) {
   }
   if (!anyFreeFace) return bodies;
   TopTools_ListOfShape blocks;
-  BOPTools_AlgoTools::MakeConnexityBlocks(freeFaces, TopAbs_EDGE, TopAbs_FACE, blocks);
+  Builders().faceBlocks(freeFaces, blocks);
   for (TopTools_ListOfShape::Iterator block(blocks); block.More(); block.Next()) bodies.push_back(block.Value());
   return bodies;
 }

@@ -2,17 +2,15 @@
 #include <cmath>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCone.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Precision.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp_Ax2.hxx>
 
 #include "object_model/boost_names.h"
+#include "system/kernel_builders.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
 #include "vek/system_helpers.h"
@@ -50,24 +48,24 @@ shared_ptr<IVEKTopolBody> MakeBox(const double min[3], const double max[3]) {
     return shared_ptr<IVEKTopolBody>();
   for (int i = 0; i < 3; ++i)
     if (!Positive(max[i] - min[i])) return shared_ptr<IVEKTopolBody>();
-  return Build([&] { return BRepPrimAPI_MakeBox(gp_Pnt(occt::ToXYZ(min)), gp_Pnt(occt::ToXYZ(max))).Solid(); });
+  return Build([&] { return Builders().box(gp_Pnt(occt::ToXYZ(min)), gp_Pnt(occt::ToXYZ(max))); });
 }
 
 shared_ptr<IVEKTopolBody> MakeCylinder(const double base[3], const double axis[3], double radius, double height) {
   if (!ValidAxis(base, axis) || !Positive(radius) || !Positive(height)) return shared_ptr<IVEKTopolBody>();
-  return Build([&] { return BRepPrimAPI_MakeCylinder(Frame(base, axis), radius, height).Solid(); });
+  return Build([&] { return Builders().cylinder(Frame(base, axis), radius, height); });
 }
 
 shared_ptr<IVEKTopolBody> MakeCone(const double base[3], const double axis[3], double r1, double r2, double height) {
   if (!ValidAxis(base, axis) || !Positive(height) || !std::isfinite(r1) || !std::isfinite(r2) || r1 < 0.0 || r2 < 0.0 ||
       std::abs(r1 - r2) <= Precision::Confusion())
     return shared_ptr<IVEKTopolBody>();
-  return Build([&] { return BRepPrimAPI_MakeCone(Frame(base, axis), r1, r2, height).Solid(); });
+  return Build([&] { return Builders().cone(Frame(base, axis), r1, r2, height); });
 }
 
 shared_ptr<IVEKTopolBody> MakeSphere(const double centre[3], double radius) {
   if (centre == nullptr || !occt::AllFinite(centre, 3) || !Positive(radius)) return shared_ptr<IVEKTopolBody>();
-  return Build([&] { return BRepPrimAPI_MakeSphere(gp_Pnt(occt::ToXYZ(centre)), radius).Solid(); });
+  return Build([&] { return Builders().sphere(gp_Pnt(occt::ToXYZ(centre)), radius); });
 }
 
 shared_ptr<IVEKTopolBody> MakeSplineSheet(const std::vector<std::vector<std::array<double, 3>>>& rows) {

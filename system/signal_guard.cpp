@@ -182,6 +182,21 @@ void RunInTryBlock(Guard& guard, const std::function<void()>& work, ThreadCpuTim
 
 }  // namespace
 
+void RunUntimed(const std::function<void()>& work) {
+  sigset_t timerOnly;
+  sigemptyset(&timerOnly);
+  sigaddset(&timerOnly, kTimerSignal);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &timerOnly, &previous);
+  try {
+    work();
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 GuardEnd RunGuarded(const std::function<void()>& work, double cpuSeconds, int& signal) {
   signal = 0;
   Guard guard;

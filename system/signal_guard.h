@@ -27,4 +27,9 @@ enum class GuardEnd {
 // work that swallows every exception runs on to its end, and still ends out of time.
 GuardEnd RunGuarded(const std::function<void()>& work, double cpuSeconds, int& signal);
 
+// Runs `work` with the CPU-time timer of a guard on this thread held back: a budget spent meanwhile
+// ends the guarded work as soon as `work` returns, not inside it. For work that takes a lock of the
+// whole process, such as loading a library.
+void RunUntimed(const std::function<void()>& work);
+
 }  // namespace VEK_System

@@ -1,8 +1,6 @@
 // The plain STEP reader, and the loading of the document-aware one (see system/step_reader.h).
 #include "system/step_reader.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <mutex>
 
@@ -10,6 +8,7 @@
 #include <STEPControl_Reader.hxx>
 
 #include "system/reader_messages.h"
+#include "system/sibling_module.h"
 #include "system/step_file_queries.h"
 
 namespace VEK_System {
@@ -20,32 +19,14 @@ std::mutex g_loading;
 // Read without the lock: a reading child may have been forked while another thread held it.
 std::atomic<StepReaderEntry> g_entry{nullptr};
 
-// The folder of this library: the module lies beside it, in the build tree and once installed.
-std::string LibraryFolder() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&LoadStepReader), &info) == 0 || info.dli_fname == nullptr) return ".";
-  const std::string path = info.dli_fname;
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 }  // namespace
 
 bool LoadStepReader(std::string& error) {
   std::lock_guard<std::mutex> lock(g_loading);
   if (g_entry.load() != nullptr) return true;
-  const std::string module = LibraryFolder() + "/" + VEK_STEP_READER_MODULE;
-  void* const handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* const why = ::dlerror();
-    error = "the STEP reader module cannot be loaded (" + std::string(why != nullptr ? why : module) + ")";
-    return false;
-  }
-  const auto entry = reinterpret_cast<StepReaderEntry>(::dlsym(handle, kStepReaderEntry));
-  if (entry == nullptr) {
-    error = "the STEP reader module " + module + " has no entry point " + kStepReaderEntry;
-    return false;
-  }
+  const auto entry = reinterpret_cast<StepReaderEntry>(
+      LoadSiblingModule(VEK_STEP_READER_MODULE, kStepReaderEntry, "the STEP reader module", error));
+  if (entry == nullptr) return false;
   g_entry.store(entry);
   return true;
 }

@@ -26,6 +26,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 run(0 ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(file bin/vekgeom include/vek/exports.h include/vek/kernel.h include/vek/system_helpers.h
              include/vek/version.h lib/libvek_geometry.so lib/libvek_system.so lib/libvek_utils.so
+             lib/libvek_step_reader.so lib/libvek_kernel_builders.so
              lib/vekgeom/libvekgeom_mesh_writer.so lib/vekgeom/libvekgeom_renderer.so
              lib/cmake/VEKGeometry/VEKGeometryConfig.cmake lib/cmake/VEKGeometry/VEKGeometryConfigVersion.cmake
              lib/pkgconfig/vek-geometry.pc)

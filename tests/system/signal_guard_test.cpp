@@ -17,6 +17,7 @@ namespace {
 
 using VEK_System::GuardEnd;
 using VEK_System::RunGuarded;
+using VEK_System::RunUntimed;
 
 constexpr double kNoLimit = 0.0;
 
@@ -122,6 +123,24 @@ TEST(SignalGuard, WorkThatSwallowsItsEndStillEndsCrashed) {
                                    kNoLimit, signal));
   EXPECT_EQ(SIGSEGV, signal);
   EXPECT_TRUE(carriedOn);
+}
+
+TEST(SignalGuard, ASpentBudgetEndsTheWorkAfterUntimedPartsNotInside) {
+  bool untimedFinished = false;
+  bool after = false;
+  int signal = 0;
+  EXPECT_EQ(GuardEnd::OutOfTime, RunGuarded(
+                                     [&] {
+                                       RunUntimed([&] {
+                                         Spin(0.05);
+                                         untimedFinished = true;
+                                       });
+                                       Spin(1.0);
+                                       after = true;
+                                     },
+                                     0.01, signal));
+  EXPECT_TRUE(untimedFinished);
+  EXPECT_FALSE(after);
 }
 
 }  // namespace
