@@ -42,9 +42,10 @@ enum eVEKKernelReading : int {
   /// child itself (waitpid(-1) in a SIGCHLD handler) should read in process instead.
   eVEKKernelReadingIsolated = 0,
   /// The read runs on the calling thread with the crash signals caught and a CPU-time timer.
-  /// A crash or a spent budget jumps back out of the reader: the host survives, but what the
-  /// reader had allocated is leaked and a lock it held stays held, so the host should save
-  /// its work and restart soon. Memory is not limited.
+  /// A crash or a spent budget ends the reader the way the kernel ends work on a signal (its
+  /// try blocks are left and the kernel locks registered with them released): the host
+  /// survives, but what the reader had allocated is leaked and another lock it held stays
+  /// held, so the host should save its work and restart soon. Memory is not limited.
   eVEKKernelReadingInProcess = 1,
 };
 
