@@ -43,8 +43,8 @@ struct Guard {
   // Each jump leaves one reference to `ending` behind: the kernel's jump skips the destruction of
   // the handle it passes on.
   volatile sig_atomic_t jumps = 0;
-  Guard* outer = nullptr;            // the guard this one runs inside, on this thread
-  std::exception_ptr thrown;         // what the work threw
+  Guard* outer = nullptr;     // the guard this one runs inside, on this thread
+  std::exception_ptr thrown;  // what the work threw
 };
 
 thread_local Guard* t_guard = nullptr;
