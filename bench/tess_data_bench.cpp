@@ -302,6 +302,13 @@ int Run(const std::string& path, int runs) {
   std::printf("ratio time library/occt: %.3f (limit 1.1); against occt without normals: %.3f; first-run wall: %.3f\n",
               Median(libraryTime) / Median(occtTime), Median(libraryTime) / Median(occtPlainTime),
               Median(libraryWall) / Median(occtWall));
+  // Interference on a shared machine only ever adds time: the least over every run is the steadiest
+  // figure of what each side costs.
+  const auto least = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
+  std::printf(
+      "least over all runs (s): library %.4f, on one thread %.4f, occt with normals %.4f; ratios %.3f and %.3f\n",
+      least(libraryTime), least(serialTime), least(occtTime), least(libraryTime) / least(occtTime),
+      least(serialTime) / least(occtTime));
   std::printf("ratio peak memory library/occt: %.3f (limit 1.5); growth during the run: %.3f\n",
               Median(libraryPeak) / Median(occtPeak), Median(libraryGrowth) / Median(occtGrowth));
   return 0;
