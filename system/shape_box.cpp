@@ -23,6 +23,8 @@
 #include <gp_Ax1.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Elips.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_XYZ.hxx>
 
 namespace VEK_System {
 namespace occt {
@@ -142,6 +144,18 @@ void TurnedBound(const Bnd_Box& profile, const gp_Ax1& axis, Bnd_Box& bounds) {
   bounds.Update(min[0], min[1], min[2], max[0], max[1], max[2]);
 }
 
+// Moving the box `profile` by every offset between `from` and `to` sweeps a solid within the box of
+// its corners at both ends.
+void MovedBound(const Bnd_Box& profile, const gp_XYZ& from, const gp_XYZ& to, Bnd_Box& bounds) {
+  double low[3];
+  double high[3];
+  profile.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+  for (const gp_XYZ& offset : {from, to}) {
+    bounds.Add(gp_Pnt(gp_XYZ(low[0], low[1], low[2]) + offset));
+    bounds.Add(gp_Pnt(gp_XYZ(high[0], high[1], high[2]) + offset));
+  }
+}
+
 // Whether `outer` holds `inner`; false for values that are not numbers.
 bool Holds(const vek::Box& outer, const vek::Box& inner) {
   for (int i = 0; i < 3; ++i)
@@ -181,6 +195,17 @@ bool FaceBoxBound(const TopoDS_Face& face, vek::Box& box) {
       Bnd_Box profile;
       if (!CurveBound(*adaptor.BasisCurve(), profile)) return false;
       TurnedBound(profile, adaptor.AxeOfRevolution(), local);
+      break;
+    }
+    case GeomAbs_SurfaceOfExtrusion: {
+      // The curve moved along the direction over the face's range there (its edges' parameter
+      // curves hold it).
+      Bnd_Box profile;
+      if (!CurveBound(*adaptor.BasisCurve(), profile)) return false;
+      double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+      BRepTools::UVBounds(face, u0, u1, v0, v1);
+      const gp_XYZ direction = adaptor.Direction().XYZ();
+      MovedBound(profile, v0 * direction, v1 * direction, local);
       break;
     }
     default:

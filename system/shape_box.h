@@ -24,9 +24,11 @@ bool FaceBox(const TopoDS_Face& face, vek::Box& box);
 
 // A box around FaceBox's box of the face, from control points alone, for the faces whose FaceBox
 // refines control points or needs the optimiser: around all the control points of a B-spline
-// surface, or around what turning the control points of the curve of a surface of revolution about
-// its axis sweeps. It may be much larger than the face. False for other faces, and for a B-spline
-// surface ruled in one direction (the optimiser may take its box from its edges).
+// surface, around what turning the control points of the curve of a surface of revolution about its
+// axis sweeps, or around what moving those of the curve of a surface of extrusion along its
+// direction over the face's range sweeps. It may be much larger than the face. False for other
+// faces, and for a B-spline surface ruled in one direction (the optimiser may take its box from its
+// edges).
 bool FaceBoxBound(const TopoDS_Face& face, vek::Box& box);
 
 // The box around the faces' boxes and the free edges and vertices of `shape`: the same box as

@@ -9,6 +9,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepTools.hxx>
 #include <GeomAPI_Interpolate.hxx>
@@ -108,6 +109,20 @@ TopoDS_Shape HubWithBlades(int blades) {
   if (!fuse.IsDone() || fuse.HasErrors()) return TopoDS_Shape();
   fuse.SimplifyResult();
   return fuse.Shape();
+}
+
+TopoDS_Shape SlantedPrism() {
+  std::vector<gp_Pnt> outline;
+  for (int i = 0; i < 9; ++i) {
+    const double theta = 2 * kPi * i / 9;
+    const double radius = 10.0 + 3.0 * std::cos(3 * theta);
+    outline.push_back(gp_Pnt(radius * std::cos(theta), 0.6 * radius * std::sin(theta), 0));
+  }
+  const Handle(Geom_BSplineCurve) curve = Interpolate(outline, true);
+  if (curve.IsNull()) return TopoDS_Shape();
+  const TopoDS_Wire wire = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(curve).Edge()).Wire();
+  const TopoDS_Face base = BRepBuilderAPI_MakeFace(wire, /*onlyPlane=*/Standard_True).Face();
+  return BRepPrimAPI_MakePrism(base, gp_Vec(6, -4, 15)).Shape();
 }
 
 bool WriteBrep(const TopoDS_Shape& shape, const std::string& path) { return BRepTools::Write(shape, path.c_str()); }

@@ -16,6 +16,10 @@ TopoDS_Shape TurnedHub();
 // flank into pieces: one solid of trimmed B-spline faces and pieces of surfaces of revolution.
 TopoDS_Shape HubWithBlades(int blades);
 
+// A prism on a closed B-spline profile, pushed along a slanted direction: its sides are one surface
+// of extrusion, its ends are planar.
+TopoDS_Shape SlantedPrism();
+
 // Writes the shape to a BREP file; false when OCCT cannot.
 bool WriteBrep(const TopoDS_Shape& shape, const std::string& path);
 

@@ -80,4 +80,35 @@ TEST(ShapeBox, IsTheBoxOfEveryFaceAndAsksOnlyForTheFacesThatCanWidenIt) {
   }
 }
 
+TEST(ShapeBox, BoundsHoldTheBoxes) {
+  struct Case {
+    const char* name;
+    TopoDS_Shape shape;
+    GeomAbs_SurfaceType bounded;  // a kind of face that must have a bound
+  };
+  const Case cases[] = {
+      {"hub: turned faces", vek_test::TurnedHub(), GeomAbs_SurfaceOfRevolution},
+      {"hub with blades: B-spline faces", vek_test::HubWithBlades(3), GeomAbs_BSplineSurface},
+      {"slanted prism: a surface of extrusion", vek_test::SlantedPrism(), GeomAbs_SurfaceOfExtrusion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.shape.IsNull());
+    const std::vector<TopoDS_Face> faces = FacesOf(c.shape);
+    int bounded = 0;
+    for (const TopoDS_Face& face : faces) {
+      vek::Box bound;
+      if (!FaceBoxBound(face, bound)) continue;
+      bounded += BRepAdaptor_Surface(face, Standard_False).GetType() == c.bounded ? 1 : 0;
+      vek::Box box;
+      ASSERT_TRUE(FaceBox(face, box));
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_LE(bound.min[i], box.min[i]);
+        EXPECT_GE(bound.max[i], box.max[i]);
+      }
+    }
+    EXPECT_GT(bounded, 0);
+  }
+}
+
 }  // namespace
