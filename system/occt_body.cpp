@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <BRepGProp.hxx>
@@ -80,6 +81,22 @@ double COcctBody::Diagonal() {
   vek::Box box;
   if (!Box(box)) return 0.0;
   return box.Diagonal();
+}
+
+double COcctBody::DiagonalBound() {
+  if (boxKnown_) return hasBox_ ? box_.Diagonal() : std::numeric_limits<double>::infinity();
+  if (diagonalBound_ < 0.0) {
+    const std::vector<shared_ptr<COcctFace>>& objects = FaceObjects();
+    std::vector<TopoDS_Face> faces;
+    faces.reserve(objects.size());
+    for (const shared_ptr<COcctFace>& face : objects) faces.push_back(face->Face());
+    vek::Box bound;
+    diagonalBound_ = occt::ShapeBoxBound(
+                         shape_, faces, [&](std::size_t i, vek::Box& part) { return objects[i]->Box(part); }, bound)
+                         ? bound.Diagonal()
+                         : std::numeric_limits<double>::infinity();
+  }
+  return diagonalBound_;
 }
 
 vek_long COcctBody::GetBox(double box[6]) {

@@ -50,6 +50,10 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   bool Box(vek::Box& box);
   // The length of the box's diagonal (0 without geometry).
   double Diagonal();
+  // A length no shorter than Diagonal(), from a box that holds Box()'s (see occt::ShapeBoxBound):
+  // cheaper to take where the exact box needs the optimiser. Diagonal() once that is known;
+  // infinite without geometry.
+  double DiagonalBound();
 
   // The face objects, built once from the shape's indexed map of faces, so
   // that their order is the order of the shape's structure (kept by save and
@@ -86,6 +90,7 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   bool boxKnown_ = false;
   bool hasBox_ = false;
   vek::Box box_;
+  double diagonalBound_ = -1.0;  // below 0 until taken
   bool facesBuilt_ = false;
   std::vector<shared_ptr<COcctFace>> faces_;
   bool edgesBuilt_ = false;

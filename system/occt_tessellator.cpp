@@ -75,10 +75,15 @@ vek_long COcctTessellator::Tessellate(bool& ok) {
 }
 
 bool COcctTessellator::Mesh() {
-  const double diagonal = body_->Diagonal();
-  const double surfaceTolerance = surfaceTolerance_ > 0.0 ? surfaceTolerance_ : kDefaultRelativeDeflection * diagonal;
+  const double surfaceTolerance =
+      surfaceTolerance_ > 0.0 ? surfaceTolerance_ : kDefaultRelativeDeflection * body_->Diagonal();
   const double curveTolerance = curveTolerance_ > 0.0 ? curveTolerance_ : surfaceTolerance;
-  const double floor = std::max(kMinimumRelativeDeflection * diagonal, Precision::Confusion());
+  // The floor matters only for tolerances near the body's size times kMinimumRelativeDeflection. A
+  // bound on the size mostly shows that it cannot, without the exact box, which may need the
+  // optimiser; where it may, the floor is taken from the exact box.
+  double floor = Precision::Confusion();
+  if (std::min(curveTolerance, surfaceTolerance) < kMinimumRelativeDeflection * body_->DiagonalBound())
+    floor = std::max(kMinimumRelativeDeflection * body_->Diagonal(), floor);
   const MeshSettings settings{std::max(curveTolerance, floor), std::max(surfaceTolerance, floor),
                               finerAngle_ ? kFinerAngle : kDefaultAngle};
 

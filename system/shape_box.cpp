@@ -255,6 +255,16 @@ bool ShapeBox(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
   return !empty;
 }
 
+bool ShapeBoxBound(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+                   const std::function<bool(std::size_t, vek::Box&)>& faceBox, vek::Box& box) {
+  bool empty = true;
+  vek::Box part;
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    if (FaceBoxBound(faces[i], part) || faceBox(i, part)) Widen(box, part, empty);
+  if (FreeEdgesAndVerticesBox(shape, part)) Widen(box, part, empty);
+  return !empty;
+}
+
 bool FaceBox(const TopoDS_Face& face, vek::Box& box) {
   if (face.IsNull() || BRep_Tool::Surface(face).IsNull()) return false;
   const BRepAdaptor_Surface adaptor(face, /*restriction=*/Standard_False);

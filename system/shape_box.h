@@ -31,6 +31,12 @@ bool FaceBox(const TopoDS_Face& face, vek::Box& box);
 // edges).
 bool FaceBoxBound(const TopoDS_Face& face, vek::Box& box);
 
+// A box that holds ShapeBox's box of the same faces: their bounds where they have one (so no face
+// that has a bound needs the optimiser), FaceBox's boxes (given by `faceBox`) of the others, and the
+// free edges and vertices. False when there is nothing to box.
+bool ShapeBoxBound(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+                   const std::function<bool(std::size_t, vek::Box&)>& faceBox, vek::Box& box);
+
 // The box around the faces' boxes and the free edges and vertices of `shape`: the same box as
 // widening by each of them, without the boxes that cannot widen it. `faceBox` gives the FaceBox of
 // faces[i]. Faces with a bound come last, those reaching furthest out first, and a face whose bound

@@ -80,7 +80,7 @@ TEST(ShapeBox, IsTheBoxOfEveryFaceAndAsksOnlyForTheFacesThatCanWidenIt) {
   }
 }
 
-TEST(ShapeBox, BoundsHoldTheBoxes) {
+TEST(ShapeBox, BoundsHoldTheBoxesWithoutTheOptimiser) {
   struct Case {
     const char* name;
     TopoDS_Shape shape;
@@ -108,6 +108,26 @@ TEST(ShapeBox, BoundsHoldTheBoxes) {
       }
     }
     EXPECT_GT(bounded, 0);
+
+    // The shape's bound holds its box, and asks for no face that has a bound of its own.
+    const auto faceBox = [&](std::size_t i, vek::Box& part) { return FaceBox(faces[i], part); };
+    vek::Box box;
+    ASSERT_TRUE(ShapeBox(c.shape, faces, faceBox, box));
+    int asked = 0;
+    vek::Box bound;
+    ASSERT_TRUE(ShapeBoxBound(
+        c.shape, faces,
+        [&](std::size_t i, vek::Box& part) {
+          vek::Box unused;
+          asked += FaceBoxBound(faces[i], unused) ? 1 : 0;
+          return faceBox(i, part);
+        },
+        bound));
+    EXPECT_EQ(asked, 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_LE(bound.min[i], box.min[i]);
+      EXPECT_GE(bound.max[i], box.max[i]);
+    }
   }
 }
 

@@ -205,6 +205,8 @@ TEST(KernelTessellator, TinyToleranceStaysBounded) {
   const int count = FacetCount(Tessellated(cylinder, 1e-12, /*normals=*/false));
   EXPECT_GT(count, FacetCount(Tessellated(cylinder, 0.001, /*normals=*/false)));
   EXPECT_LT(count, 100000);
+  // The floor is the tolerance of a hundred-thousandth of the box's diagonal (here 3).
+  EXPECT_EQ(count, FacetCount(Tessellated(cylinder, 3e-5, /*normals=*/false)));
 }
 
 TEST(KernelTessellator, InstancesOfOneShapeGetTheSameMeshInTheirOwnPlace) {
