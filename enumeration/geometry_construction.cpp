@@ -1,10 +1,12 @@
 #include "enumeration/geometry_construction.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "bodies/body_geometry.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
+#include "enumeration/side_by_side.h"
 #include "object_model/boost_names.h"
 #include "vek/exports.h"
 
@@ -77,20 +79,37 @@ void GeometryConstruction::KeepDomainRemainder(CGeometryData& record) {
 
 void GeometryConstruction::Tessellate(CGeometryData& record, ToleranceSetting* setting) {
   const double modelSize = parts_.model.ModelSize();
+  std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
   for (const shared_ptr<IVEKBody>& body : record.bodies) {
     shared_ptr<IVEKTopolBody> kernelBody;
-    if (!body || body->GetTopolBody(kernelBody) != VEK_OK || !kernelBody) continue;
-    shared_ptr<IVEKBodyTesselator> tessellator;
-    if (VEKTesselatorUtils::GetBodyTesselator(tessellator) != VEK_OK || !tessellator) continue;
-    tessellator->AddBody(kernelBody);
-    tessellator->SetTolerance(modelSize);
-    tessellator->SetToleranceSetting(setting);
-    tessellator->SetNormalOptions(true, false);
-    int faceCount = 0;
-    double chordTolerance = 0.0;
-    tessellator->TessellateFaces(kernelBody, faceCount, chordTolerance);
-    record.maxDeviation = std::max(record.maxDeviation, chordTolerance);
+    if (body && body->GetTopolBody(kernelBody) == VEK_OK && kernelBody) kernelBodies.push_back(kernelBody);
   }
+  // A body may raise the setting's tolerance for the bodies after it; nearly always none does.
+  ToleranceSetting unused;
+  ToleranceSetting& state = setting != nullptr ? *setting : unused;
+  const std::vector<double> chordTolerances = RunAsInOrder<double>(
+      kernelBodies.size(), state,
+      [&](std::size_t i, ToleranceSetting& own) {
+        return Mesh(kernelBodies[i], modelSize, setting != nullptr ? &own : nullptr);
+      },
+      [](const ToleranceSetting& a, const ToleranceSetting& b) {
+        return a.mode == b.mode && a.tolerance == b.tolerance;
+      });
+  for (const double chordTolerance : chordTolerances)
+    record.maxDeviation = std::max(record.maxDeviation, chordTolerance);
+}
+
+double GeometryConstruction::Mesh(const shared_ptr<IVEKTopolBody>& body, double modelSize, ToleranceSetting* setting) {
+  shared_ptr<IVEKBodyTesselator> tessellator;
+  if (VEKTesselatorUtils::GetBodyTesselator(tessellator) != VEK_OK || !tessellator) return 0.0;
+  tessellator->AddBody(body);
+  tessellator->SetTolerance(modelSize);
+  tessellator->SetToleranceSetting(setting);
+  tessellator->SetNormalOptions(true, false);
+  int faceCount = 0;
+  double chordTolerance = 0.0;
+  tessellator->TessellateFaces(body, faceCount, chordTolerance);
+  return chordTolerance;
 }
 
 shared_ptr<IVEKBody> GeometryConstruction::DomainBlock(bool enlarged) const {

@@ -31,7 +31,12 @@ class GeometryConstruction {
   void BuildUnion(CGeometryData& record, EnumerationStep& step);
   void BuildFromAvailable(vek_long index, CGeometryData& record, EnumerationStep& step, CBodyList& available);
   void KeepDomainRemainder(CGeometryData& record);
+  // Meshes the record's bodies at the setting's tolerance (see the tessellator's tolerance modes),
+  // side by side; the setting and the record's deviation come out as meshing them in order leaves
+  // them.
   void Tessellate(CGeometryData& record, ToleranceSetting* setting);
+  // One body's mesh with its own tessellator; the chord tolerance it was meshed at (0 for none).
+  static double Mesh(const shared_ptr<IVEKTopolBody>& body, double modelSize, ToleranceSetting* setting);
   // A block of the domain box, enlarged by the kernel's margin when asked; an empty handle when
   // no block can be made.
   shared_ptr<IVEKBody> DomainBlock(bool enlarged) const;

@@ -11,10 +11,14 @@
 
 namespace vek {
 
-void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& work) {
+int SideBySideThreads() {
   // More threads than cores gain nothing, and TBB warns on stderr about the workers it cannot give.
   const unsigned cores = std::thread::hardware_concurrency();
-  const int threads = std::min(VEK_System::GetThreadCount(), cores > 0 ? static_cast<int>(cores) : 1);
+  return std::min(VEK_System::GetThreadCount(), cores > 0 ? static_cast<int>(cores) : 1);
+}
+
+void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& work) {
+  const int threads = SideBySideThreads();
   if (threads <= 1 || count <= 1) {
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
