@@ -6,7 +6,9 @@
 // it after the first run. It then reloads the model and repeats the run, keeping the least processor
 // time, which other work on the machine disturbs least. Reloading keeps a repeat from finding the
 // meshes of the run before (the kernel keeps its bodies' meshes, OCCT keeps them in the shapes).
-// The sides alternate child by child; the medians are compared.
+// The sides alternate child by child; the medians are compared. The library runs in its default
+// mode (bodies of many faces meshed in the kernel's parallel mode) and on one thread; OCCT serially,
+// and in its parallel mode for the default mode's like.
 //
 //   tess_data_bench [MODEL [RUNS]]
 //
@@ -157,16 +159,18 @@ long long TessellateWithLibrary(const std::vector<shared_ptr<IVEKTopolBody>>& bo
   return data->GetVertexCount() / 3;
 }
 
-// OCCT: the incremental mesher per shape at the deflection, then every face's triangles read into
-// unindexed float vertices with per-vertex normals from the surface (when `normals`).
-long long TessellateWithOcct(const std::vector<TopoDS_Shape>& shapes, double deflection, bool normals) {
+// OCCT: the incremental mesher per shape at the deflection (in its parallel mode when `parallel`),
+// then every face's triangles read into unindexed float vertices with per-vertex normals from the
+// surface (when `normals`).
+long long TessellateWithOcct(const std::vector<TopoDS_Shape>& shapes, double deflection, bool normals,
+                             bool parallel = false) {
   std::vector<float> vertices;
   std::vector<float> vertexNormals;
   IMeshTools_Parameters parameters;
   parameters.Deflection = deflection;
   parameters.DeflectionInterior = deflection;
   parameters.Angle = 0.5;
-  parameters.InParallel = Standard_False;
+  parameters.InParallel = parallel ? Standard_True : Standard_False;
   for (const TopoDS_Shape& shape : shapes) {
     BRepMesh_IncrementalMesh mesher(shape, parameters);
     for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
@@ -244,6 +248,7 @@ int Run(const std::string& path, int runs) {
               sizing.triangles, sizing.seconds, deflection, runs);
 
   std::vector<double> libraryTime, serialTime, occtTime, occtPlainTime, libraryWall, occtWall;
+  std::vector<double> occtParallelTime, occtParallelWall;
   std::vector<double> libraryPeak, occtPeak, libraryGrowth, occtGrowth;
   long long libraryTriangles = 0;
   long long occtTriangles = 0;
@@ -267,17 +272,25 @@ int Run(const std::string& path, int runs) {
       return Timed([&] { return LoadShapes(path); },
                    [&](auto& shapes) { return TessellateWithOcct(shapes, deflection, false); });
     });
-    if (!library.ok || !serial.ok || !occt.ok || !plain.ok) {
+    // OCCT's mesher in its parallel mode: what the library's default mode, which meshes bodies of
+    // many faces in that mode, is to be held against; its processor time includes the mode's own.
+    const Measure parallel = InChild([&] {
+      return Timed([&] { return LoadShapes(path); },
+                   [&](auto& shapes) { return TessellateWithOcct(shapes, deflection, true, true); });
+    });
+    if (!library.ok || !serial.ok || !occt.ok || !plain.ok || !parallel.ok) {
       std::fprintf(stderr,
                    "tess_data_bench: a run failed (library %d, library on one thread %d, occt %d, occt without "
-                   "normals %d)\n",
-                   library.ok, serial.ok, occt.ok, plain.ok);
+                   "normals %d, occt in its parallel mode %d)\n",
+                   library.ok, serial.ok, occt.ok, plain.ok, parallel.ok);
       return 1;
     }
     libraryTime.push_back(library.seconds);
     serialTime.push_back(serial.seconds);
     occtTime.push_back(occt.seconds);
     occtPlainTime.push_back(plain.seconds);
+    occtParallelTime.push_back(parallel.seconds);
+    occtParallelWall.push_back(parallel.wallSeconds);
     libraryWall.push_back(library.wallSeconds);
     occtWall.push_back(occt.wallSeconds);
     libraryPeak.push_back(static_cast<double>(library.peakKb));
@@ -297,6 +310,11 @@ int Run(const std::string& path, int runs) {
               Median(serialTime) / Median(occtTime));
   std::printf("wall time of the first run (median s): library %.4f, occt with normals %.4f\n", Median(libraryWall),
               Median(occtWall));
+  std::printf(
+      "against occt with normals in its parallel mode (processor time %.4f s, first-run wall %.4f s): "
+      "ratios %.3f and %.3f\n",
+      Median(occtParallelTime), Median(occtParallelWall), Median(libraryTime) / Median(occtParallelTime),
+      Median(libraryWall) / Median(occtParallelWall));
   std::printf("peak resident (median KiB): library %.0f, occt %.0f; growth during the run: library %.0f, occt %.0f\n",
               Median(libraryPeak), Median(occtPeak), Median(libraryGrowth), Median(occtGrowth));
   std::printf("ratio time library/occt: %.3f (limit 1.1); against occt without normals: %.3f; first-run wall: %.3f\n",
