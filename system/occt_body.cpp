@@ -40,6 +40,18 @@ bool CollectSolids(const TopoDS_Shape& shape, TopoDS_Compound& solids) {
   return any;
 }
 
+// `shapeBox` (occt::ShapeBox or occt::ShapeBoxBound) of the shape over its face objects' faces;
+// each face object computes the box asked of it once and keeps it.
+template <class ShapeBoxOf>
+bool OverFaces(const TopoDS_Shape& shape, const std::vector<shared_ptr<COcctFace>>& objects, ShapeBoxOf shapeBox,
+               vek::Box& box) {
+  std::vector<TopoDS_Face> faces;
+  faces.reserve(objects.size());
+  for (const shared_ptr<COcctFace>& face : objects) faces.push_back(face->Face());
+  return shapeBox(
+      shape, faces, [&](std::size_t i, vek::Box& part) { return objects[i]->Box(part); }, box);
+}
+
 }  // namespace
 
 COcctBody::COcctBody(const TopoDS_Shape& shape) : shape_(shape) {}
@@ -64,13 +76,7 @@ vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
 
 bool COcctBody::Box(vek::Box& box) {
   if (!boxKnown_) {
-    const std::vector<shared_ptr<COcctFace>>& objects = FaceObjects();
-    std::vector<TopoDS_Face> faces;
-    faces.reserve(objects.size());
-    for (const shared_ptr<COcctFace>& face : objects) faces.push_back(face->Face());
-    // The faces keep the boxes that were needed.
-    hasBox_ = occt::ShapeBox(
-        shape_, faces, [&](std::size_t i, vek::Box& part) { return objects[i]->Box(part); }, box_);
+    hasBox_ = OverFaces(shape_, FaceObjects(), occt::ShapeBox, box_);
     boxKnown_ = true;
   }
   if (hasBox_) box = box_;
@@ -86,13 +92,8 @@ double COcctBody::Diagonal() {
 double COcctBody::DiagonalBound() {
   if (boxKnown_) return hasBox_ ? box_.Diagonal() : std::numeric_limits<double>::infinity();
   if (diagonalBound_ < 0.0) {
-    const std::vector<shared_ptr<COcctFace>>& objects = FaceObjects();
-    std::vector<TopoDS_Face> faces;
-    faces.reserve(objects.size());
-    for (const shared_ptr<COcctFace>& face : objects) faces.push_back(face->Face());
     vek::Box bound;
-    diagonalBound_ = occt::ShapeBoxBound(
-                         shape_, faces, [&](std::size_t i, vek::Box& part) { return objects[i]->Box(part); }, bound)
+    diagonalBound_ = OverFaces(shape_, FaceObjects(), occt::ShapeBoxBound, bound)
                          ? bound.Diagonal()
                          : std::numeric_limits<double>::infinity();
   }
