@@ -17,6 +17,7 @@
 // The default groups and domain are those of `vekgeom enumerate`: one kind-0 group of every
 // solid, the model's box enlarged by a tenth of its diagonal on every side. Both sides read the
 // same file; repetitions alternate the sides and medians are compared.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -379,9 +380,22 @@ Model MakeOverlappingModel() {
   return model;
 }
 
+// glibc's malloc gives freed memory at the top of its heap back to the system once more than its
+// trim threshold is free there, and raises that threshold (from 128 KiB) only after the process has
+// freed a large block. The kernel's Booleans and mesher take and free memory in bursts, so in a
+// process that has not yet done so, both sides would hand memory back and fault it in again
+// thousands of times a run (a third of the serial enumeration of contact:128 on a virtual machine),
+// by chance of what ran before. Both thresholds are set to the highest glibc's own adjustment reaches,
+// so that every run starts from the same allocator.
+void SteadyAllocator() {
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  SteadyAllocator();
   // The list is made before the exit handler is registered, so that it is destroyed after the
   // handler has run.
   MadeFiles();
