@@ -84,17 +84,23 @@ void GeometryConstruction::Tessellate(CGeometryData& record, ToleranceSetting* s
     shared_ptr<IVEKTopolBody> kernelBody;
     if (body && body->GetTopolBody(kernelBody) == VEK_OK && kernelBody) kernelBodies.push_back(kernelBody);
   }
-  // A body may raise the setting's tolerance for the bodies after it; nearly always none does.
+  if (kernelBodies.empty()) return;
+  // A body may raise the setting's tolerance for the bodies after it. Where one does, it is nearly
+  // always the first, whose start is the finest: it is meshed on its own, with every thread for its
+  // faces, and the others side by side from the tolerance it leaves (were they run beside it, a
+  // raise would throw their work away and have them meshed again one after the other).
   ToleranceSetting unused;
   ToleranceSetting& state = setting != nullptr ? *setting : unused;
-  const std::vector<double> chordTolerances = RunAsInOrder<double>(
-      kernelBodies.size(), state,
+  std::vector<double> chordTolerances(1, Mesh(kernelBodies.front(), modelSize, setting));
+  const std::vector<double> others = RunAsInOrder<double>(
+      kernelBodies.size() - 1, state,
       [&](std::size_t i, ToleranceSetting& own) {
-        return Mesh(kernelBodies[i], modelSize, setting != nullptr ? &own : nullptr);
+        return Mesh(kernelBodies[i + 1], modelSize, setting != nullptr ? &own : nullptr);
       },
       [](const ToleranceSetting& a, const ToleranceSetting& b) {
         return a.mode == b.mode && a.tolerance == b.tolerance;
       });
+  chordTolerances.insert(chordTolerances.end(), others.begin(), others.end());
   for (const double chordTolerance : chordTolerances)
     record.maxDeviation = std::max(record.maxDeviation, chordTolerance);
 }

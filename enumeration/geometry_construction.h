@@ -31,9 +31,9 @@ class GeometryConstruction {
   void BuildUnion(CGeometryData& record, EnumerationStep& step);
   void BuildFromAvailable(vek_long index, CGeometryData& record, EnumerationStep& step, CBodyList& available);
   void KeepDomainRemainder(CGeometryData& record);
-  // Meshes the record's bodies at the setting's tolerance (see the tessellator's tolerance modes),
-  // side by side; the setting and the record's deviation come out as meshing them in order leaves
-  // them.
+  // Meshes the record's bodies at the setting's tolerance (see the tessellator's tolerance modes):
+  // the first on its own, the others side by side; the setting and the record's deviation come out
+  // as meshing them in order leaves them.
   void Tessellate(CGeometryData& record, ToleranceSetting* setting);
   // One body's mesh with its own tessellator; the chord tolerance it was meshed at (0 for none).
   static double Mesh(const shared_ptr<IVEKTopolBody>& body, double modelSize, ToleranceSetting* setting);
