@@ -384,9 +384,9 @@ Model MakeOverlappingModel() {
 // trim threshold is free there, and raises that threshold (from 128 KiB) only after the process has
 // freed a large block. The kernel's Booleans and mesher take and free memory in bursts, so in a
 // process that has not yet done so, both sides would hand memory back and fault it in again
-// thousands of times a run (a quarter to a third of the serial enumeration of contact:128 on a virtual machine),
-// by chance of what ran before. Both thresholds are set to the highest glibc's own adjustment reaches,
-// so that every run starts from the same allocator.
+// thousands of times a run (a quarter to a third of the serial enumeration of contact:128 on a
+// virtual machine), by chance of what ran before. Both thresholds are set to the highest glibc's
+// own adjustment reaches, so that every run starts from the same allocator.
 void SteadyAllocator() {
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);

@@ -91,7 +91,7 @@ void GeometryConstruction::Tessellate(CGeometryData& record, ToleranceSetting* s
   // raise would throw their work away and have them meshed again one after the other).
   ToleranceSetting unused;
   ToleranceSetting& state = setting != nullptr ? *setting : unused;
-  std::vector<double> chordTolerances(1, Mesh(kernelBodies.front(), modelSize, setting));
+  record.maxDeviation = std::max(record.maxDeviation, Mesh(kernelBodies.front(), modelSize, setting));
   const std::vector<double> others = RunAsInOrder<double>(
       kernelBodies.size() - 1, state,
       [&](std::size_t i, ToleranceSetting& own) {
@@ -100,9 +100,7 @@ void GeometryConstruction::Tessellate(CGeometryData& record, ToleranceSetting* s
       [](const ToleranceSetting& a, const ToleranceSetting& b) {
         return a.mode == b.mode && a.tolerance == b.tolerance;
       });
-  chordTolerances.insert(chordTolerances.end(), others.begin(), others.end());
-  for (const double chordTolerance : chordTolerances)
-    record.maxDeviation = std::max(record.maxDeviation, chordTolerance);
+  for (const double chordTolerance : others) record.maxDeviation = std::max(record.maxDeviation, chordTolerance);
 }
 
 double GeometryConstruction::Mesh(const shared_ptr<IVEKTopolBody>& body, double modelSize, ToleranceSetting* setting) {
