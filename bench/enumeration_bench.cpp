@@ -16,7 +16,7 @@
 //                  compared along the series
 // The default groups and domain are those of `vekgeom enumerate`: one kind-0 group of every
 // solid, the model's box enlarged by a tenth of its diagonal on every side. Both sides read the
-// same file; repetitions alternate the sides and medians are compared.
+// same file, in process; repetitions alternate the sides and medians are compared.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -396,6 +396,7 @@ void SteadyAllocator() {
 
 int main(int argc, char** argv) {
   SteadyAllocator();
+  vek_bench::ReadModelsInProcess();
   // The list is made before the exit handler is registered, so that it is destroyed after the
   // handler has run.
   MadeFiles();

@@ -164,6 +164,7 @@ int Run(const std::string& path, int repetitions) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vek_bench::ReadModelsInProcess();
   const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
   return vek_bench::RunOnModel(argc, argv, "kernel_tessellation_bench",
                                [&](const std::string& path) { return Run(path, repetitions); });
