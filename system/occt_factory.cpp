@@ -3,15 +3,18 @@
 #include <Precision.hxx>
 #include <gp_Ax2.hxx>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "object_model/boost_names.h"
+#include "object_model/interface_query.h"
 #include "system/body_bytes.h"
 #include "system/kernel_builders.h"
 #include "system/kernel_reading.h"
 #include "system/occt_body.h"
 #include "system/occt_util.h"
+#include "vek/system_helpers.h"
 #include "vek/utils.h"
 
 namespace VEK_System {
@@ -24,6 +27,10 @@ constexpr double kBoxMarginFactor = 0.001;
 const char kModuleMarker = 0;
 
 }  // namespace
+
+vek_long COcctBodyFactory::GetInterface(boost::any& target) {
+  return vek::QueryInterface<IVEKTopolBodyReadAhead>(this, target);
+}
 
 vek_long COcctBodyFactory::CreateBlock(const double params[9], shared_ptr<IVEKTopolBody>& body) {
   if (params == nullptr || !occt::AllFinite(params, 9)) return VEK_INVALID_ARGUMENT;
@@ -83,6 +90,36 @@ vek_long COcctBodyFactory::RestoreBody(const vek_shared_array<char>& data, share
   if (shape.IsNull()) return VEK_NOT_AVAILABLE;
   body = MakeOcctBody(shape);
   return body ? VEK_OK : VEK_NOT_AVAILABLE;
+}
+
+vek_long COcctBodyFactory::ReadAhead(const vek_shared_array<vek_shared_array<char>>& records) {
+  // Read in process, each record is read guarded by its RestoreBody at no cost beyond the read.
+  if (GetKernelReading().mode != eVEKKernelReadingIsolated) return VEK_OK;
+  std::vector<const vek_shared_array<char>*> unknown;
+  std::uint64_t bytes = 0;
+  for (const vek_shared_array<char>& record : records) {
+    // Records that RestoreBody refuses before any reader sees them are left to it.
+    if (record.empty() || RecordSize(record.data(), record.size()) != record.size()) continue;
+    if (IsKnownRecord(record.data(), record.size())) continue;
+    unknown.push_back(&record);
+    bytes += record.size();
+  }
+  // One record costs its RestoreBody the same child as reading it here.
+  if (unknown.size() < 2) return VEK_OK;
+  std::vector<char> readWell;
+  std::string reason;
+  const bool read = RunKernelRead(
+      [&](std::vector<char>* output, std::string&) {
+        if (output == nullptr) return false;
+        for (const vek_shared_array<char>* record : unknown)
+          output->push_back(DecodeShape(record->data(), record->size()).IsNull() ? 0 : 1);
+        return true;
+      },
+      bytes, kBodyBytesBudget, readWell, reason);
+  if (!read || readWell.size() != unknown.size()) return VEK_OK;
+  for (std::size_t i = 0; i < unknown.size(); ++i)
+    if (readWell[i] == 1) RememberRecord(unknown[i]->data(), unknown[i]->size());
+  return VEK_OK;
 }
 
 vek_long COcctBodyFactory::GetBoxMarginFactor(double& factor) {

@@ -51,6 +51,22 @@ class VEK_INTERFACE IVEKTopolFacetLimit : public IVEKUnknown {
   ~IVEKTopolFacetLimit() = default;
 };
 
+/// Reading the kernel bytes of many bodies ahead at once. A body factory that reads bytes that came
+/// from elsewhere apart from the host before RestoreBody builds a body from them (a child process
+/// for each, by default: see eVEKKernelReading) can read a batch of such records in one go, so that
+/// their RestoreBody calls build the bodies of the records that read well without reading them
+/// apart again. Offered by the factory of IVEKProductDependentFunctions::GetTopolBodyFactory.
+class VEK_INTERFACE IVEKTopolBodyReadAhead : public IVEKUnknown {
+ public:
+  /// Reads the records (bytes as RestoreBody takes them) ahead of their RestoreBody calls and
+  /// builds nothing. A record that does not read well, or every record when the reading as a
+  /// whole fails, is read on its own by its RestoreBody call as without this call.
+  virtual vek_long ReadAhead(const vek_shared_array<vek_shared_array<char>>& records) = 0;
+
+ protected:
+  ~IVEKTopolBodyReadAhead() = default;
+};
+
 /// The extension I of a kernel object (a body, a face, a tessellator, ...): null when the object has none.
 template <class I, class KernelObject>
 boost::shared_ptr<I> VEKKernelExtension(const boost::shared_ptr<KernelObject>& object) {

@@ -13,6 +13,7 @@
 
 #include "tests/support/real_bodies.h"
 #include "tests/system/model_fixtures.h"
+#include "vek/kernel_extensions.h"
 #include "vek/system_helpers.h"
 
 namespace {
@@ -191,6 +192,52 @@ TEST_P(ForeignBodyBytes, AreReadApartOnceAndGiveTheSameBody) {
   broken[12] = static_cast<char>(broken[12] ^ 1);
   shared_ptr<IVEKTopolBody> none;
   EXPECT_EQ(RealFactory()->RestoreBody(broken, none), VEK_NOT_AVAILABLE);
+}
+
+// CPU time of the children this process has waited for: it grows only when a child ran.
+double ChildrenSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+TEST(ForeignKernelBytes, ReadAheadReadsABatchInOneChildAndLeavesWhatFailsToRestoreBody) {
+  const ReadingSettingsScope settings(eVEKKernelReadingIsolated, 20.0, std::uint64_t{1} << 30);
+  const shared_ptr<IVEKTopolBodyReadAhead> readAhead = VEKKernelExtension<IVEKTopolBodyReadAhead>(RealFactory());
+  ASSERT_TRUE(readAhead);
+  // Three boxes as another process wrote them (bytes this one never saw), among bytes that ask
+  // the reader for gigabytes and bytes whose checksum does not match.
+  std::vector<vek_shared_array<char>> boxes;
+  for (const double height : {4.0, 5.0, 6.0}) {
+    vek_shared_array<char> own;
+    EXPECT_EQ(RealBox({0, 0, 0}, {1, 1, height})->SaveToArray(own), VEK_OK);
+    boxes.push_back(KernelBytes(std::string(own.begin() + 16, own.end()) + "\n"));
+  }
+  const vek_shared_array<char> greedy = KernelBytes(FromHex(kHugeCurveCount));
+  vek_shared_array<char> broken = KernelBytes(std::string(boxes[0].begin() + 16, boxes[0].end()) + "\n");
+  broken[12] = static_cast<char>(broken[12] ^ 1);
+  const std::vector<vek_shared_array<char>> batch = {boxes[0], greedy, boxes[1], broken, boxes[2]};
+  vek_shared_array<vek_shared_array<char>> records;
+  records.assign(batch.begin(), batch.end());
+
+  const double before = ChildrenSeconds();
+  EXPECT_EQ(readAhead->ReadAhead(records), VEK_OK);
+  const double afterReadAhead = ChildrenSeconds();
+  EXPECT_GT(afterReadAhead, before);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    shared_ptr<IVEKTopolBody> restored;
+    ASSERT_EQ(RealFactory()->RestoreBody(boxes[i], restored), VEK_OK);
+    EXPECT_NEAR(MeasureOf(restored), 4.0 + static_cast<double>(i), 1e-9);
+  }
+  EXPECT_EQ(ChildrenSeconds(), afterReadAhead) << "a box read ahead was read apart again";
+  // The greedy bytes did not read well: their RestoreBody reads them apart again, and refuses them.
+  for (const vek_shared_array<char>& refused : {greedy, broken}) {
+    shared_ptr<IVEKTopolBody> none;
+    EXPECT_EQ(RealFactory()->RestoreBody(refused, none), VEK_NOT_AVAILABLE);
+    EXPECT_FALSE(none);
+  }
+  EXPECT_GT(ChildrenSeconds(), afterReadAhead);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, ForeignBodyBytes,
