@@ -1,6 +1,7 @@
 // CBody: identity, the registry of wrapped kernel bodies, copying and deferred loading.
 #include <map>
 
+#include "bodies/deferred_read_ahead.h"
 #include "bodies/topol_body_reader.h"
 #include "object_model/boost_names.h"
 #include "object_model/interface_query.h"
@@ -102,6 +103,7 @@ vek_long CBody::Copy(shared_ptr<IVEKBody>& copy) {
 
 const shared_ptr<IVEKTopolBody>& CBody::GetTopolObject() {
   if (topolObject || !IsDeferred()) return topolObject;
+  vek::ReadAheadFrom(sourceStream, blobPosition);
   sourceStream->clear();
   sourceStream->seekg(blobPosition);
   if (!*sourceStream) return topolObject;

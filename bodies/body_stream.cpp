@@ -7,6 +7,7 @@
 #include <boost/iostreams/stream.hpp>
 
 #include "bodies/body_record.h"
+#include "bodies/deferred_read_ahead.h"
 #include "bodies/topol_body_reader.h"
 #include "object_model/binary_io.h"
 #include "object_model/boost_names.h"
@@ -125,6 +126,7 @@ shared_ptr<CBody> CBody::Restore(const shared_ptr<std::istream>& source, bool de
   body->blobPosition = in.tellg();
   in.seekg(size, std::ios::cur);
   body->sourceStream = source;
+  vek::NoteDeferredBytes(source, body->blobPosition, size);
   return body;
 }
 

@@ -4,6 +4,9 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
 
 #include "object_model/boost_names.h"
 #include "tests/bodies/body_fixtures.h"
@@ -169,6 +172,44 @@ TEST(BodyRecordTest, WithoutTheKernelImmediateRestoreStopsAtTheKernelData) {
   std::istringstream in(bytes);
   EXPECT_FALSE(CBody::Restore(in, false));
   EXPECT_EQ(in.tellg(), 24);
+}
+
+// Deferred bodies of one stream: the first one needed reads its own bytes and the others' ahead, in
+// one batch that starts at its own and goes round the stream; its copies and the bodies after it
+// read nothing ahead, and neither does a stream with a single body.
+TEST(BodyRecordTest, TheFirstDeferredBodyNeededReadsTheOthersAheadInOneBatch) {
+  ScopedFakeKernel fake;
+  const auto stream = boost::make_shared<std::stringstream>();
+  for (std::size_t size = 1; size <= 4; ++size) {
+    const auto kernel = MakeFakeBody(1);
+    kernel->bytes.assign(size, 'x');
+    ASSERT_EQ(boost::static_pointer_cast<CBody>(VEK_Geometry::Instance(kernel, TestGuid(size)))->Save(*stream), VEK_OK);
+  }
+  stream->seekg(0);
+  std::vector<shared_ptr<CBody>> bodies;
+  for (int k = 0; k < 4; ++k) bodies.push_back(CBody::Restore(boost::static_pointer_cast<std::istream>(stream), true));
+  shared_ptr<IVEKBody> copy;
+  ASSERT_EQ(bodies[2]->Copy(copy), VEK_OK);
+
+  std::vector<std::size_t> facesOfBodies;
+  for (const shared_ptr<IVEKBody>& body : {copy, shared_ptr<IVEKBody>(bodies[0]), shared_ptr<IVEKBody>(bodies[3])}) {
+    shared_ptr<IVEKTopolBody> kernel;
+    ASSERT_EQ(body->GetTopolBody(kernel), VEK_OK);
+    vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
+    kernel->GetFaces(faces);
+    facesOfBodies.push_back(faces.size());
+  }
+  EXPECT_EQ(facesOfBodies, (std::vector<std::size_t>{3, 1, 4}));
+  EXPECT_EQ(fake.services->factory->readAheadSizes, (std::vector<std::vector<std::size_t>>{{3, 4, 1, 2}}));
+  EXPECT_EQ(fake.services->factory->restores, 3);
+
+  std::stringstream single;
+  ASSERT_EQ(boost::static_pointer_cast<CBody>(VEK_Geometry::Instance(MakeFakeBody(1), TestGuid(9)))->Save(single),
+            VEK_OK);
+  single.seekg(0);
+  const shared_ptr<CBody> alone = CBody::Restore(single, true);
+  ASSERT_TRUE(alone && alone->GetTopolObject());
+  EXPECT_EQ(fake.services->factory->readAheadSizes.size(), 1u);
 }
 
 // Every cut of a valid record, a negative size and sizes beyond the bytes all throw 11 in both

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include "object_model/boost_names.h"
+#include "object_model/interface_query.h"
 #include "vek/kernel_extensions.h"
 
 namespace vek_test {
@@ -307,6 +308,15 @@ vek_long FakeFactory::CreateBlock(const double params[9], shared_ptr<IVEKTopolBo
   shared_ptr<FakeBody> block = MakeFakeBody(6, b);
   block->volume = params[6] * params[7] * params[8];
   body = block;
+  return 0;
+}
+vek_long FakeFactory::GetInterface(boost::any& target) {
+  return vek::QueryInterface<IVEKTopolBodyReadAhead>(this, target);
+}
+vek_long FakeFactory::ReadAhead(const vek_shared_array<vek_shared_array<char>>& records) {
+  std::vector<std::size_t> sizes;
+  for (const vek_shared_array<char>& record : records) sizes.push_back(record.size());
+  readAheadSizes.push_back(sizes);
   return 0;
 }
 vek_long FakeFactory::RestoreBody(const vek_shared_array<char>& data, shared_ptr<IVEKTopolBody>& body) {

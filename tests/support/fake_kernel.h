@@ -12,6 +12,7 @@
 
 #include "object_model/boost_names.h"
 #include "vek/kernel.h"
+#include "vek/kernel_extensions.h"
 
 namespace vek_test {
 
@@ -145,8 +146,9 @@ struct FakeBody : IVEKTopolBody, boost::enable_shared_from_this<FakeBody> {
 // A body with `faceCount` planar faces owned by it, in a box.
 shared_ptr<FakeBody> MakeFakeBody(int faceCount, const double box[6] = nullptr);
 
-// Blocks are boxes of six faces; a restored body has one face per byte of its data.
-struct FakeFactory : IVEKTopolBodyFactory {
+// Blocks are boxes of six faces; a restored body has one face per byte of its data. Records read
+// ahead are only noted, by their sizes.
+struct FakeFactory : IVEKTopolBodyFactory, IVEKTopolBodyReadAhead, boost::enable_shared_from_this<FakeFactory> {
   vek_long createBlockResult = 0;
   bool createBlockNull = false;
   double marginFactor = 0.001;
@@ -154,7 +156,10 @@ struct FakeFactory : IVEKTopolBodyFactory {
   int blocksCreated = 0;
   std::vector<std::vector<double>> blockParams;
   int restores = 0;
+  std::vector<std::vector<std::size_t>> readAheadSizes;  // one entry per ReadAhead call
 
+  vek_long GetInterface(boost::any& target) override;
+  vek_long ReadAhead(const vek_shared_array<vek_shared_array<char>>& records) override;
   vek_long CreateBlock(const double params[9], shared_ptr<IVEKTopolBody>& body) override;
   vek_long RestoreBody(const vek_shared_array<char>& data, shared_ptr<IVEKTopolBody>& body) override;
   vek_long GetBoxMarginFactor(double& factor) override;
