@@ -37,9 +37,13 @@ VEK_SYSTEM_API boost::shared_ptr<IVEKTopolBody> MakeSplineSheet(
 enum eVEKKernelReading : int {
   /// Default. The read runs in a child process (a fork of the host) under a CPU-time and a
   /// memory limit, and the shapes come back as checked kernel byte records. A crash, an
-  /// endless loop or a runaway allocation ends the child only. Costs a fork per read (a few
-  /// milliseconds). The child is waited for on the calling thread; a host that reaps every
-  /// child itself (waitpid(-1) in a SIGCHLD handler) should read in process instead.
+  /// endless loop or a runaway allocation ends the child only. Costs a fork per read: a few
+  /// milliseconds, more for a host with much memory (its page tables are copied), and after it
+  /// the host's first write to each page of memory it had then takes a page fault (on the
+  /// virtual machine we measure on: 12 ms to fork a host of 100 MiB, then 0.4 s for it to
+  /// write once to all of it). The child is waited for on the calling thread; a host that
+  /// reaps every child itself (waitpid(-1) in a SIGCHLD handler) should read in process
+  /// instead.
   eVEKKernelReadingIsolated = 0,
   /// The read runs on the calling thread with the crash signals caught and a CPU-time timer.
   /// A crash or a spent budget ends the reader the way the kernel ends work on a signal (its
