@@ -1,4 +1,5 @@
 // Model files and body bytes that make the kernel's readers crash or loop: the host carries on.
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -202,41 +203,48 @@ double ChildrenSeconds() {
          1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+vek_shared_array<vek_shared_array<char>> Records(const std::vector<vek_shared_array<char>>& records) {
+  vek_shared_array<vek_shared_array<char>> array;
+  array.assign(records.begin(), records.end());
+  return array;
+}
+
 TEST(ForeignKernelBytes, ReadAheadReadsABatchInOneChildAndLeavesWhatFailsToRestoreBody) {
-  const ReadingSettingsScope settings(eVEKKernelReadingIsolated, 20.0, std::uint64_t{1} << 30);
   const shared_ptr<IVEKTopolBodyReadAhead> readAhead = VEKKernelExtension<IVEKTopolBodyReadAhead>(RealFactory());
   ASSERT_TRUE(readAhead);
-  // Three boxes as another process wrote them (bytes this one never saw), among bytes that ask
-  // the reader for gigabytes and bytes whose checksum does not match.
+  // Three boxes as another process wrote them (bytes this one never saw), bytes with a valid
+  // checksum that are no kernel data, and bytes whose checksum does not match.
+  // New bytes on every run, however often the test runs in one process.
+  static int runs = 0;
+  const std::string unseen(static_cast<std::size_t>(++runs), '\n');
   std::vector<vek_shared_array<char>> boxes;
   for (const double height : {4.0, 5.0, 6.0}) {
     vek_shared_array<char> own;
     EXPECT_EQ(RealBox({0, 0, 0}, {1, 1, height})->SaveToArray(own), VEK_OK);
-    boxes.push_back(KernelBytes(std::string(own.begin() + 16, own.end()) + "\n"));
+    boxes.push_back(KernelBytes(std::string(own.begin() + 16, own.end()) + unseen));
   }
-  const vek_shared_array<char> greedy = KernelBytes(FromHex(kHugeCurveCount));
-  vek_shared_array<char> broken = KernelBytes(std::string(boxes[0].begin() + 16, boxes[0].end()) + "\n");
+  const vek_shared_array<char> unreadable = KernelBytes("no kernel data" + unseen);
+  vek_shared_array<char> broken = KernelBytes(std::string(boxes[0].begin() + 16, boxes[0].end()));
   broken[12] = static_cast<char>(broken[12] ^ 1);
-  const std::vector<vek_shared_array<char>> batch = {boxes[0], greedy, boxes[1], broken, boxes[2]};
-  vek_shared_array<vek_shared_array<char>> records;
-  records.assign(batch.begin(), batch.end());
+  const auto restores = [&](const vek_shared_array<char>& record, double volume) {
+    shared_ptr<IVEKTopolBody> restored;
+    const vek_long result = RealFactory()->RestoreBody(record, restored);
+    return volume > 0 ? result == VEK_OK && std::abs(MeasureOf(restored) - volume) < 1e-9
+                      : result == VEK_NOT_AVAILABLE && !restored;
+  };
 
+  const ReadingSettingsScope settings(eVEKKernelReadingIsolated, 20.0, std::uint64_t{1} << 30);
   const double before = ChildrenSeconds();
-  EXPECT_EQ(readAhead->ReadAhead(records), VEK_OK);
+  EXPECT_EQ(readAhead->ReadAhead(Records({boxes[0], unreadable, broken, boxes[1], boxes[2]})), VEK_OK);
   const double afterReadAhead = ChildrenSeconds();
   EXPECT_GT(afterReadAhead, before);
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    shared_ptr<IVEKTopolBody> restored;
-    ASSERT_EQ(RealFactory()->RestoreBody(boxes[i], restored), VEK_OK);
-    EXPECT_NEAR(MeasureOf(restored), 4.0 + static_cast<double>(i), 1e-9);
-  }
+  EXPECT_TRUE(restores(boxes[0], 4.0));
+  EXPECT_TRUE(restores(boxes[1], 5.0));
+  EXPECT_TRUE(restores(boxes[2], 6.0));
+  EXPECT_TRUE(restores(broken, 0.0));
   EXPECT_EQ(ChildrenSeconds(), afterReadAhead) << "a box read ahead was read apart again";
-  // The greedy bytes did not read well: their RestoreBody reads them apart again, and refuses them.
-  for (const vek_shared_array<char>& refused : {greedy, broken}) {
-    shared_ptr<IVEKTopolBody> none;
-    EXPECT_EQ(RealFactory()->RestoreBody(refused, none), VEK_NOT_AVAILABLE);
-    EXPECT_FALSE(none);
-  }
+  // What did not read well is read apart again, and refused.
+  EXPECT_TRUE(restores(unreadable, 0.0));
   EXPECT_GT(ChildrenSeconds(), afterReadAhead);
 }
 
