@@ -1,5 +1,6 @@
 #include "bodies/deferred_read_ahead.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,8 @@ struct NotedSource {
 std::mutex g_mutex;
 // Keyed by the stream's address; an entry whose stream is gone is dropped or started again.
 std::map<const std::istream*, NotedSource> g_sources;
+constexpr std::size_t kFirstSweep = 64;
+std::size_t g_sweepAt = kFirstSweep;
 
 bool IsOf(const NotedSource& source, const std::istream* stream) {
   const shared_ptr<std::istream> held = source.stream.lock();
@@ -70,8 +73,12 @@ shared_ptr<IVEKTopolBodyReadAhead> KernelReadAhead() {
 void NoteDeferredBytes(const shared_ptr<std::istream>& source, std::streampos position, vek_long size) {
   if (!source || size <= 0 || position == std::streampos(-1)) return;
   std::lock_guard<std::mutex> lock(g_mutex);
-  for (auto entry = g_sources.begin(); entry != g_sources.end();)
-    entry = entry->second.stream.expired() ? g_sources.erase(entry) : std::next(entry);
+  // Entries of streams that are gone go whenever the map has doubled, at constant cost per note.
+  if (g_sources.size() >= g_sweepAt) {
+    for (auto entry = g_sources.begin(); entry != g_sources.end();)
+      entry = entry->second.stream.expired() ? g_sources.erase(entry) : std::next(entry);
+    g_sweepAt = std::max(kFirstSweep, 2 * g_sources.size());
+  }
   NotedSource& noted = g_sources[source.get()];
   if (!IsOf(noted, source.get())) noted = NotedSource{source, {}, {}};
   const std::streamoff offset = position;
@@ -88,7 +95,8 @@ void ReadAheadFrom(const shared_ptr<std::istream>& source, std::streampos positi
   }
   if (batch.size() < 2) return;
   const shared_ptr<IVEKTopolBodyReadAhead> readAhead = KernelReadAhead();
-  if (!readAhead) return;
+  bool apart = false;
+  if (!readAhead || readAhead->GetReadsApart(apart) != VEK_OK || !apart) return;
   std::vector<vek_shared_array<char>> read;
   std::istream& in = *source;
   for (const NotedBytes& bytes : batch) {

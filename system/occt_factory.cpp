@@ -92,9 +92,15 @@ vek_long COcctBodyFactory::RestoreBody(const vek_shared_array<char>& data, share
   return body ? VEK_OK : VEK_NOT_AVAILABLE;
 }
 
-vek_long COcctBodyFactory::ReadAhead(const vek_shared_array<vek_shared_array<char>>& records) {
+vek_long COcctBodyFactory::GetReadsApart(bool& apart) {
   // Read in process, each record is read guarded by its RestoreBody at no cost beyond the read.
-  if (GetKernelReading().mode != eVEKKernelReadingIsolated) return VEK_OK;
+  apart = GetKernelReading().mode == eVEKKernelReadingIsolated;
+  return VEK_OK;
+}
+
+vek_long COcctBodyFactory::ReadAhead(const vek_shared_array<vek_shared_array<char>>& records) {
+  bool apart = false;
+  if (GetReadsApart(apart) != VEK_OK || !apart) return VEK_OK;
   std::vector<const vek_shared_array<char>*> unknown;
   std::uint64_t bytes = 0;
   for (const vek_shared_array<char>& record : records) {

@@ -21,6 +21,7 @@ class COcctBodyFactory : public IVEKTopolBodyFactory,
   // Only where records are read in a child process: one child reads the batch's records that
   // this process does not know yet, and those that read well become known.
   vek_long ReadAhead(const vek_shared_array<vek_shared_array<char>>& records) override;
+  vek_long GetReadsApart(bool& apart) override;
 };
 
 }  // namespace VEK_System

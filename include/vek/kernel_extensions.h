@@ -62,6 +62,9 @@ class VEK_INTERFACE IVEKTopolBodyReadAhead : public IVEKUnknown {
   /// builds nothing. A record that does not read well, or every record when the reading as a
   /// whole fails, is read on its own by its RestoreBody call as without this call.
   virtual vek_long ReadAhead(const vek_shared_array<vek_shared_array<char>>& records) = 0;
+  /// Whether ReadAhead reads records apart from the host now; where it does not (records read in
+  /// process), there is nothing to gain from gathering records for it.
+  virtual vek_long GetReadsApart(bool& apart) = 0;
 
  protected:
   ~IVEKTopolBodyReadAhead() = default;

@@ -174,42 +174,47 @@ TEST(BodyRecordTest, WithoutTheKernelImmediateRestoreStopsAtTheKernelData) {
   EXPECT_EQ(in.tellg(), 24);
 }
 
-// Deferred bodies of one stream: the first one needed reads its own bytes and the others' ahead, in
-// one batch that starts at its own and goes round the stream; its copies and the bodies after it
-// read nothing ahead, and neither does a stream with a single body.
-TEST(BodyRecordTest, TheFirstDeferredBodyNeededReadsTheOthersAheadInOneBatch) {
-  ScopedFakeKernel fake;
+// A stream of deferred body records whose kernel bytes are `sizes` bytes long, read back deferred.
+std::vector<shared_ptr<CBody>> DeferredBodies(const std::vector<std::size_t>& sizes) {
   const auto stream = boost::make_shared<std::stringstream>();
-  for (std::size_t size = 1; size <= 4; ++size) {
+  for (const std::size_t size : sizes) {
     const auto kernel = MakeFakeBody(1);
     kernel->bytes.assign(size, 'x');
-    ASSERT_EQ(boost::static_pointer_cast<CBody>(VEK_Geometry::Instance(kernel, TestGuid(size)))->Save(*stream), VEK_OK);
+    EXPECT_EQ(boost::static_pointer_cast<CBody>(VEK_Geometry::Instance(kernel, TestGuid(size)))->Save(*stream), VEK_OK);
   }
-  stream->seekg(0);
   std::vector<shared_ptr<CBody>> bodies;
-  for (int k = 0; k < 4; ++k) bodies.push_back(CBody::Restore(boost::static_pointer_cast<std::istream>(stream), true));
+  for (std::size_t k = 0; k < sizes.size(); ++k)
+    bodies.push_back(CBody::Restore(boost::static_pointer_cast<std::istream>(stream), true));
+  return bodies;
+}
+
+std::size_t FacesOf(const shared_ptr<IVEKBody>& body) {
+  shared_ptr<IVEKTopolBody> kernel;
+  EXPECT_EQ(body->GetTopolBody(kernel), VEK_OK);
+  vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
+  if (kernel) kernel->GetFaces(faces);
+  return faces.size();
+}
+
+// Deferred bodies of one stream: the first one needed reads its own bytes and the others' ahead, in
+// one batch that starts at its own and goes round the stream; its copies and the bodies after it
+// read nothing ahead, and neither does a stream with a single body or a kernel that reads in process.
+TEST(BodyRecordTest, TheFirstDeferredBodyNeededReadsTheOthersAheadInOneBatch) {
+  ScopedFakeKernel fake;
+  FakeFactory& factory = *fake.services->factory;
+  const std::vector<shared_ptr<CBody>> bodies = DeferredBodies({1, 2, 3, 4});
   shared_ptr<IVEKBody> copy;
   ASSERT_EQ(bodies[2]->Copy(copy), VEK_OK);
+  EXPECT_EQ(FacesOf(copy), 3u);
+  EXPECT_EQ(FacesOf(bodies[0]), 1u);
+  EXPECT_EQ(FacesOf(bodies[3]), 4u);
+  EXPECT_EQ(factory.readAheadSizes, (std::vector<std::vector<std::size_t>>{{3, 4, 1, 2}}));
+  EXPECT_EQ(factory.restores, 3);
 
-  std::vector<std::size_t> facesOfBodies;
-  for (const shared_ptr<IVEKBody>& body : {copy, shared_ptr<IVEKBody>(bodies[0]), shared_ptr<IVEKBody>(bodies[3])}) {
-    shared_ptr<IVEKTopolBody> kernel;
-    ASSERT_EQ(body->GetTopolBody(kernel), VEK_OK);
-    vek_shared_array<shared_ptr<IVEKTopolFace>> faces;
-    kernel->GetFaces(faces);
-    facesOfBodies.push_back(faces.size());
-  }
-  EXPECT_EQ(facesOfBodies, (std::vector<std::size_t>{3, 1, 4}));
-  EXPECT_EQ(fake.services->factory->readAheadSizes, (std::vector<std::vector<std::size_t>>{{3, 4, 1, 2}}));
-  EXPECT_EQ(fake.services->factory->restores, 3);
-
-  std::stringstream single;
-  ASSERT_EQ(boost::static_pointer_cast<CBody>(VEK_Geometry::Instance(MakeFakeBody(1), TestGuid(9)))->Save(single),
-            VEK_OK);
-  single.seekg(0);
-  const shared_ptr<CBody> alone = CBody::Restore(single, true);
-  ASSERT_TRUE(alone && alone->GetTopolObject());
-  EXPECT_EQ(fake.services->factory->readAheadSizes.size(), 1u);
+  EXPECT_EQ(FacesOf(DeferredBodies({5}).front()), 5u);
+  factory.readsApart = false;
+  EXPECT_EQ(FacesOf(DeferredBodies({6, 7}).front()), 6u);
+  EXPECT_EQ(factory.readAheadSizes.size(), 1u);
 }
 
 // Every cut of a valid record, a negative size and sizes beyond the bytes all throw 11 in both

@@ -319,6 +319,10 @@ vek_long FakeFactory::ReadAhead(const vek_shared_array<vek_shared_array<char>>& 
   readAheadSizes.push_back(sizes);
   return 0;
 }
+vek_long FakeFactory::GetReadsApart(bool& apart) {
+  apart = readsApart;
+  return 0;
+}
 vek_long FakeFactory::RestoreBody(const vek_shared_array<char>& data, shared_ptr<IVEKTopolBody>& body) {
   ++restores;
   if (data.size() == 0) return 3;

@@ -157,9 +157,11 @@ struct FakeFactory : IVEKTopolBodyFactory, IVEKTopolBodyReadAhead, boost::enable
   std::vector<std::vector<double>> blockParams;
   int restores = 0;
   std::vector<std::vector<std::size_t>> readAheadSizes;  // one entry per ReadAhead call
+  bool readsApart = true;
 
   vek_long GetInterface(boost::any& target) override;
   vek_long ReadAhead(const vek_shared_array<vek_shared_array<char>>& records) override;
+  vek_long GetReadsApart(bool& apart) override;
   vek_long CreateBlock(const double params[9], shared_ptr<IVEKTopolBody>& body) override;
   vek_long RestoreBody(const vek_shared_array<char>& data, shared_ptr<IVEKTopolBody>& body) override;
   vek_long GetBoxMarginFactor(double& factor) override;
