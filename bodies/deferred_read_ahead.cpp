@@ -88,15 +88,15 @@ void NoteDeferredBytes(const shared_ptr<std::istream>& source, std::streampos po
 
 void ReadAheadFrom(const shared_ptr<std::istream>& source, std::streampos position) {
   if (!source) return;
+  const shared_ptr<IVEKTopolBodyReadAhead> readAhead = KernelReadAhead();
+  bool apart = false;
+  if (!readAhead || readAhead->GetReadsApart(apart) != VEK_OK || !apart) return;
   std::vector<NotedBytes> batch;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     batch = TakeBatch(source, position);
   }
   if (batch.size() < 2) return;
-  const shared_ptr<IVEKTopolBodyReadAhead> readAhead = KernelReadAhead();
-  bool apart = false;
-  if (!readAhead || readAhead->GetReadsApart(apart) != VEK_OK || !apart) return;
   std::vector<vek_shared_array<char>> read;
   std::istream& in = *source;
   for (const NotedBytes& bytes : batch) {
