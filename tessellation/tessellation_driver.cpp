@@ -161,6 +161,8 @@ bool TessellationDriver::TessellateBody(TessellationParameters& parameters, cons
   const bool dataNormals = data != nullptr && data->tessellationMode_ == eVEKTessellationTrianglesAndNormals;
   bool withNormals = data != nullptr ? dataNormals : true;
   if (collector != nullptr) withNormals = collector->withNormals || dataNormals;
+  // A setting that learns the tolerance keeps only the facet count: no normals for facets that go.
+  if (SettingInMode(parameters, eVEKToleranceLowerBound)) withNormals = false;
   if (parameters.monitor != nullptr && parameters.monitor->IsCancelled(0)) return false;
   if (!body) return true;
 
