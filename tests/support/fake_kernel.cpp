@@ -84,8 +84,11 @@ class FakeTessellator : public IVEKTopolTessellator,
     return 0;
   }
   vek_long GetPointCoordinates(int point, double xyz[3]) override {
-    xyz[0] = point / 4;
-    xyz[1] = point % 4;
+    // Points on a grid of four columns.
+    const int row = point / 4;
+    const int column = point % 4;
+    xyz[0] = row;
+    xyz[1] = column;
     xyz[2] = 0;
     return 0;
   }
