@@ -111,7 +111,7 @@ double OpenAndBuild(const std::wstring& file, VEK_System::eVEKKernelReading mode
 }
 
 std::string MakeContactModel() {
-  const std::string path =
+  std::string path =
       (std::filesystem::temp_directory_path() / ("deferred_bodies_bench_" + std::to_string(::getpid()) + ".brep"))
           .string();
   std::string error;

@@ -345,9 +345,9 @@ void RemoveMadeFiles() {
 }
 
 std::string TemporaryPath(const std::string& name) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("enumeration_bench_" + name + "_" + std::to_string(::getpid()) + ".brep"))
-                               .string();
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("enumeration_bench_" + name + "_" + std::to_string(::getpid()) + ".brep"))
+                         .string();
   MadeFiles().push_back(path);
   return path;
 }
