@@ -10,17 +10,20 @@
 
 namespace vek_bench {
 
+// Sets how this process reads model files and foreign kernel bytes from now on.
+inline void ReadModels(VEK_System::eVEKKernelReading mode) {
+  VEK_System::KernelReadingSettings settings = VEK_System::GetKernelReading();
+  settings.mode = mode;
+  VEK_System::SetKernelReading(settings);
+}
+
 // For benchmarks that read a model again between timed runs. A read in a child process (the
 // library's default) forks this process, and afterwards the first write to each page of memory it
 // had then takes a page fault: on the virtual machines we measure on, 10 to 16 microseconds a page,
 // some 9 % of the serial enumeration of simple.step when it follows a read. That is the host's
 // reading, not the work timed, and it falls on whichever side runs first after the read; reading
 // in process (the files are our own or the user's) keeps it out of both.
-inline void ReadModelsInProcess() {
-  VEK_System::KernelReadingSettings settings = VEK_System::GetKernelReading();
-  settings.mode = VEK_System::eVEKKernelReadingInProcess;
-  VEK_System::SetKernelReading(settings);
-}
+inline void ReadModelsInProcess() { ReadModels(VEK_System::eVEKKernelReadingInProcess); }
 
 // Wall-clock seconds that `work` takes.
 inline double Seconds(const std::function<void()>& work) {

@@ -9,7 +9,6 @@
 // 128 solids of enumeration_bench, made in code) as its primary bodies. A child process writes it,
 // and every measurement runs in a child process of its own, so that no body's bytes are known to
 // the process that reads them, as for a host that opens a file from disk.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "bench/assembly_models.h"
+#include "bench/bench_child.h"
 #include "bench/bench_models.h"
 #include "bench/bench_timing.h"
 #include "database/database_parts.h"
@@ -37,38 +37,14 @@ namespace {
 
 constexpr int kDefaultUnits = 16;  // 128 solids
 
-void SetReading(VEK_System::eVEKKernelReading mode) {
-  VEK_System::KernelReadingSettings settings = VEK_System::GetKernelReading();
-  settings.mode = mode;
-  VEK_System::SetKernelReading(settings);
-}
-
-// Runs `work` in a child process and returns the number it writes back; a negative number when the
+// Runs `work` in a child process and returns the number it sends back; a negative number when the
 // child failed.
-double InChild(const std::function<double()>& work) {
-  int ends[2];
-  if (::pipe(ends) != 0) return -1.0;
-  const pid_t child = ::fork();
-  if (child < 0) return -1.0;
-  if (child == 0) {
-    ::close(ends[0]);
-    const double value = work();
-    const bool written = ::write(ends[1], &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value));
-    ::_exit(written ? 0 : 1);
-  }
-  ::close(ends[1]);
-  double value = -1.0;
-  if (::read(ends[0], &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) value = -1.0;
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? value : -1.0;
-}
+double InChild(const std::function<double()>& work) { return vek_bench::InChild(work, -1.0); }
 
 // Writes a database file whose primary bodies are the model's solids; their number, or -1.
 double WriteDatabase(const std::string& model, const std::wstring& file) {
   return InChild([&] {
-    SetReading(VEK_System::eVEKKernelReadingInProcess);
+    vek_bench::ReadModelsInProcess();
     std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
     std::string error;
     if (VEK_System::LoadModel(model, kernelBodies, error) != VEK_OK) {
@@ -92,7 +68,7 @@ double WriteDatabase(const std::string& model, const std::wstring& file) {
 // Seconds to open the file and build every primary body in a fresh process; -1 when one failed.
 double OpenAndBuild(const std::wstring& file, VEK_System::eVEKKernelReading mode) {
   return InChild([&] {
-    SetReading(mode);
+    vek_bench::ReadModels(mode);
     bool built = true;
     const double seconds = Seconds([&] {
       const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();

@@ -16,10 +16,7 @@
 // code (see bench_models.h). Both sides get the same chord tolerance, computed once before any
 // clock starts: 0.025 % of the diagonal of the kernel bodies' boxes, as the body tessellator
 // derives it from the model size it is given.
-#include <sys/types.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +38,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
+#include "bench/bench_child.h"
 #include "bench/bench_models.h"
 #include "bench/bench_timing.h"
 #include "bench/occt_reading.h"
@@ -78,29 +76,8 @@ bool ResetPeak() {
   return std::fclose(refs) == 0 && ok;
 }
 
-// Runs `body` in a forked child and returns what it measured.
-Measure InChild(const std::function<Measure()>& body) {
-  int fds[2];
-  Measure result;
-  // The child must not inherit unwritten output, or it would write it a second time.
-  std::fflush(stdout);
-  if (pipe(fds) != 0) return result;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const Measure measured = body();
-    const ssize_t written = write(fds[1], &measured, sizeof measured);
-    _exit(written == static_cast<ssize_t>(sizeof measured) ? 0 : 1);
-  }
-  close(fds[1]);
-  if (pid > 0) {
-    if (read(fds[0], &result, sizeof result) != static_cast<ssize_t>(sizeof result)) result = Measure();
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  close(fds[0]);
-  return result;
-}
+// Runs `body` in a forked child and returns what it measured (nothing, ok 0, when that failed).
+Measure InChild(const std::function<Measure()>& body) { return vek_bench::InChild(body, Measure()); }
 
 double ProcessorSeconds() {
   timespec t{};
