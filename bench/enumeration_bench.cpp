@@ -32,6 +32,7 @@
 #include <vector>
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
@@ -156,6 +157,40 @@ double Headroom(int threads) {
   return serial / parallel;
 }
 
+// How much faster `threads` threads run the kernel's own work side by side in this process than
+// one thread runs the same work in turn, now: `threads` general fuses in the kernel's serial mode,
+// each of its own copy of a small contact assembly. The enumeration spends most of its time in
+// such kernel work, so this is its ceiling. It is lower than the arithmetic headroom because the
+// threads of one process share what processes do not: OCCT 7.6 keeps the error handlers of every
+// thread on one list behind one lock, and its Booleans open one for each of many small steps.
+double KernelHeadroom(int threads) {
+  const TopoDS_Shape model = vek_bench::ContactAssembly(4);
+  const auto copies = [&] {
+    std::vector<TopoDS_Shape> shapes;
+    for (int i = 0; i < threads; ++i) shapes.push_back(BRepBuilderAPI_Copy(model).Shape());
+    return shapes;
+  };
+  const auto fuse = [](const TopoDS_Shape& shape) {
+    TopTools_ListOfShape arguments;
+    for (TopExp_Explorer solid(shape, TopAbs_SOLID); solid.More(); solid.Next()) arguments.Append(solid.Current());
+    BRepAlgoAPI_BuilderAlgo algorithm;
+    algorithm.SetArguments(arguments);
+    algorithm.SetRunParallel(Standard_False);
+    algorithm.Build();
+  };
+  std::vector<TopoDS_Shape> inTurn = copies();
+  const double serial = Seconds([&] {
+    for (const TopoDS_Shape& shape : inTurn) fuse(shape);
+  });
+  std::vector<TopoDS_Shape> sideBySide = copies();
+  tbb::task_arena arena(threads);
+  const double parallel = Seconds([&] {
+    arena.execute(
+        [&] { tbb::parallel_for(std::size_t{0}, sideBySide.size(), [&](std::size_t i) { fuse(sideBySide[i]); }); });
+  });
+  return serial / parallel;
+}
+
 struct Enumeration {
   shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
   double maxDeviation = 0.0;
@@ -227,7 +262,8 @@ struct Figures {
   std::size_t bodies = 0;
   bool inSeries = false;
   Enumeration last;
-  double enumSerial = 0, enumParallel = 0, again = 0, occtSerial = 0, occtParallel = 0, headroom = 0;
+  double enumSerial = 0, enumParallel = 0, again = 0, occtSerial = 0, occtParallel = 0, headroom = 0,
+         kernelHeadroom = 0;
   long long occtTriangles = 0;
 };
 
@@ -247,9 +283,10 @@ Figures Measure(const Model& model, int repetitions, int threads) {
   box.Enlarged(0.1 * box.Diagonal()).ToMinMax(domain);
   kernelBodies.clear();
 
-  std::vector<double> enumSerial, enumParallel, again, occtSerial, occtParallel, headroom;
+  std::vector<double> enumSerial, enumParallel, again, occtSerial, occtParallel, headroom, kernelHeadroom;
   for (int r = 0; r < repetitions; ++r) {
     headroom.push_back(Headroom(threads));
+    kernelHeadroom.push_back(KernelHeadroom(threads));
     {
       VEK_System::SetThreadCount(1);
       const std::vector<shared_ptr<IVEKBody>> bodies = FreshBodies(model.path);
@@ -282,6 +319,7 @@ Figures Measure(const Model& model, int repetitions, int threads) {
   figures.occtSerial = Median(occtSerial);
   figures.occtParallel = Median(occtParallel);
   figures.headroom = Median(headroom);
+  figures.kernelHeadroom = Median(kernelHeadroom);
   return figures;
 }
 
@@ -302,20 +340,26 @@ void PrintModel(const Figures& f, int repetitions, int threads) {
               1000.0 * f.enumParallel / f.bodies);
   std::printf("second enumeration, unchanged %8.5f s = %.3f %% of the first  (goal <= 1 %%)\n", f.again,
               100.0 * f.again / f.enumSerial);
-  std::printf("headroom: %d threads did perfectly divided work %.2f x as fast as one meanwhile\n", threads, f.headroom);
+  std::printf("headroom: %d threads did perfectly divided work %.2f x as fast as one meanwhile,\n", threads,
+              f.headroom);
+  std::printf("          %d of the kernel's serial fuses side by side %.2f x as fast as in turn\n", threads,
+              f.kernelHeadroom);
 }
 
 void PrintSummary(const std::vector<Figures>& all, int threads) {
-  std::printf("\n%-28s %6s %9s %9s %9s %9s %8s %8s %8s %8s %8s %7s %8s\n", "model", "solids", "enum 1t", "enum Nt",
-              "OCCT 1t", "OCCT Nt", "e/O 1t", "e/O Nt", "e 1t/Nt", "O 1t/Nt", "ms/solid", "again%", "headroom");
+  std::printf("\n%-28s %6s %9s %9s %9s %9s %8s %8s %8s %8s %8s %7s %8s %8s\n", "model", "solids", "enum 1t", "enum Nt",
+              "OCCT 1t", "OCCT Nt", "e/O 1t", "e/O Nt", "e 1t/Nt", "O 1t/Nt", "ms/solid", "again%", "headroom",
+              "kernel");
   for (const Figures& f : all)
-    std::printf("%-28s %6zu %8.3fs %8.3fs %8.3fs %8.3fs %8.2f %8.2f %8.2f %8.2f %8.2f %7.3f %8.2f\n", f.label.c_str(),
-                f.bodies, f.enumSerial, f.enumParallel, f.occtSerial, f.occtParallel, f.enumSerial / f.occtSerial,
-                f.enumParallel / f.occtParallel, f.enumSerial / f.enumParallel, f.occtSerial / f.occtParallel,
-                1000.0 * f.enumSerial / f.bodies, 100.0 * f.again / f.enumSerial, f.headroom);
+    std::printf("%-28s %6zu %8.3fs %8.3fs %8.3fs %8.3fs %8.2f %8.2f %8.2f %8.2f %8.2f %7.3f %8.2f %8.2f\n",
+                f.label.c_str(), f.bodies, f.enumSerial, f.enumParallel, f.occtSerial, f.occtParallel,
+                f.enumSerial / f.occtSerial, f.enumParallel / f.occtParallel, f.enumSerial / f.enumParallel,
+                f.occtSerial / f.occtParallel, 1000.0 * f.enumSerial / f.bodies, 100.0 * f.again / f.enumSerial,
+                f.headroom, f.kernelHeadroom);
   std::printf(
       "(Nt: %d threads. Goals: e/O 1t <= 1.0 on every model; e 1t/Nt >= 1.6 from 50 solids on 2 cores;\n"
-      " ms/solid within 1.5 x along the series; again%% <= 1.)\n",
+      " ms/solid within 1.5 x along the series; again%% <= 1. headroom: arithmetic split perfectly, 1 / N;\n"
+      " kernel: N of the kernel's own serial fuses side by side in this process, 1 / N.)\n",
       threads);
   double least = 0, most = 0;
   for (const Figures& f : all) {
