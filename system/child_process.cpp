@@ -157,7 +157,7 @@ ChildResult RunInChild(const std::function<bool(std::vector<char>& output)>& wor
   if (waited != child) {
     // Reaped by someone else: how it ended is unknown.
   } else if (late) {
-    result.end = ChildEnd::OutOfTime;
+    result.end = ChildEnd::Late;
   } else if (WIFEXITED(status)) {
     const int code = WEXITSTATUS(status);
     if (code == kExitDone) result.end = ChildEnd::Done;

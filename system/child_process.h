@@ -18,7 +18,8 @@ enum class ChildEnd {
   Done,         // the work returned true and its output arrived whole
   Failed,       // the work returned false; its output, if whole, says why
   Crashed,      // the child died by a signal
-  OutOfTime,    // CPU or wall-clock limit reached
+  OutOfTime,    // the child used its CPU time
+  Late,         // the host stopped waiting at the wall-clock limit: the child was blocked or starved
   OutOfMemory,  // the work ran out of memory
   NotStarted,   // no pipe or no fork
 };

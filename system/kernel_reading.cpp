@@ -132,6 +132,9 @@ bool RunKernelRead(const std::function<bool(std::vector<char>* output, std::stri
     case ChildEnd::OutOfTime:
       reason = outOfTime;
       break;
+    case ChildEnd::Late:
+      reason = "the reader did not finish within " + Seconds(limits.wallSeconds);
+      break;
     case ChildEnd::OutOfMemory:
       reason = "the reader needed more than " + std::to_string(limits.memoryBytes >> 20) + " MiB of memory";
       break;

@@ -31,6 +31,7 @@ TEST(ChildProcess, ReportsHowTheWorkEndedAndWhatAFailedWorkSaid) {
     std::function<bool(std::vector<char>&)> work;
     ChildEnd end;
     std::string output;
+    double wallSeconds = 20.0;
   };
   const std::vector<Case> cases = {
       {"done",
@@ -53,9 +54,19 @@ TEST(ChildProcess, ReportsHowTheWorkEndedAndWhatAFailedWorkSaid) {
        },
        ChildEnd::OutOfTime, ""},
       {"crashes", [](std::vector<char>&) { return std::raise(SIGSEGV) == 0; }, ChildEnd::Crashed, ""},
+      // Blocked, as on a lock that another thread of the host held when it forked: no CPU time
+      // is spent, the host stops waiting.
+      {"blocks",
+       [](std::vector<char>&) {
+         for (;;) pause();
+         return true;
+       },
+       ChildEnd::Late, "", 1.0},
   };
   for (const Case& c : cases) {
-    const ChildResult result = RunInChild(c.work, ShortLimits());
+    ChildLimits limits = ShortLimits();
+    limits.wallSeconds = c.wallSeconds;
+    const ChildResult result = RunInChild(c.work, limits);
     EXPECT_EQ(result.end, c.end) << c.name;
     EXPECT_EQ(std::string(result.output.begin(), result.output.end()), c.output) << c.name;
   }
