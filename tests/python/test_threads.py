@@ -24,12 +24,15 @@ def ticks_during(call):
 
     thread = threading.Thread(target=tick)
     thread.start()
-    time.sleep(0.01)
-    start = time.perf_counter()
-    call()
-    end = time.perf_counter()
-    running[0] = False
-    thread.join()
+    try:
+        time.sleep(0.01)
+        start = time.perf_counter()
+        call()
+        end = time.perf_counter()
+    finally:
+        # A call that raises must not leave the ticking thread to keep the interpreter alive.
+        running[0] = False
+        thread.join()
     return end - start, sum(start + 0.02 < s < end - 0.02 for s in stamps)
 
 
