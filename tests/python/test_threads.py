@@ -13,6 +13,12 @@ from conftest import GROUPS, make_model
 from test_database import snapshot
 
 
+# A sanitizer build's allocator is not safe to fork from while another thread allocates: the
+# reading child can block on a lock that thread held when it forked. glibc's malloc takes its locks
+# across a fork, so a normal build reads safely with other threads running.
+SANITIZED = os.environ.get("VEK_SANITIZED") == "1"
+
+
 def ticks_during(call):
     """How long the call took, and how often another thread ticked well inside it."""
     stamps, running = [], [True]
@@ -36,20 +42,23 @@ def ticks_during(call):
     return end - start, sum(start + 0.02 < s < end - 0.02 for s in stamps)
 
 
-def test_loading_enumerating_and_tessellating_let_other_threads_run(tmp_path):
+@pytest.mark.parametrize("name", ["load", "enumerate", "tessellate"])
+def test_loading_enumerating_and_tessellating_let_other_threads_run(tmp_path, name):
+    if name == "load" and SANITIZED:
+        pytest.skip("a sanitizer build's allocator is not safe to fork from while another thread allocates")
     # Large enough that each call lasts well beyond Python's switch interval.
     spheres = [vekgeom.make_sphere((3 * i, 0, 0), 2 + 0.1 * i) for i in range(12)]
     path = tmp_path / "spheres.step"
-    vekgeom.save_model(path, [vekgeom.make_sphere((3 * i, 0, 0), 2) for i in range(150)])
+    if name == "load":
+        vekgeom.save_model(path, [vekgeom.make_sphere((3 * i, 0, 0), 2) for i in range(150)])
     calls = {
         "load": lambda: vekgeom.load_model(path),
         "enumerate": lambda: vekgeom.Database().enumerate(spheres[:2]),
         "tessellate": lambda: vekgeom.tessellate(spheres, fine=True),
     }
-    for name, call in calls.items():
-        seconds, ticks = ticks_during(call)
-        assert seconds > 0.06, name
-        assert ticks > 5, (name, seconds, ticks)
+    seconds, ticks = ticks_during(calls[name])
+    assert seconds > 0.06
+    assert ticks > 5, (seconds, ticks)
 
 
 def test_threads_that_enumerate_at_once_get_the_serial_result():
