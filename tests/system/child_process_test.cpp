@@ -31,7 +31,7 @@ TEST(ChildProcess, ReportsHowTheWorkEndedAndWhatAFailedWorkSaid) {
     std::function<bool(std::vector<char>&)> work;
     ChildEnd end;
     std::string output;
-    double wallSeconds = 20.0;
+    double wallSeconds = ShortLimits().wallSeconds;
   };
   const std::vector<Case> cases = {
       {"done",
