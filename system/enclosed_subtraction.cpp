@@ -59,14 +59,14 @@ bool BoxSolidExtent(const TopoDS_Shape& target, Extent& extent) {
   return boxVolume > 0.0 && std::fabs(props.Mass() - boxVolume) <= 1e-9 * boxVolume;
 }
 
-// The tool's box, widened by its tolerances; false for a tool that is not one solid bounded by one
-// shell (a void of its own would hold a piece of the result apart from the rest).
+// The tool's box, widened as far as the general Boolean may join it with another shape; false for a tool that is not
+// one solid bounded by one shell (a void of its own would hold a piece of the result apart from the rest).
 bool ToolBox(const TopoDS_Shape& tool, Bnd_Box& box) {
   if (tool.IsNull() || tool.ShapeType() != TopAbs_SOLID) return false;
   TopTools_IndexedMapOfShape shells;
   TopExp::MapShapes(tool, TopAbs_SHELL, shells);
   if (shells.Extent() != 1) return false;
-  BRepBndLib::Add(tool, box, Standard_False);
+  box = NearnessBox(tool);
   return !box.IsVoid() && !box.IsOpen();
 }
 

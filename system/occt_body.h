@@ -76,6 +76,8 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   // Solids that lie apart from each other as one result, with their history: their union; false
   // when the kernel fails to merge their coplanar pieces of faces.
   static bool PlaceApart(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
+  // Whether every input has had its coplanar pieces of faces merged already, by the Boolean that made it.
+  static bool AllSimplified(const std::vector<shared_ptr<COcctBody>>& inputs);
   // This box minus tools that lie well inside it, made directly as the box with voids (with its
   // history); false when the general Boolean has to do it.
   bool SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);

@@ -2,6 +2,7 @@
 // result for less (solids apart, groups of solids apart from each other, a box minus solids well
 // inside it), each result body with the history of where its faces came from.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -33,6 +34,8 @@
 namespace VEK_System {
 
 namespace {
+
+std::atomic<bool> g_shortcuts{true};
 
 // Values of the Boolean error output.
 constexpr vek_long kBooleanFailed = 1;     // the kernel reported errors
@@ -78,6 +81,10 @@ bool AnyFreeForm(const std::vector<shared_ptr<COcctBody>>& inputs) {
 
 }  // namespace
 
+void SetBooleanShortcuts(bool allowed) { g_shortcuts = allowed; }
+
+bool GetBooleanShortcuts() { return g_shortcuts; }
+
 vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools,
                             vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
   error = 0;
@@ -104,9 +111,9 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
       if (CopyWithHistory(copy) != VEK_OK) error = kBooleanException;
       else pieces.push_back(copy);
     }
-  } else if (operation == eVEKBooleanUnion) {
+  } else if (operation == eVEKBooleanUnion && GetBooleanShortcuts()) {
     error = Unite(inputs, pieces);
-  } else if (operation != eVEKBooleanSubtract || !SubtractEnclosed(inputs, pieces)) {
+  } else if (operation != eVEKBooleanSubtract || !GetBooleanShortcuts() || !SubtractEnclosed(inputs, pieces)) {
     const int threads = ThreadsForInputs(inputs);
     RunWithThreads(threads, [&] { error = GeneralBoolean(operation, inputs, threads > 1, pieces); });
   }
@@ -243,8 +250,7 @@ bool COcctBody::PlaceApart(const std::vector<shared_ptr<COcctBody>>& inputs,
     // As after the Boolean, coplanar pieces of faces and collinear pieces of edges are merged;
     // solids that a Boolean made have had theirs merged already.
     TopoDS_Shape result = all;
-    if (!std::all_of(inputs.begin(), inputs.end(),
-                     [](const shared_ptr<COcctBody>& input) { return input->simplified_; })) {
+    if (!AllSimplified(inputs)) {
       Handle(BRepTools_History) merging;
       result = occt::MergeSameDomain(all, merging);
       history->Simplified(result, merging);
@@ -270,20 +276,34 @@ bool COcctBody::SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& input
   try {
     std::vector<TopoDS_Shape> tools;
     for (std::size_t t = 1; t < inputs.size(); ++t) tools.push_back(inputs[t]->Shape());
-    TopoDS_Shape result;
-    if (!SubtractEnclosedSolids(shape_, tools, result)) return false;
+    TopoDS_Shape voids;
+    if (!SubtractEnclosedSolids(shape_, tools, voids)) return false;
+    // Every face of the result is a face of an input, untouched; as after the Boolean, coplanar
+    // pieces of faces and collinear pieces of edges are merged where an input still has them.
+    const std::shared_ptr<BooleanHistory> history =
+        std::make_shared<BooleanHistory>(inputs, voids, BRepTools_History());
+    TopoDS_Shape result = voids;
+    if (AllSimplified(inputs)) {
+      history->Simplified(result, Handle(BRepTools_History)());
+    } else {
+      Handle(BRepTools_History) merging;
+      result = occt::MergeSameDomain(voids, merging);
+      history->Simplified(result, merging);
+    }
     const shared_ptr<COcctBody> body = MakeOcctBody(result);
     if (!body) return false;
-    // Every face of the result is a face of an input, untouched.
-    const std::shared_ptr<BooleanHistory> history =
-        std::make_shared<BooleanHistory>(inputs, result, BRepTools_History());
-    history->Simplified(result, Handle(BRepTools_History)());
     body->history_ = history;
+    body->simplified_ = true;
     pieces.assign(1, body);
     return true;
   } catch (const Standard_Failure&) {
     return false;  // the general Boolean will tell
   }
+}
+
+bool COcctBody::AllSimplified(const std::vector<shared_ptr<COcctBody>>& inputs) {
+  return std::all_of(inputs.begin(), inputs.end(),
+                     [](const shared_ptr<COcctBody>& input) { return input->simplified_; });
 }
 
 vek_long COcctBody::CopyWithHistory(shared_ptr<COcctBody>& copy) {

@@ -82,6 +82,15 @@ VEK_SYSTEM_API void SetThreadCount(int count);
 /// The number of threads allowed: the count set, or the machine's cores when none was set.
 VEK_SYSTEM_API int GetThreadCount();
 
+/// Whether Booleans may take the shortcuts that give the kernel's general Boolean's result for less
+/// work: a union of solids that lie apart kept as those solids, groups of solids apart from each
+/// other united each on its own, solids well inside a box subtracted from it as voids. On by
+/// default; off, every Boolean runs the general Boolean (slower, the same bodies and faces), which
+/// is how the shortcuts are checked. Process-wide; takes effect for the next operation.
+VEK_SYSTEM_API void SetBooleanShortcuts(bool allowed);
+/// Whether the shortcuts are allowed.
+VEK_SYSTEM_API bool GetBooleanShortcuts();
+
 /// Reads a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension: one kernel body
 /// per solid, and one sheet body per shell that bounds no solid. Returns 0; 3 with a one-line `error`
 /// that says why when the file is missing or unreadable ("No such file or directory"), damaged
