@@ -193,7 +193,10 @@ void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceC
     recordFace.contactArea += area;
     shared_ptr<IVEKBody> body = input.body;
     shared_ptr<IVEKTopolFace> enteredFace = input.face;
-    if (!(std::fabs(area - input.GetArea()) < kSameArea)) {
+    // The history knows a piece to be the whole input face where the piece's area may miss the
+    // input face's by more than their equality allows (a Boolean's pieces go by area alone).
+    const bool wholeInput = piece.isInputFace && piece.faces.size() == 1;
+    if (!wholeInput && !(std::fabs(area - input.GetArea()) < kSameArea)) {
       // Only part of the input face: the piece becomes a body of its own.
       body = VEK_Geometry::Instance(piece.body, guid_utils::null_guid());
       parts_.registry.Register(body);

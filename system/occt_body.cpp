@@ -52,6 +52,21 @@ bool OverFaces(const TopoDS_Shape& shape, const std::vector<shared_ptr<COcctFace
       shape, faces, [&](std::size_t i, vek::Box& part) { return objects[i]->Box(part); }, box);
 }
 
+// The history's name of `origin`, a face of one of the inputs of the operation the history tells
+// of; false for a face of no input.
+bool OriginIdIn(const BooleanHistory& history, const IVEKTopolFace* origin, BooleanHistory::FaceId& id) {
+  const COcctFace* const from = dynamic_cast<const COcctFace*>(origin);
+  if (from == nullptr) return false;
+  for (int input = 0; input < history.InputCount(); ++input) {
+    const shared_ptr<COcctBody> body = history.Input(input);
+    if (body && from->BelongsTo(body.get())) {
+      id = {input, from->Index()};
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 COcctBody::COcctBody(const TopoDS_Shape& shape) : shape_(shape) {}
@@ -148,32 +163,52 @@ vek_long COcctBody::GetFaceOrigins(const shared_ptr<IVEKTopolFace>& face, bool& 
   });
 }
 
-vek_long COcctBody::MakeFacePart(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
-                                 shared_ptr<IVEKTopolBody>& part) {
+vek_long COcctBody::GetOriginEntire(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
+                                    bool& entire) {
+  entire = false;
   const COcctFace* const own = OwnFace(face);
-  const COcctFace* const from = dynamic_cast<COcctFace*>(origin.get());
-  if (own == nullptr || from == nullptr || !history_) return VEK_INVALID_ARGUMENT;
+  BooleanHistory::FaceId id{-1, -1};
+  if (own == nullptr || !history_ || !OriginIdIn(*history_, origin.get(), id)) return VEK_INVALID_ARGUMENT;
   return occt::Guarded([&] {
-    std::vector<TopoDS_Face> faces;
-    for (int input = 0; input < history_->InputCount() && faces.empty(); ++input) {
-      const shared_ptr<COcctBody> body = history_->Input(input);
-      if (body && from->BelongsTo(body.get())) faces = history_->Part(own->Face(), {input, from->Index()});
-    }
+    std::vector<BooleanHistory::Origin> found;
+    if (!history_->Origins(own->Face(), found)) return vek_long(VEK_INVALID_ARGUMENT);
+    for (const BooleanHistory::Origin& candidate : found)
+      if (candidate.id == id) {
+        entire = candidate.entire;
+        return vek_long(VEK_OK);
+      }
+    return vek_long(VEK_INVALID_ARGUMENT);
+  });
+}
+
+vek_long COcctBody::MakeFacePart(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
+                                 vek_shared_array<shared_ptr<IVEKTopolBody>>& parts) {
+  parts.resize(0);
+  const COcctFace* const own = OwnFace(face);
+  BooleanHistory::FaceId id{-1, -1};
+  if (own == nullptr || !history_ || !OriginIdIn(*history_, origin.get(), id)) return VEK_INVALID_ARGUMENT;
+  return occt::Guarded([&] {
+    const std::vector<TopoDS_Face> faces = history_->Part(own->Face(), id);
     if (faces.empty()) return vek_long(VEK_INVALID_ARGUMENT);
-    shared_ptr<COcctBody> sheet;
-    if (faces.size() == 1) {
-      sheet = MakeOcctBody(faces.front());
-    } else {
-      // The pieces share their edges: merged as the Boolean's simplification merges them.
+    TopoDS_Shape part = faces.front();
+    if (faces.size() > 1) {
+      // Where the pieces share edges they are merged, as the Boolean's simplification merges them.
       BRep_Builder builder;
       TopoDS_Compound pieces;
       builder.MakeCompound(pieces);
       for (const TopoDS_Face& piece : faces) builder.Add(pieces, piece);
       Handle(BRepTools_History) merging;
-      sheet = MakeOcctBody(occt::MergeSameDomain(pieces, merging));
+      part = occt::MergeSameDomain(pieces, merging);
     }
-    if (!sheet) return vek_long(VEK_NOT_AVAILABLE);
-    part = sheet;
+    // The common part of two faces falls into one sheet for each connected piece: so does the part.
+    std::vector<shared_ptr<IVEKTopolBody>> sheets;
+    for (const TopoDS_Shape& piece : occt::SplitIntoBodies(part)) {
+      const shared_ptr<COcctBody> sheet = MakeOcctBody(piece);
+      if (!sheet) return vek_long(VEK_NOT_AVAILABLE);
+      sheets.push_back(sheet);
+    }
+    if (sheets.empty()) return vek_long(VEK_NOT_AVAILABLE);
+    parts.assign(sheets.begin(), sheets.end());
     return vek_long(VEK_OK);
   });
 }

@@ -41,8 +41,10 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
 
   vek_long GetFaceOrigins(const shared_ptr<IVEKTopolFace>& face, bool& known,
                           vek_shared_array<shared_ptr<IVEKTopolFace>>& origins, vek_shared_array<bool>& whole) override;
+  vek_long GetOriginEntire(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
+                           bool& entire) override;
   vek_long MakeFacePart(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
-                        shared_ptr<IVEKTopolBody>& part) override;
+                        vek_shared_array<shared_ptr<IVEKTopolBody>>& parts) override;
 
   const TopoDS_Shape& Shape() const { return shape_; }
   // The box around the faces' boxes and the free edges and vertices, computed once; it contains the

@@ -25,12 +25,18 @@ class VEK_INTERFACE IVEKTopolFaceHistory : public IVEKUnknown {
   virtual vek_long GetFaceOrigins(const boost::shared_ptr<IVEKTopolFace>& face, bool& known,
                                   vek_shared_array<boost::shared_ptr<IVEKTopolFace>>& origins,
                                   vek_shared_array<bool>& whole) = 0;
-  /// The part of a face of this body that came from `origin`, one of the face's origins: a new
-  /// sheet body of one or more faces (the face's own area where it came whole from `origin`).
-  /// Returns 11 when `origin` is not an origin of the face or the face not one of this body's.
+  /// Whether the whole of `origin`, one of the face's origins, went into the face: the face holds
+  /// all of the input face's area. Returns 11 when `origin` is not an origin of the face or the
+  /// face not one of this body's.
+  virtual vek_long GetOriginEntire(const boost::shared_ptr<IVEKTopolFace>& face,
+                                   const boost::shared_ptr<IVEKTopolFace>& origin, bool& entire) = 0;
+  /// The part of a face of this body that came from `origin`, one of the face's origins, as the
+  /// kernel's common part of the two faces gives it: new sheet bodies, one for each connected piece
+  /// (the face's own area where it came whole from `origin`). Returns 11 when `origin` is not an
+  /// origin of the face or the face not one of this body's.
   virtual vek_long MakeFacePart(const boost::shared_ptr<IVEKTopolFace>& face,
                                 const boost::shared_ptr<IVEKTopolFace>& origin,
-                                boost::shared_ptr<IVEKTopolBody>& part) = 0;
+                                vek_shared_array<boost::shared_ptr<IVEKTopolBody>>& parts) = 0;
 
  protected:
   ~IVEKTopolFaceHistory() = default;
