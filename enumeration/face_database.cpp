@@ -66,8 +66,9 @@ void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate
   for (FaceCandidate& recordFace : recordFaces) recordBoxes.push_back(&recordFace.GetBox());
   const std::vector<std::vector<std::size_t>> boxPairs = CandidatePairs(inputBoxes, recordBoxes);
 
-  // In chunks: the searches of a chunk's input faces run side by side, then what they found is
-  // entered in the input faces' order, so that the face table is the same with any thread count.
+  // In chunks: the searches of a chunk's input faces run side by side, and what each found is
+  // entered, with its progress value, in the input faces' order as soon as the searches before it
+  // are done, so that the face table is the same with any thread count and progress keeps pace.
   const double count = static_cast<double>(inputs.size());
   for (std::size_t first = 0; first < inputs.size(); first += kChunk) {
     const std::size_t end = std::min(inputs.size(), first + kChunk);
@@ -75,15 +76,19 @@ void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate
     for (std::size_t k = first; k < end; ++k)
       PlanSearch(*inputs[k], boxPairs[k], recordFaces, history, searches[k - first]);
     MeasureAreas(searches, inputs, first);
-    RunSideBySide(searches.size(), [&](std::size_t s) {
-      PlannedSearch& search = searches[s];
-      if (!search.pairs.empty())
-        search.outcomes = SearchOverlaps(*inputs[first + s], search.tessellatorOption, search.pairs, context);
-    });
-    for (std::size_t k = first; k < end; ++k) {
-      events_.Progress(static_cast<vek_long>(static_cast<double>(k) / (count / 100.0)));
-      EnterOutcomes(record, *inputs[k], recordFaces, searches[k - first].outcomes);
-    }
+    RunInOrderAsDone(
+        searches.size(),
+        [&](std::size_t s) {
+          PlannedSearch& search = searches[s];
+          if (!search.pairs.empty())
+            search.outcomes = SearchOverlaps(*inputs[first + s], search.tessellatorOption, search.pairs, context);
+        },
+        [&](std::size_t s) {
+          const std::size_t k = first + s;
+          events_.Progress(static_cast<vek_long>(static_cast<double>(k) / (count / 100.0)));
+          EnterOutcomes(record, *inputs[k], recordFaces, searches[s].outcomes);
+          searches[s].outcomes.clear();  // entered: its triangles are in the backing file
+        });
   }
 }
 
