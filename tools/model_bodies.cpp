@@ -1,6 +1,7 @@
 #include "tools/model_bodies.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include <boost/uuid/name_generator_sha1.hpp>
@@ -30,9 +31,11 @@ GUID FromUuid(const boost::uuids::uuid& uuid) {
 }  // namespace
 
 GUID ContentGuid(const shared_ptr<IVEKTopolBody>& body, int occurrence) {
-  vek_shared_array<char> bytes;
-  if (!body || body->SaveToArray(bytes) != VEK_OK || bytes.empty()) return guid_utils::null_guid();
-  std::string name(bytes.data(), bytes.size());
+  // The geometry's digest, not the kernel's bytes: the same solid read in another way, or saved and
+  // read back, keeps its GUID.
+  std::array<unsigned char, 20> digest;
+  if (!body || VEK_System::DigestGeometry(body, digest) != VEK_OK) return guid_utils::null_guid();
+  std::string name(digest.begin(), digest.end());
   if (occurrence > 0) name += "#" + std::to_string(occurrence);
   static const boost::uuids::uuid space = boost::uuids::string_generator()(kContentNamespace);
   return FromUuid(boost::uuids::name_generator_sha1(space)(name.data(), name.size()));

@@ -91,6 +91,14 @@ VEK_SYSTEM_API void SetBooleanShortcuts(bool allowed);
 /// Whether the shortcuts are allowed.
 VEK_SYSTEM_API bool GetBooleanShortcuts();
 
+/// A digest of a kernel body's geometry alone: its topology and the places of its vertices, and of a
+/// point on each edge and face, in the model's coordinates. Bodies of the same geometry have the same
+/// digest however they were read or stored (the kernel's bytes of an instance differ from those of
+/// the same solid read back from a file); any other geometry gives another. 20 bytes (SHA-1); 11 for
+/// a body that is not the kernel's, 3 when it cannot be read.
+VEK_SYSTEM_API vek_long DigestGeometry(const boost::shared_ptr<IVEKTopolBody>& body,
+                                       std::array<unsigned char, 20>& digest);
+
 /// Reads a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension: one kernel body
 /// per solid, and one sheet body per shell that bounds no solid. Returns 0; 3 with a one-line `error`
 /// that says why when the file is missing or unreadable ("No such file or directory"), damaged
