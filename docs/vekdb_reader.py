@@ -89,7 +89,7 @@ class Reader:
         body = {"guid": guid, "kernelBytes": size}
         if size >= 16 and kernel[:4] == b"VKBR":
             kernel_version, length, crc = struct.unpack("<III", kernel[4:16])
-            body["kernelRecord"] = {"version": kernel_version, "payload": length,
+            body["kernelRecord"] = {"version": kernel_version, "payload": length, "checksum": crc,
                                     "checksumMatches": length == size - 16 and zlib.crc32(kernel[16:]) == crc}
         return body
 

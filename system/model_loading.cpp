@@ -102,6 +102,15 @@ ModelRead ReadBodies(const std::string& path, bool step, bool withParts, bool in
   return model;
 }
 
+// The bodies in one compound, so that bodies sharing a shape (instances) share it in its bytes.
+TopoDS_Compound CompoundOf(const std::vector<TopoDS_Shape>& bodies) {
+  TopoDS_Compound all;
+  BRep_Builder builder;
+  builder.MakeCompound(all);
+  for (const TopoDS_Shape& shape : bodies) builder.Add(all, shape);
+  return all;
+}
+
 // The bodies of the record that an isolated read sent back: one compound of them all, so that
 // bodies sharing a shape (instances) still share it here.
 bool DecodeBodies(const char* record, std::size_t size, std::vector<TopoDS_Shape>& shapes) {
@@ -145,10 +154,7 @@ bool ReadInto(const std::string& path, bool step, bool withParts, std::vector<ch
   if (outOfMemory && output != nullptr) throw std::bad_alloc();
   if (model.bodies.empty()) return false;
   if (output == nullptr) return true;
-  TopoDS_Compound all;
-  BRep_Builder builder;
-  builder.MakeCompound(all);
-  for (const TopoDS_Shape& shape : model.bodies) builder.Add(all, shape);
+  const TopoDS_Compound all = CompoundOf(model.bodies);
   // The record is read back here once, so that the host reads only a record read safely before.
   if (!EncodeShape(all, *output) || DecodeShape(output->data(), output->size()).IsNull()) {
     why = "its shapes cannot be written as kernel bytes";
@@ -166,7 +172,21 @@ bool ReadModel(const std::string& path, bool step, bool withParts, std::uint64_t
   const bool read = RunKernelRead(
       [&](std::vector<char>* output, std::string& why) { return ReadInto(path, step, withParts, output, model, why); },
       fileSize, step ? kStepFileBudget : kBrepFileBudget, record, reason);
-  if (read && record.empty()) return true;  // read here
+  if (read && record.empty()) {
+    // Read here: the shapes go through the kernel's bytes as those of an isolated read do, so that
+    // both give the very same shapes (an instance's chain of locations comes back as one) and the
+    // same bytes when they are stored.
+    std::vector<char> bytes;
+    std::vector<TopoDS_Shape> shapes;
+    if (!EncodeShape(CompoundOf(model.bodies), bytes) || !DecodeBodies(bytes.data(), bytes.size(), shapes) ||
+        shapes.size() != model.bodies.size()) {
+      model = ModelRead();
+      reason = "its shapes cannot be written as kernel bytes";
+      return false;
+    }
+    model.bodies.swap(shapes);
+    return true;
+  }
   model = ModelRead();
   if (!read) return false;
   const std::size_t shapesSize = RecordSize(record.data(), record.size());
