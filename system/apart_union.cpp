@@ -11,6 +11,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include "system/occt_util.h"
+
 namespace VEK_System {
 
 namespace {
@@ -132,7 +134,8 @@ std::vector<std::vector<std::size_t>> ApartGroups(const std::vector<TopoDS_Shape
   std::vector<Solid> solids;
   solids.reserve(shapes.size());
   for (const TopoDS_Shape& shape : shapes) {
-    if (shape.IsNull() || shape.ShapeType() != TopAbs_SOLID) return {};
+    // A solid that holds edges or faces inside it is left to the general Boolean, which drops them.
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_SOLID || occt::ClassifyShape(shape) != eVEKBodySolid) return {};
     solids.emplace_back(shape);
     if (solids.back().Box().IsVoid() || solids.back().Box().IsOpen()) return {};
   }

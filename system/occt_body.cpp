@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include <BRepGProp.hxx>
@@ -69,7 +70,34 @@ bool OriginIdIn(const BooleanHistory& history, const IVEKTopolFace* origin, Bool
 
 }  // namespace
 
-COcctBody::COcctBody(const TopoDS_Shape& shape) : shape_(shape) {}
+namespace {
+
+// What the check of the Boolean that made a body found: the body's answer to IVEKTopolBooleanCheck.
+class BooleanCheck final : public IVEKTopolBooleanCheck, public CVEKAPIBaseClass<BooleanCheck> {
+ public:
+  explicit BooleanCheck(bool suspect) : suspect_(suspect) {}
+  vek_long GetInterface(boost::any& target) override {
+    return vek::QueryInterface<IVEKTopolBooleanCheck>(this, target);
+  }
+  vek_long GetSuspect(bool& suspect) override {
+    suspect = suspect_;
+    return VEK_OK;
+  }
+
+ private:
+  bool suspect_;
+};
+
+}  // namespace
+
+// The mass properties of a shape, taken once by whichever body asks first.
+struct COcctBody::MassCache {
+  std::mutex mutex;
+  bool known = false;
+  boost::array<double, 4> properties = {{0.0, 0.0, 0.0, 0.0}};
+};
+
+COcctBody::COcctBody(const TopoDS_Shape& shape) : shape_(shape), mass_(std::make_shared<MassCache>()) {}
 
 shared_ptr<COcctBody> MakeOcctBody(const TopoDS_Shape& shape) {
   if (shape.IsNull()) return shared_ptr<COcctBody>();
@@ -85,6 +113,8 @@ vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
   const shared_ptr<COcctBody> body = MakeOcctBody(shape_);
   if (!body) return VEK_NOT_AVAILABLE;
   body->simplified_ = simplified_;
+  body->suspect_ = suspect_;
+  body->mass_ = mass_;
   copy = body;
   return VEK_OK;
 }
@@ -128,6 +158,11 @@ vek_long COcctBody::GetInterface(boost::any& target) {
   if (vek::detail::TryStore<IVEKTopolBody, IVEKTopolBody>(this, target) ||
       vek::detail::TryStore<IVEKUnknown, IVEKTopolFaceHistory>(this, target))
     return VEK_OK;
+  if (shared_ptr<IVEKTopolBooleanCheck>* const* slot = boost::any_cast<shared_ptr<IVEKTopolBooleanCheck>*>(&target)) {
+    if (*slot == nullptr) return VEK_NO_INTERFACE;
+    **slot = vek::CreateObject<BooleanCheck>(suspect_);
+    return VEK_OK;
+  }
   // Only a body that a Boolean made knows where its faces came from.
   if (history_ && vek::detail::TryStore<IVEKTopolFaceHistory, IVEKTopolFaceHistory>(this, target)) return VEK_OK;
   return VEK_NO_INTERFACE;
@@ -213,11 +248,31 @@ vek_long COcctBody::MakeFacePart(const shared_ptr<IVEKTopolFace>& face, const sh
   });
 }
 
+boost::array<double, 4> COcctBody::MassProperties() {
+  boost::array<double, 4> properties = {{0.0, 0.0, 0.0, 0.0}};
+  GetMassProperties(1.0, properties);
+  return properties;
+}
+
 vek_long COcctBody::GetMassProperties(double accuracy, boost::array<double, 4>& properties) {
+  // Accuracies below 1 ask for adaptive integration to that relative error;
+  // otherwise a fixed Gauss integration is used, exact for analytic surfaces.
+  const bool adaptive = std::isfinite(accuracy) && accuracy > 0.0 && accuracy < 1.0;
+  if (adaptive) return ComputeMassProperties(accuracy, properties);
+  // Taken once for the body and its copies: the Booleans' checks ask for the same volumes as hosts.
+  std::lock_guard<std::mutex> lock(mass_->mutex);
+  if (!mass_->known) {
+    const vek_long result = ComputeMassProperties(accuracy, mass_->properties);
+    if (result != VEK_OK) return result;
+    mass_->known = true;
+  }
+  properties = mass_->properties;
+  return VEK_OK;
+}
+
+vek_long COcctBody::ComputeMassProperties(double accuracy, boost::array<double, 4>& properties) {
+  const bool adaptive = std::isfinite(accuracy) && accuracy > 0.0 && accuracy < 1.0;
   return occt::Guarded([&] {
-    // Accuracies below 1 ask for adaptive integration to that relative error;
-    // otherwise a fixed Gauss integration is used, exact for analytic surfaces.
-    const bool adaptive = std::isfinite(accuracy) && accuracy > 0.0 && accuracy < 1.0;
     GProp_GProps props;
     TopoDS_Compound solids;
     if (CollectSolids(shape_, solids)) {

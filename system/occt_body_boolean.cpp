@@ -29,6 +29,7 @@
 #include "system/occt_body.h"
 #include "system/occt_util.h"
 #include "system/signal_guard.h"
+#include "system/volume_balance.h"
 #include "vek/system_helpers.h"
 
 namespace VEK_System {
@@ -118,6 +119,10 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
     RunWithThreads(threads, [&] { error = GeneralBoolean(operation, inputs, threads > 1, pieces); });
   }
   if (error != 0) pieces.clear();
+  // What is made of a suspect body is suspect too.
+  if (std::any_of(inputs.begin(), inputs.end(), [](const shared_ptr<COcctBody>& input) { return input->suspect_; }))
+    for (const shared_ptr<COcctBody>& piece : pieces)
+      if (piece) piece->suspect_ = true;
   results.assign(pieces.begin(), pieces.end());
   return VEK_OK;
 }
@@ -175,6 +180,53 @@ vek_long COcctBody::Unite(const std::vector<shared_ptr<COcctBody>>& inputs,
 
 vek_long COcctBody::GeneralBoolean(vek_long operation, const std::vector<shared_ptr<COcctBody>>& inputs, bool parallel,
                                    std::vector<shared_ptr<COcctBody>>& pieces) {
+  const vek_long error = RunGeneralBoolean(operation, inputs, parallel, 0.0, pieces);
+  if (error != 0) return error;
+  // Of solids, the volumes tell whether the result can be right; of sheets (the common part of two
+  // faces), the areas.
+  const int kind = occt::ClassifyShape(inputs.front()->Shape());
+  if (kind != eVEKBodySolid && (kind != eVEKBodySheet || operation != eVEKBooleanCommon)) return error;
+  std::vector<double> inputMeasures;
+  std::vector<TopoDS_Shape> tools;
+  for (const shared_ptr<COcctBody>& input : inputs) {
+    if (occt::ClassifyShape(input->Shape()) != kind) return error;
+    inputMeasures.push_back(input->MassProperties()[3]);
+    if (input != inputs.front()) tools.push_back(input->Shape());
+  }
+  const bool enclosed =
+      kind == eVEKBodySolid && operation == eVEKBooleanSubtract && ToolsWellInsideBox(inputs.front()->Shape(), tools);
+  const VolumeBalance balance(operation, inputMeasures, enclosed);
+  const auto balanced = [&](const std::vector<shared_ptr<COcctBody>>& result) {
+    std::vector<double> measures;
+    for (const shared_ptr<COcctBody>& piece : result) {
+      // A solid may come with edges of its own inside it (the kernel's own result, sound).
+      const TopAbs_ShapeEnum part = kind == eVEKBodySolid ? TopAbs_SOLID : TopAbs_FACE;
+      if (!piece || !TopExp_Explorer(piece->Shape(), part).More()) return false;
+      measures.push_back(piece->MassProperties()[3]);
+    }
+    return balance.Holds(measures);
+  };
+  if (balanced(pieces)) return error;
+  // The kernel's own remedy: the Boolean again, with sub-shapes as near as a fuzzy tolerance taken
+  // as touching.
+  double diagonal = 0.0;
+  for (const shared_ptr<COcctBody>& input : inputs) diagonal = std::max(diagonal, input->Diagonal());
+  for (const double fuzzy : {1e-6 * diagonal, 1e-5 * diagonal}) {
+    std::vector<shared_ptr<COcctBody>> again;
+    if (RunGeneralBoolean(operation, inputs, parallel, fuzzy, again) == 0 && balanced(again)) {
+      pieces.swap(again);
+      return error;
+    }
+  }
+  // Kept, but marked; a result of nothing cannot carry the mark: the Boolean failed.
+  if (pieces.empty()) return kBooleanFailed;
+  for (const shared_ptr<COcctBody>& piece : pieces)
+    if (piece) piece->suspect_ = true;
+  return error;
+}
+
+vek_long COcctBody::RunGeneralBoolean(vek_long operation, const std::vector<shared_ptr<COcctBody>>& inputs,
+                                      bool parallel, double fuzzy, std::vector<shared_ptr<COcctBody>>& pieces) {
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> algorithm;
   try {
     algorithm = MakeBooleanAlgorithm(operation);
@@ -203,6 +255,7 @@ vek_long COcctBody::GeneralBoolean(vek_long operation, const std::vector<shared_
           algorithm->SetTools(toolShapes);
           algorithm->SetRunParallel(parallel ? Standard_True : Standard_False);
           algorithm->SetUseOBB(AnyFreeForm(inputs) ? Standard_True : Standard_False);
+          if (fuzzy > 0.0) Builders().setFuzzyValue(*algorithm, fuzzy);
           algorithm->Build();
           if (!algorithm->IsDone() || algorithm->HasErrors()) {
             error = kBooleanFailed;
@@ -279,17 +332,13 @@ bool COcctBody::SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& input
     TopoDS_Shape voids;
     if (!SubtractEnclosedSolids(shape_, tools, voids)) return false;
     // Every face of the result is a face of an input, untouched; as after the Boolean, coplanar
-    // pieces of faces and collinear pieces of edges are merged where an input still has them.
+    // pieces of faces and collinear pieces of edges are merged.
     const std::shared_ptr<BooleanHistory> history =
         std::make_shared<BooleanHistory>(inputs, voids, BRepTools_History());
-    TopoDS_Shape result = voids;
-    if (AllSimplified(inputs)) {
-      history->Simplified(result, Handle(BRepTools_History)());
-    } else {
-      Handle(BRepTools_History) merging;
-      result = occt::MergeSameDomain(voids, merging);
-      history->Simplified(result, merging);
-    }
+    // The general Boolean's simplification may merge faces of a tool that the tool's own did not.
+    Handle(BRepTools_History) merging;
+    const TopoDS_Shape result = occt::MergeSameDomain(voids, merging);
+    history->Simplified(result, merging);
     const shared_ptr<COcctBody> body = MakeOcctBody(result);
     if (!body) return false;
     body->history_ = history;

@@ -42,6 +42,23 @@ class VEK_INTERFACE IVEKTopolFaceHistory : public IVEKUnknown {
   ~IVEKTopolFaceHistory() = default;
 };
 
+/// What the kernel found when it checked the Boolean that made a body. Of a Boolean of solids it
+/// checks what the volumes alone tell (a union no smaller than its largest input and no larger than
+/// its inputs together; a subtraction no larger than its target, and exactly its target less the
+/// tools where they lie well inside a box; a common no larger than either side; no solid turned
+/// inside out), and where that fails it runs the Boolean again with a fuzzy tolerance. Where the
+/// result still fails, it is kept but every result body of the operation is suspect: it may not be
+/// what the operation should give. A body made by a Boolean of a suspect body is suspect too.
+class VEK_INTERFACE IVEKTopolBooleanCheck : public IVEKUnknown {
+ public:
+  /// Whether the body is suspect: made by a Boolean whose result failed the check, or from a
+  /// suspect body. Returns 0.
+  virtual vek_long GetSuspect(bool& suspect) = 0;
+
+ protected:
+  ~IVEKTopolBooleanCheck() = default;
+};
+
 /// A bound on the facets of a tessellation that the caller will use: a tessellation with more facets
 /// is thrown away and done again more coarsely. A tessellator that offers it may stop as soon as it
 /// has made more facets than the limit, which saves the rest of a tessellation that would be thrown

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/real_bodies.h"
-#include "tests/support/split_solids.h"
+#include "tests/support/odd_solids.h"
 #include "vek/system_helpers.h"
 
 namespace vek_test {

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "tests/support/split_solids.h"
+#include "tests/support/odd_solids.h"
 #include "vek/system_helpers.h"
 
 namespace vek_differential {

@@ -1,4 +1,4 @@
-#include "tests/support/split_solids.h"
+#include "tests/support/odd_solids.h"
 
 #include <cstdint>
 #include <sstream>
@@ -9,8 +9,10 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
 #include <BinTools.hxx>
 #include <Standard_Failure.hxx>
+#include <TopoDS_Solid.hxx>
 #include <gp_Ax2.hxx>
 
 namespace vek_test {
@@ -79,6 +81,23 @@ shared_ptr<IVEKTopolBody> MakeSplitCylinder(const Point3& base, int axis, double
     turned.Rotate(frame.Axis(), M_PI);
     const TopoDS_Shape second = BRepPrimAPI_MakeCylinder(turned, radius, length, M_PI).Shape();
     return BodyOf(Unmerged(first, second));
+  } catch (const Standard_Failure&) {
+    return shared_ptr<IVEKTopolBody>();
+  }
+}
+
+shared_ptr<IVEKTopolBody> MakeCrossingShells(const Point3& min1, const Point3& max1, const Point3& min2,
+                                             const Point3& max2) {
+  try {
+    BRep_Builder builder;
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    for (const auto& corners : {std::make_pair(min1, max1), std::make_pair(min2, max2)}) {
+      BRepPrimAPI_MakeBox box(gp_Pnt(corners.first[0], corners.first[1], corners.first[2]),
+                              gp_Pnt(corners.second[0], corners.second[1], corners.second[2]));
+      builder.Add(solid, box.Shell());
+    }
+    return BodyOf(solid);
   } catch (const Standard_Failure&) {
     return shared_ptr<IVEKTopolBody>();
   }
