@@ -49,12 +49,12 @@ vek_long FaceDatabase::InitGeometry(vek_long index, const double& modelSize, std
   const FaceHistoryResolution history(unionInputs, recordFaces, *positions_);
   const OverlapContext context{recordFaces, history, modelSize, setting};
 
-  SearchAndEnter(*record, candidates, recordFaces, history, context);
+  SearchAndEnter(index, *record, candidates, recordFaces, history, context);
   record->hasFaceData = true;
   return static_cast<vek_long>(record->bodies.size());
 }
 
-void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate>& candidates,
+void FaceDatabase::SearchAndEnter(vek_long index, CGeometryData& record, std::list<FaceCandidate>& candidates,
                                   std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history,
                                   const OverlapContext& context) {
   std::vector<FaceCandidate*> inputs;
@@ -86,7 +86,7 @@ void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate
         [&](std::size_t s) {
           const std::size_t k = first + s;
           events_.Progress(static_cast<vek_long>(static_cast<double>(k) / (count / 100.0)));
-          EnterOutcomes(record, *inputs[k], recordFaces, searches[s].outcomes);
+          EnterOutcomes(index, record, *inputs[k], recordFaces, searches[s].outcomes);
           searches[s].outcomes.clear();  // entered: its triangles are in the backing file
         });
   }
@@ -163,9 +163,18 @@ std::vector<PlannedPair> FaceDatabase::PlanPairs(FaceCandidate& input, const std
   return pairs;
 }
 
-void FaceDatabase::EnterOutcomes(CGeometryData& record, FaceCandidate& input, std::vector<FaceCandidate>& recordFaces,
-                                 std::vector<PairOutcome>& outcomes) {
+void FaceDatabase::EnterOutcomes(vek_long index, CGeometryData& record, FaceCandidate& input,
+                                 std::vector<FaceCandidate>& recordFaces, std::vector<PairOutcome>& outcomes) {
   for (PairOutcome& outcome : outcomes) {
+    if (outcome.suspect && !record.suspect) {
+      record.suspect = true;
+      CVEKString text;
+      text.Format(
+          L"Record %d may be wrong: a Boolean of the kernel gave a common part of two faces that cannot be right\n",
+          index);
+      record.messageText += text;
+      events_.Message(text);
+    }
     if (outcome.pieces.empty() && outcome.booleanError != 0) {
       CVEKString text;
       text.Format(L"Error in Boolean operations! Error code = %ld\n", outcome.booleanError);

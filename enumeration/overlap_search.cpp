@@ -2,6 +2,7 @@
 
 #include "bodies/kernel_boolean.h"
 #include "vek/exports.h"
+#include "vek/kernel_extensions.h"
 
 namespace vek {
 
@@ -75,6 +76,11 @@ Next CommonPart(InputSheet& sheet, const FaceCandidate& recordFace, PairOutcome&
   tools.resize(1);
   tools[0] = tool;
   KernelBoolean(target, eVEKBooleanCommon, tools, outcome.booleanError, pieces);
+  for (const shared_ptr<IVEKTopolBody>& piece : pieces) {
+    const shared_ptr<IVEKTopolBooleanCheck> check = VEKKernelExtension<IVEKTopolBooleanCheck>(piece);
+    bool suspect = false;
+    if (check && check->GetSuspect(suspect) == VEK_OK && suspect) outcome.suspect = true;
+  }
   return Next::kGoOn;
 }
 

@@ -35,6 +35,7 @@ struct OverlapPiece {
 struct PairOutcome {
   std::size_t recordFace = 0;
   vek_long booleanError = 0;  // of a Boolean that gave no piece
+  bool suspect = false;       // the kernel doubts the Boolean that gave the pieces
   std::vector<OverlapPiece> pieces;
 };
 
