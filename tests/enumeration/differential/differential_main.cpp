@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   reading.mode = VEK_System::eVEKKernelReadingInProcess;
   VEK_System::SetKernelReading(reading);
 
-  std::size_t failures = 0, entries = 0, whole = 0, kernelOddities = 0, wrongVolumes = 0;
+  std::size_t failures = 0, entries = 0, whole = 0, kernelOddities = 0, wrongVolumes = 0, unstable = 0;
   double fastSeconds = 0.0, describedSeconds = 0.0;
   const auto start = std::chrono::steady_clock::now();
   for (std::uint64_t seed = first; seed < first + cases; ++seed) {
@@ -54,7 +54,13 @@ int main(int argc, char** argv) {
       std::printf("%s", vek_differential::ToCode(assembly).c_str());
       for (const bool fast : {true, false}) {
         std::printf("%s path:\n", fast ? "fast" : "described");
-        for (const vek_differential::EntryView& e : vek_differential::RunPath(assembly, fast, threads).entries) {
+        const vek_differential::PathOutcome path = vek_differential::RunPath(assembly, fast, threads);
+        for (const vek_differential::RecordView& r : path.records)
+          std::printf(
+              "  record of kind %ld%s: %zu bodies, %zu faces, volume %.9g; remainder %zu bodies, %zu faces, %.9g\n",
+              static_cast<long>(r.kind), r.suspect ? " (suspect)" : "", r.bodies, r.faces, r.volume, r.remainderBodies,
+              r.remainderFaces, r.remainderVolume);
+        for (const vek_differential::EntryView& e : path.entries) {
           std::printf("  %ld %s key %ld attribute %ld area %.6g mesh %.6g at (%.4g, %.4g, %.4g)%s links",
                       static_cast<long>(e.number), e.isRecordFace ? "record face" : "piece", static_cast<long>(e.key),
                       static_cast<long>(e.attribute), e.area, e.meshArea, e.centroid[0], e.centroid[1], e.centroid[2],
@@ -70,6 +76,11 @@ int main(int argc, char** argv) {
     fastSeconds += outcome.fastSeconds;
     describedSeconds += outcome.describedSeconds;
     if (!outcome.describedBroken.empty()) ++kernelOddities;
+    if (!outcome.unstable.empty()) {
+      ++unstable;
+      std::printf("seed %llu (%s): the kernel's Boolean gave another result when run again: %s\n",
+                  static_cast<unsigned long long>(seed), assembly.family.c_str(), outcome.unstable.front().c_str());
+    }
     if (!outcome.wrongVolumes.empty()) {
       ++wrongVolumes;
       std::printf("seed %llu (%s): the kernel's Boolean got a volume wrong: %s\n",
@@ -91,10 +102,11 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
       "%llu cases from seed %llu: %zu failed; %zu entries; %zu pieces entered as the whole input face; %zu cases "
-      "where the described path breaks an invariant too; %zu where a Boolean got a volume wrong\n"
+      "where the described path breaks an invariant too; %zu where a Boolean got a volume wrong; %zu where it "
+      "gave another result when run again\n"
       "enumeration seconds: fast %.2f, described %.2f (%.2f x); run %.1f s\n",
       static_cast<unsigned long long>(cases), static_cast<unsigned long long>(first), failures, entries, whole,
-      kernelOddities, wrongVolumes, fastSeconds, describedSeconds,
+      kernelOddities, wrongVolumes, unstable, fastSeconds, describedSeconds,
       describedSeconds > 0 ? fastSeconds / describedSeconds : 0.0, seconds);
   return failures == 0 ? 0 : 1;
 }

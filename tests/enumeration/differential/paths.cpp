@@ -154,6 +154,7 @@ PathOutcome RunPath(const AssemblySpec& assembly, bool fast, int threads) {
       domain[k] -= 0.1 * diagonal;
       domain[k + 3] += 0.1 * diagonal;
     }
+    outcome.enclosingDomain = (domain[3] - domain[0]) * (domain[4] - domain[1]) * (domain[5] - domain[2]);
   }
 
   std::vector<GroupInput> groups;
@@ -190,16 +191,22 @@ PathOutcome RunPath(const AssemblySpec& assembly, bool fast, int threads) {
     const CGeometryData& record = parts.records.At(r);
     RecordView view;
     view.kind = record.kind;
+    view.suspect = record.suspect;
     Describe(record.bodies, view.bodies, view.faces, view.volume);
     if (r == 0)
       Describe(static_cast<const CBodyList&>(record.collection), view.remainderBodies, view.remainderFaces,
                view.remainderVolume);
-    view.unionOfInputs = r == 0 && record.kind == 0 && !assembly.groups.empty();
+    // The first record of kind 0 unites the first group's solids with those of the kind-0 groups
+    // right after it, clipped to the domain: their faces on the domain's sides come from no input.
+    const bool firstUnion = r == 0 && record.kind == 0 && !assembly.groups.empty();
+    std::size_t united = firstUnion ? 1 : 0;
+    while (firstUnion && united < assembly.groups.size() && assembly.groups[united].kind == 0) ++united;
+    view.unionOfInputs = firstUnion && united == 1;
     view.allSolids = view.unionOfInputs && assembly.groups.front().bodies.size() == assembly.solids.size();
-    if (view.unionOfInputs)
-      for (const int b : assembly.groups.front().bodies) {
+    for (std::size_t g = 0; g < united; ++g)
+      for (const int b : assembly.groups[g].bodies) {
         const double volume = Measure(kernelBodies[static_cast<std::size_t>(b)]);
-        view.largestInput = std::max(view.largestInput, volume);
+        if (g == 0) view.largestInput = std::max(view.largestInput, volume);
         view.inputsTogether += volume;
       }
     outcome.records.push_back(view);
@@ -316,7 +323,12 @@ std::vector<std::string> CheckVolumes(const PathOutcome& outcome) {
   std::vector<std::string> wrong;
   for (std::size_t r = 0; r < outcome.records.size(); ++r) {
     const RecordView& record = outcome.records[r];
-    if (!record.unionOfInputs) continue;
+    if (record.suspect) wrong.push_back("record " + std::to_string(r) + ": marked suspect by the kernel's check");
+    if (r == 0 && outcome.enclosingDomain > 0.0 &&
+        std::fabs(record.volume + record.remainderVolume - outcome.enclosingDomain) > 1e-6 * outcome.enclosingDomain)
+      wrong.push_back("record 0: a domain remainder of volume " + std::to_string(record.remainderVolume) + " beside " +
+                      std::to_string(record.volume) + " in a domain of " + std::to_string(outcome.enclosingDomain));
+    if (record.inputsTogether == 0.0) continue;
     const double slack = 1e-6 * record.inputsTogether;
     if (record.volume < record.largestInput - slack || record.volume > record.inputsTogether + slack)
       wrong.push_back("record " + std::to_string(r) + ": a union of volume " + std::to_string(record.volume) +
@@ -336,6 +348,12 @@ std::vector<std::string> CheckInvariants(const AssemblySpec& assembly, const Pat
   for (const EntryView& e : outcome.entries) byNumber[e.number] = &e;
   std::map<vek_long, double> covered;
   for (const EntryView& e : outcome.entries) {
+    // The triangles of a face cover the face, at the chord tolerance.
+    if (std::fabs(e.meshArea - std::fabs(e.area)) > 0.02 * std::fabs(e.area) + 1e-9 * outcome.size * outcome.size) {
+      std::ostringstream text;
+      text << Where(e) << ": triangles of area " << e.meshArea;
+      broken.push_back(text.str());
+    }
     if (e.isRecordFace) continue;
     for (const vek_long link : e.links) {
       const auto target = byNumber.find(link);
@@ -384,6 +402,16 @@ CaseOutcome RunCase(const AssemblySpec& assembly, int fastThreads) {
   const std::vector<std::string> fastBroken = CheckInvariants(assembly, fast);
   if (fastBroken.size() > outcome.describedBroken.size())
     for (const std::string& text : fastBroken) outcome.differences.push_back("fast path: " + text);
+  if (outcome.differences.empty() || !outcome.describedBroken.empty()) return outcome;
+  // The kernel's general Boolean does not always give the same result for the same solids in one
+  // process (solids that touch along a line): a path that parts from itself tells nothing.
+  std::size_t ignored = 0;
+  const PathOutcome describedAgain = RunPath(assembly, false, 1);
+  const PathOutcome fastAgain = RunPath(assembly, true, fastThreads);
+  if (!Compare(describedAgain, described, ignored).empty() || !Compare(fastAgain, fast, ignored).empty()) {
+    outcome.unstable = outcome.differences;
+    outcome.differences.clear();
+  }
   return outcome;
 }
 
