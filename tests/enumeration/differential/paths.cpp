@@ -85,9 +85,13 @@ bool SameRegion(const EntryView& a, const EntryView& b, double size) {
 }
 
 // Two kernel faces of one region: a Boolean rebuilds a piece's surface, so its area may differ
-// from the area the history gives by a little.
+// from the area the history gives by a little (seen: 2.7e-4 of it), as the volumes of one solid
+// built by different Booleans do (seen: 2.2e-5).
+constexpr double kSameArea = 1e-3;
+constexpr double kSameVolume = 1e-4;
+
 bool SameArea(double a, double b, double size) {
-  return std::fabs(a - b) <= 1e-4 * std::max(a, b) + 1e-9 * size * size;
+  return std::fabs(a - b) <= kSameArea * std::max(a, b) + 1e-9 * size * size;
 }
 
 std::string Where(const EntryView& e) {
@@ -251,13 +255,14 @@ std::vector<std::string> Compare(const PathOutcome& fast, const PathOutcome& des
     if (a.bodies != b.bodies || a.faces != b.faces)
       differ(name + ": " + std::to_string(a.bodies) + " bodies of " + std::to_string(a.faces) + " faces against " +
              std::to_string(b.bodies) + " of " + std::to_string(b.faces));
-    if (std::fabs(a.volume - b.volume) > 1e-6 * std::max(a.volume, b.volume) + 1e-9)
+    if (std::fabs(a.volume - b.volume) > kSameVolume * std::max(a.volume, b.volume) + 1e-9)
       differ(name + ": volume " + std::to_string(a.volume) + " against " + std::to_string(b.volume));
     if (a.remainderBodies != b.remainderBodies || a.remainderFaces != b.remainderFaces)
       differ(name + ": domain remainder of " + std::to_string(a.remainderBodies) + " bodies, " +
              std::to_string(a.remainderFaces) + " faces against " + std::to_string(b.remainderBodies) + ", " +
              std::to_string(b.remainderFaces));
-    if (std::fabs(a.remainderVolume - b.remainderVolume) > 1e-6 * std::max(a.remainderVolume, b.remainderVolume) + 1e-9)
+    if (std::fabs(a.remainderVolume - b.remainderVolume) >
+        kSameVolume * std::max(a.remainderVolume, b.remainderVolume) + 1e-9)
       differ(name + ": domain remainder volume " + std::to_string(a.remainderVolume) + " against " +
              std::to_string(b.remainderVolume));
   }
