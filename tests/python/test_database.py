@@ -1,6 +1,7 @@
 """Databases: enumeration into records, faces and their triangles, pieces, files, and errors."""
 
 import gc
+import logging
 import re
 
 import numpy as np
@@ -164,6 +165,16 @@ def test_a_callback_that_raises_stops_the_enumeration_and_keeps_whole_records(wh
     again = db.enumerate(model, groups=GROUPS)
     assert again.reused == list(range(len(left)))
     assert snapshot(db) == reference
+
+
+@pytest.mark.parametrize("where", ["progress", "message"])
+def test_a_stop_asked_for_by_a_callback_is_no_error_of_the_library(where, model, caplog):
+    def callback(value):
+        raise Stop("enough")
+
+    with caplog.at_level(logging.DEBUG, logger="vekgeom"), pytest.raises(Stop, match="enough"):
+        vekgeom.Database().enumerate(model, groups=GROUPS, **{where: callback})
+    assert [r.getMessage() for r in caplog.records if r.name == "vekgeom"] == []
 
 
 def test_a_callback_cannot_use_the_database_it_reports_on(model):
