@@ -1,13 +1,17 @@
 // vekgeom.Database: enumeration into geometry records, their faces and triangles, body and face
 // pieces, database files.
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <pybind11/stl.h>
 
 #include "bodies/body_geometry.h"
+#include "database/database_file.h"
 #include "database/database_parts.h"
 #include "database/stored_input.h"
 #include "enumeration/enumeration.h"
@@ -16,6 +20,7 @@
 #include "python/enumeration_events.h"
 #include "python/errors.h"
 #include "python/groups.h"
+#include "python/log_forwarding.h"
 #include "tools/command_line.h"
 #include "tools/enumeration_run.h"
 #include "vek/exports.h"
@@ -480,14 +485,25 @@ void BindDatabase(py::module_& module) {
           "save",
           [](const Database& database, const py::object& path) {
             const std::string file = FileName(path);
-            InLibrary([&] {
-              const vek_long result = database.Use().SaveToFile(vekgeom::WidePath(file).c_str());
-              if (result != VEK_OK) ThrowResult("cannot save " + vekgeom::Quoted(file), result);
+            // A folder is no file to replace; the system's word for it is the clearest.
+            struct stat status {};
+            const std::string what = "cannot save " + vekgeom::Quoted(file);
+            if (::stat(file.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+              ThrowSystemError(what, VEK_NOT_AVAILABLE, EISDIR, path);
+            int systemError = 0;
+            const vek_long result = InLibrary([&] {
+              const QuietLibraryLog quiet;  // the failure is raised with its cause
+              return vek::SaveDatabaseFile(database.Parts(), vekgeom::WidePath(file), systemError);
             });
+            if (result == VEK_OK) return;
+            if (systemError != 0) ThrowSystemError(what, result, systemError, path);
+            ThrowResult(what, result);
           },
           py::arg("path"),
           "save(self, path: str | bytes | os.PathLike) -> None\n\n"
-          "Writes the database file. The file is replaced whole: a failed save leaves the old one.");
+          "Writes the database file. The file is replaced whole: a failed save leaves the old one. A\n"
+          "file that cannot be written raises vekgeom.Error that is also the OSError of its cause\n"
+          "(IsADirectoryError, FileNotFoundError, PermissionError, ...: errno and filename set).");
 
   module.def(
       "open_database",

@@ -1,5 +1,6 @@
 """Databases: enumeration into records, faces and their triangles, pieces, files, and errors."""
 
+import errno
 import gc
 import logging
 import re
@@ -263,6 +264,25 @@ def test_bad_enumeration_arguments_raise(model, call, error, message):
         return
     with pytest.raises(error, match=message):
         call(db, model)
+
+
+@pytest.mark.parametrize(
+    "target, error, code",
+    [
+        (lambda folder: folder, IsADirectoryError, errno.EISDIR),
+        (lambda folder: folder / "no" / "such" / "folder" / "x.vekdb", FileNotFoundError, errno.ENOENT),
+        (lambda folder: "/proc/x.vekdb", FileNotFoundError, errno.ENOENT),
+    ],
+)
+def test_a_save_that_cannot_write_raises_the_system_error(tmp_path, enumerated, caplog, target, error, code):
+    db, _ = enumerated
+    path = target(tmp_path)
+    with caplog.at_level(logging.DEBUG, logger="vekgeom"), pytest.raises(error) as raised:
+        db.save(path)
+    assert (raised.value.errno, raised.value.filename) == (code, path)
+    # The error says it all: no log line repeats it.
+    assert [r.getMessage() for r in caplog.records if r.name == "vekgeom"] == []
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_queries_outside_the_database_raise(tmp_path, enumerated, model):
