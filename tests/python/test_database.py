@@ -267,6 +267,31 @@ def test_bad_enumeration_arguments_raise(model, call, error, message):
 
 
 @pytest.mark.parametrize(
+    "call, message",
+    [
+        # Numbers beyond 32 bits never wrap round to a face or record that exists.
+        (lambda db, m: db.triangles([2**32 + 5]), "no face numbered 4294967301$"),
+        (lambda db, m: db.triangles([0, 2**40]), "no face numbered 1099511627776$"),
+        (lambda db, m: db.triangles([-(2**32)]), "no face numbered -4294967296$"),
+        (lambda db, m: db.triangles([2**70]), "no face numbered 1180591620717411303424$"),
+        (lambda db, m: db.triangles(np.array([2**32 + 5], dtype=np.int64)), "no face numbered 4294967301$"),
+        (lambda db, m: db.triangles(np.array([2**63 + 5], dtype=np.uint64)), "no face numbered 9223372036854775813$"),
+        (lambda db, m: db.face(2**32), "no face numbered 4294967296$"),
+        (lambda db, m: db.face(-(2**31) - 1), "no face numbered -2147483649$"),
+        (lambda db, m: db.face(np.int64(2**32 + 5)), "no face numbered 4294967301$"),
+        (lambda db, m: db.face_pieces(2**32, 0), "no face numbered 4294967296$"),
+        (lambda db, m: db.face_pieces(0, 2**32), r"record 4294967296 is out of range \(the database has 2 records\)"),
+        (lambda db, m: db.body_pieces(m[0], 2**32 + 1), r"record 4294967297 is out of range"),
+        (lambda db, m: db.body_pieces(None, -(2**40)), r"record -1099511627776 is out of range"),
+    ],
+)
+def test_numbers_beyond_32_bits_name_no_face_or_record(enumerated, model, call, message):
+    db, _ = enumerated
+    with pytest.raises(IndexError, match=message):
+        call(db, model)
+
+
+@pytest.mark.parametrize(
     "target, error, code",
     [
         (lambda folder: folder, IsADirectoryError, errno.EISDIR),
