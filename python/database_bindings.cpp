@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,10 +122,19 @@ Box DomainOf(const py::handle& domain) {
     const py::object value = values[i];
     if (!PyNumber_Check(value.ptr()) || py::isinstance<py::bool_>(value))
       throw py::type_error(rule + ": domain[" + std::to_string(i) + "] is " + TypeName(value));
-    box[i] = value.cast<double>();
+    box[i] = PyFloat_AsDouble(value.ptr());
+    if (box[i] == -1.0 && PyErr_Occurred()) {
+      // An integer beyond any double (10**400), or a number that gives no float.
+      PyErr_Clear();
+      throw py::value_error("domain must be finite: domain[" + std::to_string(i) + "] is beyond any coordinate");
+    }
   }
   if (!vek::IsUsableDomainBox(vek::Box::FromMinMax(box.data())))
     throw py::value_error("domain must be finite with each minimum at most its maximum");
+  // As vekgeom enumerate --domain: a box without volume holds no piece of any body.
+  for (int k = 0; k < 3; ++k)
+    if (box[k] == box[k + 3])
+      throw py::value_error(std::string("domain must have a volume, not a width of 0 along ") + "xyz"[k]);
   return box;
 }
 
@@ -172,9 +182,22 @@ vek_long FaceNumberOf(const py::handle& number) {
   return *face;
 }
 
+// ValueError, naming both places, for a body given twice: the enumeration takes each body once.
+void CheckOnce(const std::vector<shared_ptr<IVEKBody>>& bodies) {
+  std::map<std::string, std::size_t> first;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const std::string id = Guid(vek::GuidOf(bodies[i]));
+    const auto seen = first.emplace(id, i);
+    if (!seen.second)
+      throw py::value_error("bodies[" + std::to_string(i) + "] is bodies[" + std::to_string(seen.first->second) +
+                            "] again (body " + id + "): each body is given once");
+  }
+}
+
 EnumerationResult Enumerate(Database& database, const py::object& bodies, const py::object& groups,
                             const py::object& domain, const py::object& progress, const py::object& message) {
   const std::vector<shared_ptr<IVEKBody>> handles = BodiesOf(bodies, "bodies");
+  CheckOnce(handles);
   std::vector<vekgeom::GroupSpec> specs;
   if (!groups.is_none()) specs = GroupsOf(groups, BodyNamesOf(bodies));
   Box box{};
