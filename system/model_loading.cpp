@@ -65,6 +65,7 @@ ModelRead ReadBodies(const std::string& path, bool step, bool withParts, bool in
     if (!read) return model;
     model.bodies = occt::SplitIntoBodies(shape);
     if (model.bodies.empty()) reason = "it holds no solid and no face";
+    for (const LostPart& lost : parts.lost) model.attributes.missing.push_back({lost.name, lost.what});
     for (const TopoDS_Shape& body : model.bodies) {
       const PartAttributes part = parts.Find(body);
       ModelBodyAttributes attributes;
@@ -200,9 +201,20 @@ bool ReadModel(const std::string& path, bool step, bool withParts, std::uint64_t
   return true;
 }
 
-// LoadModel, with the names and colours of a STEP file's parts only `withParts`.
-vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
-                       ModelAttributes& attributes, std::string& error) {
+// Why a model with missing parts is refused: the first of them, and how many more there are.
+std::string MissingPartsReason(const std::vector<ModelMissingPart>& missing) {
+  const ModelMissingPart& first = missing.front();
+  std::string reason =
+      (first.name.empty() ? std::string("a part") : "part '" + first.name + "'") + " is missing: " + first.what;
+  if (missing.size() > 1) reason += " (and " + std::to_string(missing.size() - 1) + " more missing)";
+  return reason;
+}
+
+// LoadModel, with the names and colours of a STEP file's parts only `options.partNames`.
+vek_long LoadModelFile(const std::string& utf8Path, const LoadModelOptions& options,
+                       std::vector<shared_ptr<IVEKTopolBody>>& bodies, ModelAttributes& attributes,
+                       std::string& error) {
+  const bool withParts = options.partNames;
   bodies.clear();
   attributes = ModelAttributes();
   error.clear();
@@ -247,6 +259,13 @@ vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<
     if (!reason.empty()) error += ": " + reason;
     return VEK_NOT_AVAILABLE;
   }
+  // The reader gives what it could read of a damaged file as if it were the whole model.
+  if (!model.attributes.missing.empty() && !options.partial) {
+    error = std::string("cannot read ") + format + " file '" + utf8Path +
+            "': " + OneLine(MissingPartsReason(model.attributes.missing));
+    attributes.missing = model.attributes.missing;
+    return VEK_NOT_AVAILABLE;
+  }
 
   std::vector<shared_ptr<IVEKTopolBody>> loaded;
   for (const TopoDS_Shape& shape : model.bodies) loaded.push_back(MakeOcctBody(shape));
@@ -261,12 +280,19 @@ vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<
 // gives the same bodies without loading the document libraries.
 vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies, std::string& error) {
   ModelAttributes unused;
-  return LoadModelFile(utf8Path, false, bodies, unused, error);
+  LoadModelOptions options;
+  options.partNames = false;
+  return LoadModelFile(utf8Path, options, bodies, unused, error);
 }
 
 vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                    ModelAttributes& attributes, std::string& error) {
-  return LoadModelFile(utf8Path, true, bodies, attributes, error);
+  return LoadModelFile(utf8Path, LoadModelOptions(), bodies, attributes, error);
+}
+
+vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                   ModelAttributes& attributes, std::string& error, const LoadModelOptions& options) {
+  return LoadModelFile(utf8Path, options, bodies, attributes, error);
 }
 
 }  // namespace VEK_System

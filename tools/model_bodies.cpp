@@ -64,14 +64,25 @@ ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& k
   return model;
 }
 
-bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& error) {
+bool LoadModelBodies(const std::string& path, bool partial, ModelBodies& model, std::string& error) {
   std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
   VEK_System::ModelAttributes attributes;
-  if (VEK_System::LoadModel(path, kernelBodies, attributes, error) != VEK_OK) return false;
+  VEK_System::LoadModelOptions options;
+  options.partial = partial;
+  if (VEK_System::LoadModel(path, kernelBodies, attributes, error, options) != VEK_OK) {
+    model = ModelBodies();
+    model.missing = attributes.missing;
+    return false;
+  }
   model = WrapWithContentGuids(kernelBodies);
   for (std::size_t i = 0; i < attributes.bodies.size() && i < model.names.size(); ++i)
     model.names[i] = attributes.bodies[i].name;
+  model.missing = attributes.missing;
   return true;
+}
+
+std::string ModelError(const std::string& error, const std::vector<VEK_System::ModelMissingPart>& missing) {
+  return missing.empty() ? error : error + "; --partial reads the rest";
 }
 
 }  // namespace vekgeom
