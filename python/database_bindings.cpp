@@ -90,6 +90,7 @@ struct Record {
   long long triangles = 0;
   long long overlapTriangles = 0;
   double maxChord = 0.0;
+  bool suspect = false;
 };
 
 // A face as read; its arrays are made when asked for, over the buffers read.
@@ -239,15 +240,19 @@ py::list Records(const Database& database) {
     vek_long triangles = 0, linkedTriangles = 0, kind = 0;
     GUID id = guid_utils::null_guid();
     double maxDeviation = 0.0;
+    bool suspect = false;
   };
   std::vector<Walked> walked = BrieflyInLibrary([&] {
     vek::DatabaseParts& parts = database.Parts();
     IVEKGeometryDatabase& db = database.Use();
     std::vector<Walked> records(parts.records.Count());
     parts.records.Rewind();
-    for (Walked& r : records)
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      Walked& r = records[i];
       db.GetNextGeometry(r.bodies, r.faceNumbers, r.linked, r.triangles, r.linkedTriangles, r.kind, r.id,
                          r.maxDeviation);
+      r.suspect = parts.records.At(i).suspect;
+    }
     parts.records.Rewind();
     return records;
   });
@@ -264,6 +269,7 @@ py::list Records(const Database& database) {
     record.triangles = r.triangles;
     record.overlapTriangles = r.linkedTriangles;
     record.maxChord = r.maxDeviation;
+    record.suspect = r.suspect;
     records.append(py::cast(std::move(record)));
   }
   return records;
@@ -420,6 +426,9 @@ void BindDatabase(py::module_& module) {
       .def_readonly("triangles", &Record::triangles, "The triangles of the record's faces.")
       .def_readonly("overlap_triangles", &Record::overlapTriangles, "The triangles of its overlap pieces.")
       .def_readonly("max_chord", &Record::maxChord, "The largest chord tolerance its faces were tessellated with.")
+      .def_readonly("suspect", &Record::suspect,
+                    "Whether the kernel found a Boolean that made it to give volumes that cannot be right: its "
+                    "bodies and faces may be wrong (the enumeration's messages say so too).")
       .def("__repr__", [](const Record& r) {
         return "<vekgeom.Record " + std::to_string(r.index) + " kind " + std::to_string(r.kind) + ", " +
                std::to_string(r.faceNumbers.size()) + " faces>";
