@@ -55,6 +55,24 @@ void Describe(const Bodies& bodies, std::size_t& count, std::size_t& faces, doub
   }
 }
 
+// The volume of the domain box less that of each body's part inside it, each part found by a
+// Boolean of its own: another way to the volume of the domain's remainder. -1 when a Boolean fails.
+double VolumeOutside(const double domain[6], const CBodyList& bodies) {
+  const double min[3] = {domain[0], domain[1], domain[2]}, max[3] = {domain[3], domain[4], domain[5]};
+  double volume = (max[0] - min[0]) * (max[1] - min[1]) * (max[2] - min[2]);
+  for (const shared_ptr<IVEKBody>& body : bodies) {
+    const shared_ptr<IVEKTopolBody> box = VEK_System::MakeBox(min, max), kernel = KernelOf(body);
+    if (!box || !kernel) return -1.0;
+    vek_shared_array<shared_ptr<IVEKTopolBody>> tools, inside;
+    tools.resize(1);
+    tools[0] = kernel;
+    vek_long error = 0;
+    if (box->Boolean(eVEKBooleanCommon, tools, error, inside) != VEK_OK || error != 0) return -1.0;
+    for (const shared_ptr<IVEKTopolBody>& part : inside) volume -= Measure(part);
+  }
+  return volume;
+}
+
 // The area and the centroid of a stored triangle block.
 void MeasureTriangles(vek::FaceTable& table, const FaceRecord& record, double& area, Point3& centroid) {
   area = 0.0;
@@ -158,7 +176,6 @@ PathOutcome RunPath(const AssemblySpec& assembly, bool fast, int threads) {
       domain[k] -= 0.1 * diagonal;
       domain[k + 3] += 0.1 * diagonal;
     }
-    outcome.enclosingDomain = (domain[3] - domain[0]) * (domain[4] - domain[1]) * (domain[5] - domain[2]);
   }
 
   std::vector<GroupInput> groups;
@@ -197,9 +214,11 @@ PathOutcome RunPath(const AssemblySpec& assembly, bool fast, int threads) {
     view.kind = record.kind;
     view.suspect = record.suspect;
     Describe(record.bodies, view.bodies, view.faces, view.volume);
-    if (r == 0)
+    if (r == 0) {
       Describe(static_cast<const CBodyList&>(record.collection), view.remainderBodies, view.remainderFaces,
                view.remainderVolume);
+      outcome.expectedRemainder = VolumeOutside(domain, record.bodies);
+    }
     // The first record of kind 0 unites the first group's solids with those of the kind-0 groups
     // right after it, clipped to the domain: their faces on the domain's sides come from no input.
     const bool firstUnion = r == 0 && record.kind == 0 && !assembly.groups.empty();
@@ -329,10 +348,10 @@ std::vector<std::string> CheckVolumes(const PathOutcome& outcome) {
   for (std::size_t r = 0; r < outcome.records.size(); ++r) {
     const RecordView& record = outcome.records[r];
     if (record.suspect) wrong.push_back("record " + std::to_string(r) + ": marked suspect by the kernel's check");
-    if (r == 0 && outcome.enclosingDomain > 0.0 &&
-        std::fabs(record.volume + record.remainderVolume - outcome.enclosingDomain) > 1e-6 * outcome.enclosingDomain)
-      wrong.push_back("record 0: a domain remainder of volume " + std::to_string(record.remainderVolume) + " beside " +
-                      std::to_string(record.volume) + " in a domain of " + std::to_string(outcome.enclosingDomain));
+    if (r == 0 && outcome.expectedRemainder >= 0.0 &&
+        std::fabs(record.remainderVolume - outcome.expectedRemainder) > 1e-6 * outcome.expectedRemainder)
+      wrong.push_back("record 0: a domain remainder of volume " + std::to_string(record.remainderVolume) +
+                      " where the domain less each body inside it leaves " + std::to_string(outcome.expectedRemainder));
     if (record.inputsTogether == 0.0) continue;
     const double slack = 1e-6 * record.inputsTogether;
     if (record.volume < record.largestInput - slack || record.volume > record.inputsTogether + slack)

@@ -47,7 +47,9 @@ struct RecordView {
 struct PathOutcome {
   vek_long result = -1;
   double size = 1.0;  // of the model: the diagonal of its box
-  double enclosingDomain = 0.0;
+  // What record 0's domain remainder must hold: the domain box's volume less the volume of each of
+  // the record's bodies inside it (a common Boolean of the box and that body alone); -1 unknown.
+  double expectedRemainder = -1.0;
   double seconds = 0.0;
   std::vector<RecordView> records;
   std::vector<EntryView> entries;  // by face number
