@@ -74,12 +74,19 @@ void SerializeDatabase(DatabaseArchive& archive, DatabaseParts& parts) {
 }
 
 vek_long SaveDatabaseFile(DatabaseParts& parts, const std::wstring& path) {
+  int unused = 0;
+  return SaveDatabaseFile(parts, path, unused);
+}
+
+vek_long SaveDatabaseFile(DatabaseParts& parts, const std::wstring& path, int& systemError) {
+  systemError = 0;
   // Saving onto the opened file needs no copy of it: the new file takes the name, and the database
   // and its deferred bodies keep reading the old one through their open handle.
   platform::ReplacementFile target;
   int error = 0;
   if (!target.Begin(path, error)) {
     LogMessage(eVEKLogError, L"CreateFile failed, GetTempFileName = %s GetLastError = %d\n", path.c_str(), error);
+    systemError = error;
     return VEK_NOT_AVAILABLE;
   }
   vek_long result = VEK_OK;
@@ -93,10 +100,17 @@ vek_long SaveDatabaseFile(DatabaseParts& parts, const std::wstring& path) {
       result = code;
     }
     out.flush();
-    if (!buffer.Finish(error) && result == VEK_OK) result = VEK_NOT_AVAILABLE;
+    // A write that failed (a full disk) is the cause of the stream's failure as well.
+    if (!buffer.Finish(error)) {
+      systemError = error;
+      if (result == VEK_OK) result = VEK_NOT_AVAILABLE;
+    }
   }
   // The new content is on disk before it takes the target's name; a failed write leaves the target alone.
-  if (result == VEK_OK && !target.Commit(error)) result = VEK_NOT_AVAILABLE;
+  if (result == VEK_OK && !target.Commit(error)) {
+    systemError = error;
+    result = VEK_NOT_AVAILABLE;
+  }
   return result;
 }
 

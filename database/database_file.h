@@ -17,6 +17,8 @@ void SerializeDatabase(DatabaseArchive& archive, DatabaseParts& parts);
 
 // Writes the database to `path`: 0, or the code of the failure, the previous file left whole.
 vek_long SaveDatabaseFile(DatabaseParts& parts, const std::wstring& path);
+// The same, with the system's error (errno) of a failure to write, or 0 when the failure was none.
+vek_long SaveDatabaseFile(DatabaseParts& parts, const std::wstring& path, int& systemError);
 // Reads the database file at `path` into `parts`, which must be empty; the file stays open as the
 // backing file. 0, 3 for a file that cannot be opened, 11 for one that is no regular file or is
 // malformed, 19 for a newer version.
