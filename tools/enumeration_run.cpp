@@ -7,6 +7,7 @@
 
 #include "bodies/body_geometry.h"
 #include "bodies/body_list.h"
+#include "database/database_file.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
 #include "object_model/boost_names.h"
@@ -142,10 +143,14 @@ void EnumerationRun::Events::FaceDataStarted(vek_long index) {
 }
 
 bool EnumerationRun::Save(const std::string& path, std::string& error) {
-  const vek_long result = db->SaveToFile(WidePath(path).c_str());
+  vek::DatabaseParts* parts = vek::PartsOf(*db);
+  int systemError = 0;
+  const vek_long result = parts == nullptr ? VEK_INVALID_ARGUMENT
+                                           : vek::SaveDatabaseFile(*parts, WidePath(OutputTarget(path)), systemError);
   Lap("save");
   if (result == VEK_OK) return true;
-  const std::string why = WhyNotWritable(path);
+  std::string why = WhyNotWritable(path);
+  if (why.empty() && systemError != 0) why = SystemReason(systemError);
   error = ResultError("cannot save " + Quoted(path), result, why.empty() ? nullptr : why.c_str());
   return false;
 }

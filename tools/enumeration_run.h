@@ -38,6 +38,7 @@ class EnumerationRun {
   // Hands the model, its groups and the domain to the database and enumerates.
   bool Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups, const vek::Box& domain,
                  std::string& error);
+  // Saves the database to `path` (the file a symbolic link there leads to), or says why it could not.
   bool Save(const std::string& path, std::string& error);
   std::size_t GeometryCount() const;
   // Ends a phase: its seconds are recorded under `name`.

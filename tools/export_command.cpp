@@ -53,8 +53,7 @@ int RunExport(const ExportOptions& options) {
   }
   // A database keeps no unit: its bodies came from models in the kernel's millimetres.
   std::vector<std::string> written;
-  if (!WriteMeshFile(options.out, format, meshes, kDefaultMetresPerUnit, written, error))
-    return Fail("cannot write " + Quoted(options.out) + ": " + error);
+  if (!WriteMeshFile(options.out, format, meshes, kDefaultMetresPerUnit, written, error)) return Fail(error);
 
   std::size_t total = 0;
   for (const NamedMesh& mesh : meshes) total += mesh.TriangleCount();

@@ -8,13 +8,23 @@
 
 namespace vekgeom {
 
+// The system's text for an errno value, begun in lower case to fit inside a message.
+std::string SystemReason(int error);
+
 // True when both names reach one existing file (the same device and inode), however they are
 // spelled and whatever symbolic or hard links lead there.
 bool SameFile(const std::string& a, const std::string& b);
 
-// Why no file can be written at `path` ("it is a folder", "no folder '...'", or the system's reason
-// for failing to create a file in its folder or to open it for writing); empty when one can.
-// Nothing is created or changed.
+// Where an output named `path` is written: the file that a symbolic link there leads to, else `path`.
+std::string OutputTarget(const std::string& path);
+
+// Why an existing file at `path` may not be replaced by an output ("it is a named pipe, not a
+// regular file; ..."); empty for a regular file or a new name.
+std::string WhyNotReplaceable(const std::string& path);
+
+// Why no file can be written at `path` ("it is a folder", "no folder '...'", a device or pipe, or
+// the system's reason for failing to create a file in its folder or to open it for writing); empty
+// when one can. Nothing is created or changed.
 std::string WhyNotWritable(const std::string& path);
 
 // Why `path` cannot be opened for reading ("it is a folder", or the system's reason); empty when it can.

@@ -19,6 +19,7 @@
 #include "tools/file_extension.h"
 #include "tools/index_list.h"
 #include "tools/offscreen_view.h"
+#include "tools/output_files.h"
 #include "tools/output_modules.h"
 #include "tools/part_colours.h"
 #include "tools/record_meshes.h"
@@ -158,10 +159,12 @@ int RunRender(const RenderOptions& options) {
   const auto render = reinterpret_cast<RenderPngEntry>(
       LoadModuleEntry("the renderer", VEKGEOM_RENDERER_MODULE, VEKGEOM_RENDER_PNG_SYMBOL, error));
   LegendBox legend;
-  if (render == nullptr ||
-      !render(meshes, outlines, static_cast<int>(view), width, height, options.legend, options.out, legend, error)) {
+  OutputFiles files;
+  if (render == nullptr || !render(meshes, outlines, static_cast<int>(view), width, height, options.legend, files,
+                                   options.out, legend, error)) {
     return Fail("cannot render " + Quoted(options.input) + " into " + Quoted(options.out) + ": " + error);
   }
+  if (!files.Commit()) return Fail(files.Error());
 
   std::size_t triangles = 0;
   for (const NamedMesh& mesh : meshes) triangles += mesh.TriangleCount();

@@ -16,6 +16,7 @@
 #include "tools/commands.h"
 #include "tools/file_checks.h"
 #include "tools/file_extension.h"
+#include "tools/output_files.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -96,9 +97,14 @@ int RunSplit(const SplitOptions& options) {
                                       "direction, and halves in one piece each"
                                     : nullptr));
   }
+  // Both halves are whole before either takes its place.
+  OutputFiles files;
   for (std::size_t i = 0; i < 2; ++i) {
-    if (VEK_System::SaveModel(options.out[i], {halves[i]}, error) != VEK_OK) return Fail(error);
+    const int file = files.Start(options.out[i]);
+    if (file >= 0 && VEK_System::SaveModel(files.Stream(file), options.out[i], {halves[i]}, error) != VEK_OK)
+      return Fail(files.Flush() ? error : files.Error());
   }
+  if (!files.Commit()) return Fail(files.Error());
 
   const double volumes[2] = {VolumeOf(halves[0]), VolumeOf(halves[1])};
   if (options.json) {

@@ -190,7 +190,7 @@ int TessellateModel(const Options& options, const char* format, TessellateResult
   }
   const double metresPerUnit = attributes.metresPerUnit > 0.0 ? attributes.metresPerUnit : kDefaultMetresPerUnit;
   if (format != nullptr && !WriteMeshFile(options.out, format, meshes, metresPerUnit, result.written, error))
-    return Fail("cannot write " + Quoted(options.out) + ": " + error);
+    return Fail(error);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kExitSuccess;
 }
