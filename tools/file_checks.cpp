@@ -23,6 +23,8 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 // What a file that is neither a regular file nor a folder is, in words.
 const char* KindOf(mode_t mode) {
   if (S_ISFIFO(mode)) return "a named pipe";
@@ -70,6 +72,12 @@ std::string OutputTarget(const std::string& path) {
   std::error_code error;
   const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
   return error ? path : target.string();
+}
+
+bool SameOutput(const std::string& a, const std::string& b) {
+  if (SameFile(a, b)) return true;
+  const std::string first = OutputTarget(a), second = OutputTarget(b);
+  return NameOf(first) == NameOf(second) && SameFile(FolderOf(first), FolderOf(second));
 }
 
 std::string WhyNotReplaceable(const std::string& path) {
@@ -121,11 +129,18 @@ std::string DatabaseReadError(const std::string& path, long code) {
 
 int CheckOutput(const std::string& option, const std::vector<std::string>& written,
                 const std::vector<InputFile>& inputs) {
-  for (const std::string& path : written) {
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::string& path = written[i];
     for (const InputFile& input : inputs) {
       if (!input.path.empty() && SameFile(path, input.path)) {
         return FailUsage(option + " would write " + Quoted(path) + ", which is " + input.role + " " +
                          Quoted(input.path) + "; vekgeom never writes over its input: choose another file");
+      }
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (SameOutput(written[j], path)) {
+        return FailUsage(option + " names one file twice, " + Quoted(written[j]) + " and " + Quoted(path) +
+                         "; each output needs a file of its own");
       }
     }
   }

@@ -1,6 +1,6 @@
 // Checks on the files a command reads and writes, in the system's words. Outputs are checked before
-// any work: a run never writes over one of its own inputs, and an output that cannot be written
-// fails at once with the system's reason.
+// any work: a run never writes over one of its own inputs nor twice into one file, and an output
+// that cannot be written fails at once with the system's reason.
 #pragma once
 
 #include <string>
@@ -17,6 +17,9 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // Where an output named `path` is written: the file that a symbolic link there leads to, else `path`.
 std::string OutputTarget(const std::string& path);
+// True when writing both names would write one file: the same existing file, or the same name in the
+// same folder, however the folder is spelled.
+bool SameOutput(const std::string& a, const std::string& b);
 
 // Why an existing file at `path` may not be replaced by an output ("it is a named pipe, not a
 // regular file; ..."); empty for a regular file or a new name.
@@ -41,8 +44,8 @@ struct InputFile {
 };
 
 // Checks the files written for `option` (its files and any written beside them): none may be one
-// of `inputs` (a usage error), and each must be writable (a failure). Prints one line and returns
-// the exit status when a check fails; returns 0 otherwise.
+// of `inputs` nor another of them (usage errors), and each must be writable (a failure). Prints one
+// line and returns the exit status when a check fails; returns 0 otherwise.
 int CheckOutput(const std::string& option, const std::vector<std::string>& written,
                 const std::vector<InputFile>& inputs);
 

@@ -2,7 +2,6 @@
 // model at the mid-plane between its extreme planar faces across the direction and writes the halves.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -68,9 +67,9 @@ int RunSplit(const SplitOptions& options) {
       return FailUsage("cannot write " + Quoted(path) + ": the halves are written as .step, .stp, .brep or .brp files");
     }
   }
-  if (SameFile(options.out[0], options.out[1]) ||
-      std::filesystem::weakly_canonical(options.out[0]) == std::filesystem::weakly_canonical(options.out[1])) {
-    return FailUsage("--out: the two halves need two different files, not " + Quoted(options.out[0]) + " twice");
+  if (SameOutput(options.out[0], options.out[1])) {
+    return FailUsage("--out: the two halves need two different files, not " + Quoted(options.out[0]) + " and " +
+                     Quoted(options.out[1]) + ", which are one");
   }
   if (const int status = CheckOutput("--out", options.out, {{"the model", options.model}})) return status;
   std::vector<shared_ptr<IVEKTopolBody>> bodies;

@@ -1,5 +1,5 @@
-// The files vekgeom writes: never one of its inputs, whatever the spelling; only regular files
-// replaced; whole or not at all, the old file kept when the disk is full.
+// The files vekgeom writes: never one of its inputs nor one another, whatever the spelling; only
+// regular files replaced; whole or not at all, the old file kept when the disk is full.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -269,6 +269,28 @@ TEST_F(OutputFilesTest, AFullDiskLeavesTheOldFilesAndSaysWhy) {
       std::remove(file.c_str());
     }
     EXPECT_TRUE(fs::is_empty(disk.Path())) << arguments;
+  }
+}
+
+TEST_F(OutputFilesTest, TwoOutputsAreNeverOneFileHoweverSpelled) {
+  // Run in a folder of their own, where names are spelled relative to it.
+  const std::string folder = Made("identity_outputs");
+  fs::create_directories(folder + "/sub");
+  fs::create_directory_symlink(folder + "/sub", folder + "/linked_sub");
+  std::ofstream(folder + "/a.brep") << "a";
+  fs::create_hard_link(folder + "/a.brep", folder + "/hard_a.brep");
+  const std::string split = "split " + model_ + " --body 0 --direction 0,0,1 --out ";
+  const std::string cases[] = {
+      split + "h2.step ./h2.step",         split + "h2.step sub/../h2.step",
+      split + folder + "/h2.step h2.step", split + "sub/h2.step linked_sub/h2.step",
+      split + "a.brep hard_a.brep",
+  };
+  const std::map<std::string, std::string> before = FolderContent(folder);
+  for (const std::string& arguments : cases) {
+    const Outcome outcome = RunVekgeom(arguments, "cd " + folder + " &&");
+    ExpectOneLineError(outcome, arguments, 2);
+    EXPECT_NE(outcome.err.find("--out"), std::string::npos) << arguments << ": " << outcome.err;
+    EXPECT_TRUE(FolderContent(folder) == before && fs::is_empty(folder + "/sub")) << arguments << " wrote a file";
   }
 }
 
