@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/real_bodies.h"
 #include "tests/tools/run_vekgeom.h"
 #include "vek/system_helpers.h"
@@ -269,6 +271,34 @@ TEST_F(OutputFilesTest, AFullDiskLeavesTheOldFilesAndSaysWhy) {
       std::remove(file.c_str());
     }
     EXPECT_TRUE(fs::is_empty(disk.Path())) << arguments;
+  }
+}
+
+TEST_F(OutputFilesTest, AnUpdateFileWrittenElsewhereIsOnlyRead) {
+  // Another model: every record is rebuilt, and its triangles would be appended somewhere.
+  const std::string moved = TempPath("identity_moved.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(moved, {RealBox({1, 0, 0}, {3, 3, 4})}, error), VEK_OK) << error;
+  SmallFileSystem readOnly;
+  struct Place {
+    std::string name;
+    std::string old;
+  };
+  std::vector<Place> places = {{"a writable file", TempPath("identity_old.vekdb")}};
+  if (readOnly.Mounted()) places.push_back({"a read-only file system", readOnly.File("old.vekdb")});
+  for (const Place& place : places) {
+    fs::copy_file(database_, place.old, fs::copy_options::overwrite_existing);
+    if (place.name == "a read-only file system") {
+      ASSERT_TRUE(readOnly.MakeReadOnly());
+    }
+    const std::string old = ReadAll(place.old);
+    const std::string out = TempPath("identity_new.vekdb");
+    const Outcome outcome = RunVekgeom("enumerate --json " + moved + " --update " + place.old + " --out " + out);
+    ASSERT_EQ(outcome.exitCode, 0) << place.name << ": " << outcome.err;
+    EXPECT_EQ(nlohmann::json::parse(outcome.out)["rebuilt"], nlohmann::json::array({0})) << place.name;
+    EXPECT_TRUE(ReadAll(place.old) == old) << place.name << ": the --update file was written";
+    const Outcome info = RunVekgeom("info " + out);
+    EXPECT_EQ(info.exitCode, 0) << place.name << ": " << info.err;
   }
 }
 
