@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -190,23 +191,31 @@ class GroupsReader {
     const std::string here = at + "/" + key;
     const json& list = item[key];
     if (!list.is_array()) return Fail(here, std::string("\"") + key + "\" must be a list of body indices or names");
+    std::set<std::size_t> given;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const json& value = list[i];
       const std::string valueAt = here + "/" + std::to_string(i);
+      std::vector<std::size_t> bodies;
       if (value.is_string()) {
-        const std::size_t before = out.size();
         for (std::size_t b = 0; b < bodyCount_; ++b)
-          if (!bodyNames_[b].empty() && bodyNames_[b] == value.get<std::string>()) out.push_back(b);
-        if (out.size() == before) return Fail(valueAt, "no body is named \"" + value.get<std::string>() + "\"");
-        continue;
+          if (!bodyNames_[b].empty() && bodyNames_[b] == value.get<std::string>()) bodies.push_back(b);
+        if (bodies.empty()) return Fail(valueAt, "no body is named \"" + value.get<std::string>() + "\"");
+      } else {
+        if (!value.is_number_integer()) return Fail(valueAt, "a body is a whole number (its index) or its name");
+        // A parsed file holds its indices as unsigned numbers; a host's own value may hold them signed.
+        const bool negative = !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
+        if (negative || value.get<std::uint64_t>() >= bodyCount_)
+          return Fail(valueAt, "body index " + value.dump() + " is out of range (the model has " +
+                                   std::to_string(bodyCount_) + (bodyCount_ == 1 ? " body)" : " bodies)"));
+        bodies.push_back(static_cast<std::size_t>(value.get<std::uint64_t>()));
       }
-      if (!value.is_number_integer()) return Fail(valueAt, "a body is a whole number (its index) or its name");
-      // A parsed file holds its indices as unsigned numbers; a host's own value may hold them signed.
-      const bool negative = !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
-      if (negative || value.get<std::uint64_t>() >= bodyCount_)
-        return Fail(valueAt, "body index " + value.dump() + " is out of range (the model has " +
-                                 std::to_string(bodyCount_) + (bodyCount_ == 1 ? " body)" : " bodies)"));
-      out.push_back(static_cast<std::size_t>(value.get<std::uint64_t>()));
+      // Twice in one list is a slip: a record would hold the body twice, or a name and an index meant two bodies.
+      for (const std::size_t body : bodies) {
+        if (!given.insert(body).second)
+          return Fail(valueAt,
+                      "body " + std::to_string(body) + " is in \"" + key + "\" twice; a group names a body once");
+        out.push_back(body);
+      }
     }
     return true;
   }

@@ -32,6 +32,7 @@ struct Options {
   std::string model;
   bool fine = false;
   std::string size;
+  CLI::Option* sizeOption = nullptr;  // given, even empty (an error), or not
   std::string out;
   bool json = false;
 };
@@ -85,18 +86,17 @@ constexpr double kKernelPrecision = 1e-7;
 // The smallest model size whose chord tolerance the kernel can meet.
 double SmallestSize(bool fine) { return kKernelPrecision / (fine ? kFineChordPart : kChordPart); }
 
-// A finite number from the smallest size up, or 0 for text that is none.
+// A number written plainly, finite and from the smallest size up, or 0 for text that is none.
 double ModelSizeOf(const std::string& text, bool fine) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value) || value < SmallestSize(fine)) return 0.0;
-  return value;
+  if (!IsPlainNumber(text)) return 0.0;
+  const double value = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(value) && value >= SmallestSize(fine) ? value : 0.0;
 }
 
 // The model size from --size, or 0 for the model's own. Returns the exit status.
 int CheckOptions(const Options& options, double& size, const char*& format) {
   size = 0.0;
-  if (!options.size.empty()) {
+  if (options.sizeOption->count() > 0) {
     size = ModelSizeOf(options.size, options.fine);
     if (size == 0.0) {
       std::ostringstream smallest;
@@ -241,7 +241,7 @@ void AddTessellateCommand(CLI::App& app) {
                                  [options] { return Run(*options); });
   command->add_option("MODEL", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_flag("--fine", options->fine, "Start from a finer chord tolerance");
-  command->add_option(
+  options->sizeOption = command->add_option(
       "--size", options->size,
       "The model size S that the chord tolerance derives from (default: the diagonal of the model's box)");
   command->add_option("--out", options->out,
