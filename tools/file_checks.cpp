@@ -113,6 +113,7 @@ std::string WhyNotReadable(const std::string& path) {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0) return SystemReason(errno);
   if (S_ISDIR(status.st_mode)) return "it is a folder";
+  if (!S_ISREG(status.st_mode)) return std::string("it is ") + KindOf(status.st_mode) + ", not a regular file";
   const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (file < 0) return SystemReason(errno);
   ::close(file);

@@ -30,7 +30,8 @@ std::string WhyNotReplaceable(const std::string& path);
 // when one can. Nothing is created or changed.
 std::string WhyNotWritable(const std::string& path);
 
-// Why `path` cannot be opened for reading ("it is a folder", or the system's reason); empty when it can.
+// Why `path` cannot be opened for reading ("it is a folder", "it is a named pipe, not a regular
+// file", or the system's reason); empty when it can. Opening never waits for a pipe's writer.
 std::string WhyNotReadable(const std::string& path);
 
 // "cannot read 'PATH': WHY (result CODE)" for a database file that did not open with result `code`:

@@ -1,14 +1,21 @@
 #include "tools/groups_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/command_line.h"
+#include "tools/file_checks.h"
 
 namespace vekgeom {
 
@@ -133,6 +140,31 @@ std::string ParserReason(std::string what) {
   return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
+// Reads the file at `path` whole, up to one byte past kMaxFileBytes; why it cannot be read (a folder,
+// a pipe, a device, the system's reason), or empty. Opening never waits for a pipe's writer.
+std::string ReadWhole(const std::string& path, std::string& text) {
+  std::string why = WhyNotReadable(path);
+  if (!why.empty()) return why;
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat status;
+  if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const std::string late = WhyNotReadable(path);
+    if (file >= 0) ::close(file);
+    return late.empty() ? "it is not a regular file" : late;
+  }
+  char buffer[65536];
+  int failure = 0;
+  while (text.size() <= kMaxFileBytes) {
+    const ssize_t got = ::read(file, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failure = errno;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(file);
+  return failure != 0 ? SystemReason(failure) : std::string();
+}
+
 // The kinds of group that records are built from, as --help describes them.
 bool IsBuiltKind(long long kind) { return kind == 0 || kind == 1; }
 
@@ -240,19 +272,15 @@ GroupsFileStatus ReadGroupsFile(const std::string& path, std::size_t bodyCount, 
 GroupsFileStatus ReadGroupsFile(const std::string& path, const std::vector<std::string>& bodyNames,
                                 std::vector<GroupSpec>& groups, std::string& error) {
   groups.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the groups file";
+  std::string text;
+  const std::string why = ReadWhole(path, text);
+  if (!why.empty()) {
+    error = "cannot read the groups file " + Quoted(path) + ": " + why;
     return GroupsFileStatus::kCannotRead;
   }
-  std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxFileBytes) {
-      error = path + ": the groups file is larger than 64 MiB";
-      return GroupsFileStatus::kInvalid;
-    }
+  if (text.size() > kMaxFileBytes) {
+    error = path + ": the groups file is larger than 64 MiB";
+    return GroupsFileStatus::kInvalid;
   }
 
   std::size_t offset = 0;

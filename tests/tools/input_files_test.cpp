@@ -1,0 +1,61 @@
+// The files vekgeom reads: what is no regular file is refused at once with its reason.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/real_bodies.h"
+#include "tests/tools/run_vekgeom.h"
+#include "vek/system_helpers.h"
+
+namespace {
+
+using namespace vek_test;
+namespace fs = std::filesystem;
+
+// A hang ends as a failure (exit status 124) instead of holding up the test run.
+const char* const kWithinAMinute = "timeout 50";
+
+TEST(InputFilesTest, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
+  const std::string model = TempPath("inputs_box.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4})}, error), VEK_OK) << error;
+  const std::string database = DemoDatabase();
+  ASSERT_FALSE(database.empty());
+  const std::string folder = TempPath("inputs_folder");
+  fs::create_directories(folder + "/folder.json");
+  for (const char* name : {"pipe.step", "pipe.brep", "pipe.json", "pipe.vekdb"})
+    ASSERT_EQ(::mkfifo((folder + "/" + name).c_str(), 0644), 0);
+  const std::string pipe = folder + "/pipe";
+  const std::string halves = " --out " + folder + "/a.brep " + folder + "/b.brep";
+  struct Case {
+    std::string arguments;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"inspect " + pipe + ".step", "not a regular file"},
+      {"tessellate " + pipe + ".brep", "not a regular file"},
+      {"enumerate " + pipe + ".step --out " + folder + "/x.vekdb", "not a regular file"},
+      {"enumerate " + model + " --groups " + pipe + ".json --out " + folder + "/x.vekdb", "not a regular file"},
+      {"enumerate " + model + " --groups " + folder + "/folder.json --out " + folder + "/x.vekdb", "is a folder"},
+      {"enumerate " + model + " --update " + pipe + ".vekdb --out " + folder + "/x.vekdb", "cannot read"},
+      {"split " + pipe + ".brep --body 0 --direction 0,0,1" + halves, "not a regular file"},
+      {"render " + pipe + ".step --out " + folder + "/p.png", "not a regular file"},
+      {"pieces " + database + " --model " + pipe + ".step", "not a regular file"},
+      {"info " + pipe + ".vekdb", "cannot read"},
+      {"export " + pipe + ".vekdb --out " + folder + "/m.stl", "cannot read"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunVekgeom(c.arguments, kWithinAMinute);
+    ExpectOneLineError(outcome, c.arguments, 1);
+    EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << c.arguments << ": " << outcome.err;
+  }
+  // Nothing was written beside the inputs.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 5) << folder;
+  fs::remove_all(folder);
+  std::remove(model.c_str());
+}
+
+}  // namespace
