@@ -24,6 +24,19 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kMaxFileBytes = 64u << 20;
+// A list of groups is three levels deep; this many is room enough, and stops a file that nests for
+// ever while the parser and the recorder still take time and memory in proportion to the file.
+constexpr std::size_t kMaxDepth = 64;
+
+// What the parser says, without its exception's name ("[json.exception.parse_error.101] ") and
+// position ("parse error at line L, column C: "), which the message gives as the file's line.
+std::string ParserReason(std::string what) {
+  if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+    what.erase(0, what.find("] ") + 2);
+  const std::size_t column = what.find("column ");
+  const std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
+  return colon == std::string::npos ? what : what.substr(colon + 2);
+}
 
 // A character iterator that tells how far the parser has read.
 class CountingIterator {
@@ -60,7 +73,7 @@ class LineRecorder : public nlohmann::json_sax<json> {
 
   std::map<std::string, std::size_t> lines;
   std::size_t errorOffset = 0;
-  std::string errorText;
+  std::string errorText;  // the parser's, or why the recorder stopped it
 
   bool null() override { return Scalar(); }
   bool boolean(bool) override { return Scalar(); }
@@ -80,7 +93,7 @@ class LineRecorder : public nlohmann::json_sax<json> {
   bool end_array() override { return Close(); }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
     errorOffset = position;
-    errorText = ex.what();
+    errorText = ParserReason(ex.what());
     return false;
   }
 
@@ -111,6 +124,11 @@ class LineRecorder : public nlohmann::json_sax<json> {
     return true;
   }
   bool Open(bool array) {
+    if (stack_.size() >= kMaxDepth) {
+      errorOffset = offset_;
+      errorText = "the groups are nested more than " + std::to_string(kMaxDepth) + " levels deep";
+      return false;
+    }
     lines[Pointer()] = Line(offset_);
     stack_.push_back(Frame{array, 0, std::string()});
     return true;
@@ -129,16 +147,6 @@ class LineRecorder : public nlohmann::json_sax<json> {
   std::vector<std::size_t> newlines_;
   std::vector<Frame> stack_;
 };
-
-// What the parser says, without its exception's name ("[json.exception.parse_error.101] ") and
-// position ("parse error at line L, column C: "), which the message gives as the file's line.
-std::string ParserReason(std::string what) {
-  if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
-    what.erase(0, what.find("] ") + 2);
-  const std::size_t column = what.find("column ");
-  const std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
-  return colon == std::string::npos ? what : what.substr(colon + 2);
-}
 
 // Reads the file at `path` whole, up to one byte past kMaxFileBytes; why it cannot be read (a folder,
 // a pipe, a device, the system's reason), or empty. Opening never waits for a pipe's writer.
@@ -289,7 +297,7 @@ GroupsFileStatus ReadGroupsFile(const std::string& path, const std::vector<std::
   const bool parsed = json::sax_parse(CountingIterator(begin, begin, &offset),
                                       CountingIterator(begin + text.size(), begin, &offset), &recorder);
   if (!parsed) {
-    error = path + ":" + std::to_string(recorder.Line(recorder.errorOffset)) + ": " + ParserReason(recorder.errorText);
+    error = path + ":" + std::to_string(recorder.Line(recorder.errorOffset)) + ": " + recorder.errorText;
     return GroupsFileStatus::kInvalid;
   }
   const GroupPlace place = [&](const std::string& pointer) {

@@ -1,4 +1,5 @@
-// The files vekgeom reads: what is no regular file is refused at once with its reason.
+// The files vekgeom reads: what is no regular file is refused at once with its reason, and a groups
+// file costs time and memory in proportion to its size.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,37 @@ TEST(InputFilesTest, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
   // Nothing was written beside the inputs.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 5) << folder;
   fs::remove_all(folder);
+  std::remove(model.c_str());
+}
+
+TEST(InputFilesTest, GroupsNestedTooDeeplyAreRefusedAtOnce) {
+  const std::string model = TempPath("nested_box.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4})}, error), VEK_OK) << error;
+  auto nested = [](const std::string& open, const std::string& close, std::size_t levels) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += open;
+    for (std::size_t i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  struct Case {
+    std::string content;
+    std::string expected;
+  };
+  const std::string deep = "the groups are nested more than 64 levels deep";
+  const Case cases[] = {
+      {nested("[", "]", 64), ":1: a group must be an object"},  // as deep as may be
+      {nested("[", "]", 65), ":1: " + deep},
+      {"[\n" + nested("[", "]", 100), ":2: " + deep},
+      {nested("[", "]", 300000), ":1: " + deep},
+      {"[" + nested("{\"kind\": ", "}", 300000) + "]", ":1: " + deep},
+  };
+  for (const Case& c : cases) {
+    const std::string groups = WriteFile("nested_groups.json", c.content);
+    const Outcome outcome = RunVekgeom("enumerate " + model + " --groups " + groups, kWithinAMinute);
+    ExpectOneLineError(outcome, c.content.substr(0, 80), 2);
+    EXPECT_NE(outcome.err.find(groups + c.expected), std::string::npos) << outcome.err.substr(0, 400);
+  }
   std::remove(model.c_str());
 }
 
