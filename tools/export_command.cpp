@@ -48,7 +48,7 @@ int RunExport(const ExportOptions& options) {
   {
     const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
     if (!ReadRecordMeshes(*db, chosen, options.links, progress.get(), meshes, nullptr, error)) {
-      return Fail(Quoted(options.database) + ": " + error);
+      return Fail(DatabaseReadError(options.database, error, *db));
     }
   }
   // A database keeps no unit: its bodies came from models in the kernel's millimetres.

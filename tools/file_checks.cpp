@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "database/database_parts.h"
 #include "tools/command_line.h"
 #include "vek/object_model.h"
 
@@ -126,6 +127,14 @@ std::string DatabaseReadError(const std::string& path, long code) {
                               : code == VEK_INVALID_ARGUMENT ? "not a database file, or a damaged one"
                                                              : nullptr;
   return ResultError("cannot read " + Quoted(path), code, meaning);
+}
+
+std::string DatabaseReadError(const std::string& path, const std::string& error, IVEKGeometryDatabase& db) {
+  const vek::DatabaseParts* parts = vek::PartsOf(db);
+  vek::platform::SharedFile* const file = parts != nullptr ? parts->faces.Backing().File() : nullptr;
+  if (file == nullptr || parts->faces.Backing().IsTemporary() || !file->ChangedElsewhere())
+    return Quoted(path) + ": " + error;
+  return "cannot read " + Quoted(path) + ": it changed on disk since it was opened; open it again";
 }
 
 int CheckOutput(const std::string& option, const std::vector<std::string>& written,

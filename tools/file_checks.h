@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "vek/geometry_database.h"
+
 namespace vekgeom {
 
 // The system's text for an errno value, begun in lower case to fit inside a message.
@@ -37,6 +39,9 @@ std::string WhyNotReadable(const std::string& path);
 // "cannot read 'PATH': WHY (result CODE)" for a database file that did not open with result `code`:
 // the system's reason where the file cannot be opened, else what the code means.
 std::string DatabaseReadError(const std::string& path, long code);
+// The message for a read from the database opened from `path` that failed with `error`: that the
+// file changed on disk since it was opened, where it has, else "'PATH': ERROR".
+std::string DatabaseReadError(const std::string& path, const std::string& error, IVEKGeometryDatabase& db);
 
 // An input of a command, named in messages by its role ("the model").
 struct InputFile {

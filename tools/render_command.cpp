@@ -127,7 +127,7 @@ int ReadDatabaseScene(const std::string& path, const std::vector<std::size_t>& c
   if (!IndicesBelow(chosen, static_cast<std::size_t>(count), "record", error)) return FailUsage("--records: " + error);
   const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
   if (!ReadRecordMeshes(*db, chosen, false, progress.get(), scene.meshes, &scene.outlines, error))
-    return Fail(Quoted(path) + ": " + error);
+    return Fail(DatabaseReadError(path, error, *db));
   return kExitSuccess;
 }
 

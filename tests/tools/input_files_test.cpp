@@ -1,15 +1,22 @@
-// The files vekgeom reads: what is no regular file is refused at once with its reason, and a groups
-// file costs time and memory in proportion to its size.
+// The files vekgeom reads: what is no regular file is refused at once with its reason, a groups file
+// costs time and memory in proportion to its size, and a database file changed under an open
+// database is said to have changed.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
+#include "object_model/boost_names.h"
 #include "tests/support/real_bodies.h"
 #include "tests/tools/run_vekgeom.h"
+#include "tools/file_checks.h"
+#include "vek/exports.h"
 #include "vek/system_helpers.h"
+#include "vek/utils.h"
 
 namespace {
 
@@ -88,6 +95,36 @@ TEST(InputFilesTest, GroupsNestedTooDeeplyAreRefusedAtOnce) {
     EXPECT_NE(outcome.err.find(groups + c.expected), std::string::npos) << outcome.err.substr(0, 400);
   }
   std::remove(model.c_str());
+}
+
+TEST(InputFilesTest, ADatabaseFileChangedSinceItWasOpenedIsSaidToHaveChanged) {
+  ASSERT_FALSE(DemoDatabase().empty());
+  struct Case {
+    std::string change;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"bytes appended", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }},
+      {"cut short", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = TempPath("changed.vekdb");
+    fs::copy_file(DemoDatabase(), path, fs::copy_options::overwrite_existing);
+    const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
+    bool done = false;
+    ASSERT_EQ(db->OpenDatabaseFile(VEKUtf8ToWide(path).c_str(), done), VEK_OK);
+    vek_shared_array<float> positions, normals, firstAxes, secondAxes;
+    vek_long count = 0;
+    ASSERT_EQ(db->GetFaceTessellation(0, positions, normals, firstAxes, secondAxes, count), VEK_OK);
+    const std::string failure = "cannot read the triangles of face number 0";
+    EXPECT_EQ(vekgeom::DatabaseReadError(path, failure, *db), "'" + path + "': " + failure);
+
+    c.make(path);
+    ASSERT_NE(db->GetFaceTessellation(0, positions, normals, firstAxes, secondAxes, count), VEK_OK) << c.change;
+    EXPECT_EQ(vekgeom::DatabaseReadError(path, failure, *db),
+              "cannot read '" + path + "': it changed on disk since it was opened; open it again")
+        << c.change;
+  }
 }
 
 }  // namespace
