@@ -2,6 +2,7 @@
 
 #include "object_model/boost_names.h"
 #include "vek/body_object.h"
+#include "vek/kernel_extensions.h"
 
 namespace vek {
 
@@ -76,6 +77,14 @@ bool IsBodyKindOne(const shared_ptr<IVEKBody>& body) {
   int kind = 0;
   kernelBody->GetBodyKind(kind);
   return kind == eVEKBodySolid;
+}
+
+bool IsSuspect(const shared_ptr<IVEKBody>& body) {
+  shared_ptr<IVEKTopolBody> kernelBody;
+  if (!body || body->GetTopolBody(kernelBody) != VEK_OK || !kernelBody) return false;
+  const shared_ptr<IVEKTopolBooleanCheck> check = VEKKernelExtension<IVEKTopolBooleanCheck>(kernelBody);
+  bool suspect = false;
+  return check && check->GetSuspect(suspect) == VEK_OK && suspect;
 }
 
 }  // namespace vek

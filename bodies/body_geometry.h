@@ -52,5 +52,8 @@ vek_long GetBodyBox(const shared_ptr<IVEKBody>& body, Box& box);
 double GetBodyVolume(const shared_ptr<IVEKBody>& body);
 // Whether the body's kernel kind is 1 (a solid).
 bool IsBodyKindOne(const shared_ptr<IVEKBody>& body);
+// Whether the kernel found the Boolean that made the body to give volumes that cannot be right
+// (IVEKTopolBooleanCheck); false for a kernel that does not check.
+bool IsSuspect(const shared_ptr<IVEKBody>& body);
 
 }  // namespace vek

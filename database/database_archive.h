@@ -57,10 +57,13 @@ class DatabaseArchive {
   }
   // The version of a section or record: 1 is written; reading, a newer one throws 19 and a
   // negative one, which no writer makes, 11. Returns the version.
-  vek_long Version() {
-    vek_long version = 1;
+  vek_long Version() { return Version(1, 1); }
+  // The version of a record that has grown: `writing` is written (the lowest version that holds
+  // what the record has); reading, one above `newest` throws 19. Returns the version.
+  vek_long Version(vek_long writing, vek_long newest) {
+    vek_long version = writing;
     Int32(version);
-    if (version > 1) throw eVEKVersionTooNew;
+    if (version > newest) throw eVEKVersionTooNew;
     if (version < 0) throw eVEKStreamNotGood;
     return version;
   }

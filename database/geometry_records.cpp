@@ -10,9 +10,12 @@ namespace {
 
 // The smallest geometry record a file can hold, to reject counts it cannot.
 const std::int64_t kMinGeometryRecord = 64;
+// The flags of a geometry record of version 2.
+constexpr vek_long kSuspectFlag = 1;
 
 void SerializeRecord(DatabaseArchive& archive, CGeometryData& record, const BodyMap& bodies) {
-  archive.Version();
+  // Version 2 adds flags; a record without any is written as version 1, which every reader reads.
+  const vek_long version = archive.Version(record.suspect ? 2 : 1, 2);
   SerializeBodiesCollection(archive, record.collection, bodies);
   SerializeBodyList(archive, record.bodies, bodies);
   archive.Int32(record.kind);
@@ -23,6 +26,10 @@ void SerializeRecord(DatabaseArchive& archive, CGeometryData& record, const Body
   archive.Count(count, 4);
   if (archive.Reading()) record.faceNumbers.resize(static_cast<std::size_t>(count));
   for (vek_long& number : record.faceNumbers) archive.Int32(number);
+  if (version < 2) return;
+  vek_long flags = record.suspect ? kSuspectFlag : 0;
+  archive.Int32(flags);
+  record.suspect = (flags & kSuspectFlag) != 0;
 }
 
 }  // namespace

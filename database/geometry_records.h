@@ -27,6 +27,9 @@ class CGeometryData {
   // False from the moment an enumeration creates the record until its face data is complete: a
   // record left without it by a failed enumeration is discarded, never reused.
   bool hasFaceData = true;
+  // The kernel found a Boolean that made its bodies (or record 0's domain remainder) to give
+  // volumes that cannot be right: they may be wrong.
+  bool suspect = false;
 };
 
 namespace vek {

@@ -52,10 +52,10 @@ class Reader:
         d4 = self.take(8)
         return f"{d1:08X}-{d2:04X}-{d3:04X}-{d4[:2].hex().upper()}-{d4[2:].hex().upper()}"
 
-    def version(self):
+    def version(self, newest=1):
         v = self.int32()
-        if v > 1:
-            raise FormatError(f"version {v} is newer than 1 (result 19)")
+        if v > newest:
+            raise FormatError(f"version {v} is newer than {newest} (result 19)")
         if v < 0:
             raise FormatError(f"negative version {v} (result 11)")
         return v
@@ -89,7 +89,7 @@ class Reader:
         body = {"guid": guid, "kernelBytes": size}
         if size >= 16 and kernel[:4] == b"VKBR":
             kernel_version, length, crc = struct.unpack("<III", kernel[4:16])
-            body["kernelRecord"] = {"version": kernel_version, "payload": length,
+            body["kernelRecord"] = {"version": kernel_version, "payload": length, "checksum": crc,
                                     "checksumMatches": length == size - 16 and zlib.crc32(kernel[16:]) == crc}
         return body
 
@@ -129,10 +129,11 @@ def read_database(data):
     r.version()
     geometries = []
     for _ in range(r.count(64)):
-        r.version()
+        record_version = r.version(newest=2)
         record = {"collection": r.bodies_collection(), "bodies": r.body_list(), "kind": r.int32(),
                   "id": r.guid(), "maxDeviation": r.double(), "firstFaceNumber": r.int32()}
         record["faceNumbers"] = [r.int32() for _ in range(r.count(4))]
+        record["suspect"] = record_version >= 2 and (r.int32() & 1) != 0
         geometries.append(record)
     out["geometries"] = geometries
 

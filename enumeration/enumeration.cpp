@@ -15,6 +15,10 @@ vek_long RunEnumeration(DatabaseParts& parts, EnumerationEvents& events, const E
   vek_long result = VEK_OK;
   try {
     EnumerationDriver(parts, events, options).Run();
+  } catch (const EnumerationStopped&) {
+    // The caller asked for the stop and knows of it: no error to log or report.
+    parts.DiscardIncompleteRecords();
+    result = VEK_NOT_AVAILABLE;
   } catch (...) {
     result = VEK_NOT_AVAILABLE;
     try {

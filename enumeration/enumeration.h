@@ -2,6 +2,8 @@
 // leading records that still match their groups and building the rest with their face data.
 #pragma once
 
+#include <exception>
+
 #include "vek/object_model.h"
 
 namespace vek {
@@ -28,6 +30,13 @@ class EnumerationEvents {
   virtual void FaceDataStarted(vek_long index) { (void)index; }
 };
 
+// Thrown by an event to stop the enumeration at its caller's wish (a callback of the caller's that
+// wants no more): no failure of the enumeration, so nothing is logged or reported of it.
+class EnumerationStopped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the enumeration was stopped by its caller"; }
+};
+
 // How an enumeration may go about its work; the records and the face table come out the same.
 struct EnumerationOptions {
   // Let the kernel's history of each record's union resolve the overlaps of the input faces it
@@ -37,8 +46,9 @@ struct EnumerationOptions {
 
 // Runs one enumeration of `parts.nextInput`. Nothing is thrown: an exception ends the
 // enumeration, is logged and reported as a message, and the result is its code (6 for an
-// allocation failure, a stream's code, else 3); only whole records stay then. 11 without running
-// for a stored domain box that is not finite or is inverted.
+// allocation failure, a stream's code, else 3); only whole records stay then. An event that throws
+// EnumerationStopped ends it the same way with 3, but nothing is logged or reported. 11 without
+// running for a stored domain box that is not finite or is inverted.
 vek_long RunEnumeration(DatabaseParts& parts, EnumerationEvents& events,
                         const EnumerationOptions& options = EnumerationOptions());
 

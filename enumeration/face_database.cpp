@@ -49,12 +49,12 @@ vek_long FaceDatabase::InitGeometry(vek_long index, const double& modelSize, std
   const FaceHistoryResolution history(unionInputs, recordFaces, *positions_);
   const OverlapContext context{recordFaces, history, modelSize, setting};
 
-  SearchAndEnter(*record, candidates, recordFaces, history, context);
+  SearchAndEnter(index, *record, candidates, recordFaces, history, context);
   record->hasFaceData = true;
   return static_cast<vek_long>(record->bodies.size());
 }
 
-void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate>& candidates,
+void FaceDatabase::SearchAndEnter(vek_long index, CGeometryData& record, std::list<FaceCandidate>& candidates,
                                   std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history,
                                   const OverlapContext& context) {
   std::vector<FaceCandidate*> inputs;
@@ -66,8 +66,9 @@ void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate
   for (FaceCandidate& recordFace : recordFaces) recordBoxes.push_back(&recordFace.GetBox());
   const std::vector<std::vector<std::size_t>> boxPairs = CandidatePairs(inputBoxes, recordBoxes);
 
-  // In chunks: the searches of a chunk's input faces run side by side, then what they found is
-  // entered in the input faces' order, so that the face table is the same with any thread count.
+  // In chunks: the searches of a chunk's input faces run side by side, and what each found is
+  // entered, with its progress value, in the input faces' order as soon as the searches before it
+  // are done, so that the face table is the same with any thread count and progress keeps pace.
   const double count = static_cast<double>(inputs.size());
   for (std::size_t first = 0; first < inputs.size(); first += kChunk) {
     const std::size_t end = std::min(inputs.size(), first + kChunk);
@@ -75,15 +76,19 @@ void FaceDatabase::SearchAndEnter(CGeometryData& record, std::list<FaceCandidate
     for (std::size_t k = first; k < end; ++k)
       PlanSearch(*inputs[k], boxPairs[k], recordFaces, history, searches[k - first]);
     MeasureAreas(searches, inputs, first);
-    RunSideBySide(searches.size(), [&](std::size_t s) {
-      PlannedSearch& search = searches[s];
-      if (!search.pairs.empty())
-        search.outcomes = SearchOverlaps(*inputs[first + s], search.tessellatorOption, search.pairs, context);
-    });
-    for (std::size_t k = first; k < end; ++k) {
-      events_.Progress(static_cast<vek_long>(static_cast<double>(k) / (count / 100.0)));
-      EnterOutcomes(record, *inputs[k], recordFaces, searches[k - first].outcomes);
-    }
+    RunInOrderAsDone(
+        searches.size(),
+        [&](std::size_t s) {
+          PlannedSearch& search = searches[s];
+          if (!search.pairs.empty())
+            search.outcomes = SearchOverlaps(*inputs[first + s], search.tessellatorOption, search.pairs, context);
+        },
+        [&](std::size_t s) {
+          const std::size_t k = first + s;
+          events_.Progress(static_cast<vek_long>(static_cast<double>(k) / (count / 100.0)));
+          EnterOutcomes(index, record, *inputs[k], recordFaces, searches[s].outcomes);
+          searches[s].outcomes.clear();  // entered: its triangles are in the backing file
+        });
   }
 }
 
@@ -158,9 +163,18 @@ std::vector<PlannedPair> FaceDatabase::PlanPairs(FaceCandidate& input, const std
   return pairs;
 }
 
-void FaceDatabase::EnterOutcomes(CGeometryData& record, FaceCandidate& input, std::vector<FaceCandidate>& recordFaces,
-                                 std::vector<PairOutcome>& outcomes) {
+void FaceDatabase::EnterOutcomes(vek_long index, CGeometryData& record, FaceCandidate& input,
+                                 std::vector<FaceCandidate>& recordFaces, std::vector<PairOutcome>& outcomes) {
   for (PairOutcome& outcome : outcomes) {
+    if (outcome.suspect && !record.suspect) {
+      record.suspect = true;
+      CVEKString text;
+      text.Format(
+          L"Record %d may be wrong: a Boolean of the kernel gave a common part of two faces that cannot be right\n",
+          index);
+      record.messageText += text;
+      events_.Message(text);
+    }
     if (outcome.pieces.empty() && outcome.booleanError != 0) {
       CVEKString text;
       text.Format(L"Error in Boolean operations! Error code = %ld\n", outcome.booleanError);
@@ -193,7 +207,10 @@ void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceC
     recordFace.contactArea += area;
     shared_ptr<IVEKBody> body = input.body;
     shared_ptr<IVEKTopolFace> enteredFace = input.face;
-    if (!(std::fabs(area - input.GetArea()) < kSameArea)) {
+    // The history knows a piece to be the whole input face where the piece's area may miss the
+    // input face's by more than their equality allows (a Boolean's pieces go by area alone).
+    const bool wholeInput = piece.isInputFace && piece.faces.size() == 1;
+    if (!wholeInput && !(std::fabs(area - input.GetArea()) < kSameArea)) {
       // Only part of the input face: the piece becomes a body of its own.
       body = VEK_Geometry::Instance(piece.body, guid_utils::null_guid());
       parts_.registry.Register(body);

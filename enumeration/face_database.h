@@ -36,7 +36,7 @@ class FaceDatabase {
   // Enters every tessellated face of the record's bodies; returns them as candidates in face-number order.
   std::vector<FaceCandidate> EnterRecordFaces(CGeometryData& record, double modelSize, ToleranceSetting* setting);
   // Searches every input face for its overlaps with the record faces and enters them.
-  void SearchAndEnter(CGeometryData& record, std::list<FaceCandidate>& candidates,
+  void SearchAndEnter(vek_long index, CGeometryData& record, std::list<FaceCandidate>& candidates,
                       std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history,
                       const OverlapContext& context);
   // What the search of one input face will try, and what it found.
@@ -56,9 +56,10 @@ class FaceDatabase {
   // the history tells of an overlap, or where it cannot tell and the faces lie on one surface.
   std::vector<PlannedPair> PlanPairs(FaceCandidate& input, const std::vector<std::size_t>& near,
                                      std::vector<FaceCandidate>& recordFaces, const FaceHistoryResolution& history);
-  // Enters what the search of one input face found, in its order.
-  void EnterOutcomes(CGeometryData& record, FaceCandidate& input, std::vector<FaceCandidate>& recordFaces,
-                     std::vector<PairOutcome>& outcomes);
+  // Enters what the search of one input face found, in its order; record `index` becomes suspect
+  // where the kernel doubts a common part it found.
+  void EnterOutcomes(vek_long index, CGeometryData& record, FaceCandidate& input,
+                     std::vector<FaceCandidate>& recordFaces, std::vector<PairOutcome>& outcomes);
   // Enters one overlap piece of `input` on record face `faceIndex`.
   void EnterPiece(CGeometryData& record, FaceCandidate& input, FaceCandidate& recordFace, vek_long faceIndex,
                   OverlapPiece& piece);

@@ -83,7 +83,7 @@ void FaceHistoryResolution::ReadOrigins(RecordFace& entry) const {
   if (self != inputs_.end()) {
     const auto position = self->second.positions.find(entry.face.get());
     if (position == self->second.positions.end()) return;
-    entry.origins.push_back(Origin{self->second.id, position->second, entry.face, true});
+    entry.origins.push_back(Origin{self->second.id, position->second, entry.face, true, true});
     entry.known = true;
     return;
   }
@@ -101,7 +101,9 @@ void FaceHistoryResolution::ReadOrigins(RecordFace& entry) const {
     if (input == inputs_.end()) continue;  // an input that is no input body's copy
     const auto position = input->second.positions.find(origins[o].get());
     if (position == input->second.positions.end()) return;
-    entry.origins.push_back(Origin{input->second.id, position->second, origins[o], whole[o]});
+    bool entire = false;
+    if (history->GetOriginEntire(entry.face, origins[o], entire) != VEK_OK) return;
+    entry.origins.push_back(Origin{input->second.id, position->second, origins[o], whole[o], entire});
   }
   entry.known = true;
 }
@@ -120,22 +122,29 @@ HistoryVerdict FaceHistoryResolution::Resolve(std::size_t recordFace, const Face
     verdict.kind = HistoryVerdict::kOverlap;
     verdict.origin = origin.face;
     verdict.whole = origin.whole;
+    verdict.entire = origin.entire;
   }
   return verdict;
 }
 
-shared_ptr<IVEKTopolBody> FaceHistoryResolution::MakePart(std::size_t recordFace, const HistoryVerdict& verdict) const {
-  shared_ptr<IVEKTopolBody> part;
+std::vector<shared_ptr<IVEKTopolBody>> FaceHistoryResolution::MakePart(std::size_t recordFace,
+                                                                       const HistoryVerdict& verdict) const {
+  std::vector<shared_ptr<IVEKTopolBody>> parts;
   const RecordFace& entry = faces_[recordFace];
-  if (verdict.kind != HistoryVerdict::kOverlap || !entry.face) return part;
-  vek_long result = VEK_NOT_AVAILABLE;
+  if (verdict.kind != HistoryVerdict::kOverlap || !entry.face) return parts;
   if (verdict.origin == entry.face) {
-    result = entry.face->MakeFaceBody(part);  // a face of an input body, whole
-  } else if (const shared_ptr<IVEKTopolFaceHistory> history = VEKKernelExtension<IVEKTopolFaceHistory>(entry.body)) {
-    result = history->MakeFacePart(entry.face, verdict.origin, part);
+    shared_ptr<IVEKTopolBody> part;  // a face of an input body, whole
+    if (entry.face->MakeFaceBody(part) == VEK_OK && part) parts.push_back(part);
+    return parts;
   }
-  if (result != VEK_OK) part.reset();
-  return part;
+  const shared_ptr<IVEKTopolFaceHistory> history = VEKKernelExtension<IVEKTopolFaceHistory>(entry.body);
+  vek_shared_array<shared_ptr<IVEKTopolBody>> made;
+  if (!history || history->MakeFacePart(entry.face, verdict.origin, made) != VEK_OK) return parts;
+  for (const shared_ptr<IVEKTopolBody>& part : made) {
+    if (!part) return std::vector<shared_ptr<IVEKTopolBody>>();
+    parts.push_back(part);
+  }
+  return parts;
 }
 
 }  // namespace vek

@@ -40,6 +40,7 @@ struct HistoryVerdict {
   Kind kind = kUnknown;
   shared_ptr<IVEKTopolFace> origin;  // the union's input face the overlap came from
   bool whole = false;                // the whole record face lies in the input face
+  bool entire = false;               // the whole input face lies in the record face
 };
 
 class FaceHistoryResolution {
@@ -49,9 +50,9 @@ class FaceHistoryResolution {
                         const CandidatePositions& positions);
 
   HistoryVerdict Resolve(std::size_t recordFace, const FaceCandidate& input) const;
-  // The part of a record face that came from an overlap's origin, as a sheet; null when the
-  // kernel cannot make it.
-  shared_ptr<IVEKTopolBody> MakePart(std::size_t recordFace, const HistoryVerdict& verdict) const;
+  // The part of a record face that came from an overlap's origin, as the common part of the two
+  // faces gives it: one sheet for each connected piece; empty when the kernel cannot make it.
+  std::vector<shared_ptr<IVEKTopolBody>> MakePart(std::size_t recordFace, const HistoryVerdict& verdict) const;
 
  private:
   struct Origin {
@@ -59,6 +60,7 @@ class FaceHistoryResolution {
     int position;
     shared_ptr<IVEKTopolFace> face;
     bool whole;
+    bool entire;
   };
   struct RecordFace {
     bool known = false;

@@ -17,6 +17,7 @@ void GeometryConstruction::BuildGeometry(vek_long index, CGeometryData& record, 
   if (step.kind == 0) BuildUnion(record, step);
   else BuildFromAvailable(index, record, step, available);
   if (index == 0) KeepDomainRemainder(record);
+  NoteSuspect(index, record);
 
   record.messageText += L"";
   if (record.bodies.empty()) {
@@ -24,6 +25,16 @@ void GeometryConstruction::BuildGeometry(vek_long index, CGeometryData& record, 
     return;
   }
   Tessellate(record, setting);
+}
+
+void GeometryConstruction::NoteSuspect(vek_long index, CGeometryData& record) {
+  const auto suspect = [](const CBodyList& bodies) { return std::any_of(bodies.begin(), bodies.end(), IsSuspect); };
+  if (!suspect(record.bodies) && !(index == 0 && suspect(record.collection))) return;
+  record.suspect = true;
+  CVEKString text;
+  text.Format(L"Record %d may be wrong: a Boolean of the kernel gave volumes that cannot be right\n", index);
+  record.messageText += text;
+  events_.Message(text);
 }
 
 void GeometryConstruction::BuildUnion(CGeometryData& record, EnumerationStep& step) {

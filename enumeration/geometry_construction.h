@@ -31,6 +31,9 @@ class GeometryConstruction {
   void BuildUnion(CGeometryData& record, EnumerationStep& step);
   void BuildFromAvailable(vek_long index, CGeometryData& record, EnumerationStep& step, CBodyList& available);
   void KeepDomainRemainder(CGeometryData& record);
+  // Marks the record suspect, with a message, where the kernel doubts a Boolean that made its
+  // bodies or (record 0) its domain remainder.
+  void NoteSuspect(vek_long index, CGeometryData& record);
   // Meshes the record's bodies at the setting's tolerance (see the tessellator's tolerance modes):
   // the first on its own, the others side by side; the setting and the record's deviation come out
   // as meshing them in order leaves them.

@@ -2,6 +2,7 @@
 
 #include "bodies/kernel_boolean.h"
 #include "vek/exports.h"
+#include "vek/kernel_extensions.h"
 
 namespace vek {
 
@@ -75,6 +76,11 @@ Next CommonPart(InputSheet& sheet, const FaceCandidate& recordFace, PairOutcome&
   tools.resize(1);
   tools[0] = tool;
   KernelBoolean(target, eVEKBooleanCommon, tools, outcome.booleanError, pieces);
+  for (const shared_ptr<IVEKTopolBody>& piece : pieces) {
+    const shared_ptr<IVEKTopolBooleanCheck> check = VEKKernelExtension<IVEKTopolBooleanCheck>(piece);
+    bool suspect = false;
+    if (check && check->GetSuspect(suspect) == VEK_OK && suspect) outcome.suspect = true;
+  }
   return Next::kGoOn;
 }
 
@@ -89,11 +95,12 @@ std::vector<PairOutcome> SearchOverlaps(FaceCandidate& input, int tessellatorOpt
     outcome.recordFace = pair.recordFace;
     vek_shared_array<shared_ptr<IVEKTopolBody>> pieces;
     // Where the history knows the overlap it makes the piece; else (or when it cannot) a Boolean.
-    bool isRecordFace = false;
-    if (const shared_ptr<IVEKTopolBody> part = context.history.MakePart(pair.recordFace, pair.verdict)) {
-      pieces.resize(1);
-      pieces[0] = part;
-      isRecordFace = pair.verdict.whole;
+    bool isRecordFace = false, isInputFace = false;
+    const std::vector<shared_ptr<IVEKTopolBody>> parts = context.history.MakePart(pair.recordFace, pair.verdict);
+    if (!parts.empty()) {
+      pieces.assign(parts.begin(), parts.end());
+      isRecordFace = pair.verdict.whole && parts.size() == 1;
+      isInputFace = pair.verdict.entire && parts.size() == 1;
     } else {
       const Next next = CommonPart(sheet, context.recordFaces[pair.recordFace], outcome, pieces);
       if (next == Next::kStop) break;
@@ -103,6 +110,7 @@ std::vector<PairOutcome> SearchOverlaps(FaceCandidate& input, int tessellatorOpt
     for (const shared_ptr<IVEKTopolBody>& body : pieces) {
       OverlapPiece piece;
       piece.isRecordFace = isRecordFace;
+      piece.isInputFace = isInputFace;
       if (!body || !DescribePiece(body, tessellatorOption, context, piece)) continue;
       for (const auto& face : piece.faces) input.contactArea += face.second;
       outcome.pieces.push_back(std::move(piece));

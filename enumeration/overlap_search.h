@@ -25,6 +25,7 @@ struct PlannedPair {
 struct OverlapPiece {
   shared_ptr<IVEKTopolBody> body;
   bool isRecordFace = false;  // the whole record face: its triangles serve, none are made
+  bool isInputFace = false;   // known to be the whole input face, whatever its faces' areas say
   vek_shared_array<float> vertices;
   vek_shared_array<float> normals;
   std::vector<std::pair<shared_ptr<IVEKTopolFace>, double>> faces;  // empty when they cannot be read
@@ -34,6 +35,7 @@ struct OverlapPiece {
 struct PairOutcome {
   std::size_t recordFace = 0;
   vek_long booleanError = 0;  // of a Boolean that gave no piece
+  bool suspect = false;       // the kernel doubts the Boolean that gave the pieces
   std::vector<OverlapPiece> pieces;
 };
 

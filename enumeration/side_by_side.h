@@ -17,6 +17,14 @@ void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& wo
 // How many threads RunSideBySide runs work on: the thread count, at most the cores.
 int SideBySideThreads();
 
+// Calls work(0) ... work(count - 1) side by side as RunSideBySide does, and then(i) on the calling
+// thread in the order of i, each as soon as work(0) ... work(i) have returned, while later work
+// goes on: what follows the work keeps pace with it. The calling thread takes work itself while
+// the next `then` waits. An exception from either stops the rest (work under way finishes) and
+// reaches the caller; no then(i) runs after it.
+void RunInOrderAsDone(std::size_t count, const std::function<void(std::size_t)>& work,
+                      const std::function<void(std::size_t)>& then);
+
 // Calls work(i, state) for i = 0 ... count - 1 and returns what they return, with the outcome of
 // calling them in order, each on `state` as the calls before it left it; `work` depends on nothing
 // else that they change. Side by side, each call first runs on its own copy of `state` as it is now;

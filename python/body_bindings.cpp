@@ -159,23 +159,33 @@ void BindBodies(py::module_& module) {
 
   module.def(
       "load_model",
-      [](const py::object& path) {
+      [](const py::object& path, bool partial) {
         const std::string file = FileName(path);
         const vekgeom::ModelBodies model = InLibrary([&] {
           vekgeom::ModelBodies loaded;
           std::string error;
-          if (!vekgeom::LoadModelBodies(file, loaded, error)) throw LibraryError(error, VEK_NOT_AVAILABLE);
+          if (!vekgeom::LoadModelBodies(file, partial, loaded, error))
+            throw LibraryError(loaded.missing.empty() ? error : error + "; partial=True reads the rest",
+                               VEK_NOT_AVAILABLE);
           return loaded;
         });
+        const py::object warn = py::module_::import("warnings").attr("warn");
+        for (const VEK_System::ModelMissingPart& part : model.missing)
+          warn(Text(vekgeom::Quoted(file) + ": " +
+                    (part.name.empty() ? std::string("a part") : "part '" + part.name + "'") +
+                    " is missing: " + part.what),
+               py::handle(PyExc_UserWarning), 2);
         return BodyList(model.bodies, model.names);
       },
-      py::arg("path"),
-      "load_model(path: str | bytes | os.PathLike) -> list[Body]\n\n"
+      py::arg("path"), py::kw_only(), py::arg("partial") = false,
+      "load_model(path: str | bytes | os.PathLike, *, partial: bool = False) -> list[Body]\n\n"
       "Reads a STEP (.step, .stp) or BREP (.brep, .brp) model: one body per solid, and one sheet body\n"
       "per shell that bounds no solid, in the order `vekgeom inspect` numbers them, each with the name\n"
       "of its part in the file. A body's GUID is derived from its content, so the same model gives the\n"
       "same GUIDs in every run (as vekgeom enumerate makes them). The file is read apart from this\n"
-      "process, so a damaged file raises vekgeom.Error instead of crashing it.");
+      "process, so a damaged file raises vekgeom.Error instead of crashing it. A damaged STEP file of\n"
+      "which parts gave no body raises vekgeom.Error naming the first; with partial=True its other\n"
+      "bodies are returned, and a UserWarning names each missing part.");
 
   module.def(
       "save_model",

@@ -1,13 +1,19 @@
 // vekgeom.Database: enumeration into geometry records, their faces and triangles, body and face
 // pieces, database files.
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <pybind11/stl.h>
 
 #include "bodies/body_geometry.h"
+#include "database/database_file.h"
 #include "database/database_parts.h"
 #include "database/stored_input.h"
 #include "enumeration/enumeration.h"
@@ -16,6 +22,8 @@
 #include "python/enumeration_events.h"
 #include "python/errors.h"
 #include "python/groups.h"
+#include "python/log_forwarding.h"
+#include "python/whole_numbers.h"
 #include "tools/command_line.h"
 #include "tools/enumeration_run.h"
 #include "vek/exports.h"
@@ -114,10 +122,19 @@ Box DomainOf(const py::handle& domain) {
     const py::object value = values[i];
     if (!PyNumber_Check(value.ptr()) || py::isinstance<py::bool_>(value))
       throw py::type_error(rule + ": domain[" + std::to_string(i) + "] is " + TypeName(value));
-    box[i] = value.cast<double>();
+    box[i] = PyFloat_AsDouble(value.ptr());
+    if (box[i] == -1.0 && PyErr_Occurred()) {
+      // An integer beyond any double (10**400), or a number that gives no float.
+      PyErr_Clear();
+      throw py::value_error("domain must be finite: domain[" + std::to_string(i) + "] is beyond any coordinate");
+    }
   }
   if (!vek::IsUsableDomainBox(vek::Box::FromMinMax(box.data())))
     throw py::value_error("domain must be finite with each minimum at most its maximum");
+  // As vekgeom enumerate --domain: a box without volume holds no piece of any body.
+  for (int k = 0; k < 3; ++k)
+    if (box[k] == box[k + 3])
+      throw py::value_error(std::string("domain must have a volume, not a width of 0 along ") + "xyz"[k]);
   return box;
 }
 
@@ -127,13 +144,23 @@ py::object CallableOrNone(const py::object& callback, const char* name) {
   return callback;
 }
 
-vek_long CheckedRecord(IVEKGeometryDatabase& db, vek_long record) {
+// A record index as given: its 32-bit number (none beyond 32 bits) and its text for messages.
+struct RecordIndex {
+  std::optional<vek_long> number;
+  std::string text;
+};
+
+RecordIndex RecordIndexOf(const py::handle& record) {
+  return {Int32Of(record, "record"), py::str(record).cast<std::string>()};
+}
+
+vek_long CheckedRecord(IVEKGeometryDatabase& db, const RecordIndex& record) {
   vek_long count = 0;
   db.GetGeometryCount(count);
-  if (record < 0 || record >= count)
-    throw py::index_error("record " + std::to_string(record) + " is out of range (the database has " +
-                          std::to_string(count) + (count == 1 ? " record)" : " records)"));
-  return record;
+  if (!record.number || *record.number < 0 || *record.number >= count)
+    throw py::index_error("record " + record.text + " is out of range (the database has " + std::to_string(count) +
+                          (count == 1 ? " record)" : " records)"));
+  return *record.number;
 }
 
 shared_ptr<IVEKTopolFace> KernelFaceOf(IVEKGeometryDatabase& db, vek_long faceNumber) {
@@ -145,13 +172,32 @@ shared_ptr<IVEKTopolFace> KernelFaceOf(IVEKGeometryDatabase& db, vek_long faceNu
 
 void CheckFaceNumber(IVEKGeometryDatabase& db, vek_long faceNumber) {
   vek_long attribute = -1;
-  if (db.GetFaceAttribute(faceNumber, attribute) != VEK_OK)
-    throw py::index_error("the database has no face numbered " + std::to_string(faceNumber));
+  if (db.GetFaceAttribute(faceNumber, attribute) != VEK_OK) ThrowNoFace(std::to_string(faceNumber));
+}
+
+// A face number as given; IndexError for one beyond 32 bits, which names no face.
+vek_long FaceNumberOf(const py::handle& number) {
+  const std::optional<vek_long> face = Int32Of(number, "face number");
+  if (!face) ThrowNoFace(py::str(number));
+  return *face;
+}
+
+// ValueError, naming both places, for a body given twice: the enumeration takes each body once.
+void CheckOnce(const std::vector<shared_ptr<IVEKBody>>& bodies) {
+  std::map<std::string, std::size_t> first;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const std::string id = Guid(vek::GuidOf(bodies[i]));
+    const auto seen = first.emplace(id, i);
+    if (!seen.second)
+      throw py::value_error("bodies[" + std::to_string(i) + "] is bodies[" + std::to_string(seen.first->second) +
+                            "] again (body " + id + "): each body is given once");
+  }
 }
 
 EnumerationResult Enumerate(Database& database, const py::object& bodies, const py::object& groups,
                             const py::object& domain, const py::object& progress, const py::object& message) {
   const std::vector<shared_ptr<IVEKBody>> handles = BodiesOf(bodies, "bodies");
+  CheckOnce(handles);
   std::vector<vekgeom::GroupSpec> specs;
   if (!groups.is_none()) specs = GroupsOf(groups, BodyNamesOf(bodies));
   Box box{};
@@ -223,13 +269,13 @@ py::list Records(const Database& database) {
   return records;
 }
 
-Face ReadFace(const Database& database, vek_long number) {
+Face ReadFace(const Database& database, const py::object& given) {
+  const vek_long number = FaceNumberOf(given);
   Face face;
   face.number = number;
   BrieflyInLibrary([&] {
     IVEKGeometryDatabase& db = database.Use();
-    if (db.GetFaceAttribute(number, face.attribute) != VEK_OK)
-      throw py::index_error("the database has no face numbered " + std::to_string(number));
+    if (db.GetFaceAttribute(number, face.attribute) != VEK_OK) ThrowNoFace(std::to_string(number));
     db.GetFaceKeyOfNumber(number, face.key);
     db.GetLinkedFaceNumbers(number, face.linkedNumbers);
     vek_shared_array<float> firstAxes, secondAxes;
@@ -259,15 +305,6 @@ py::object FaceArray(const py::object& self, vek_shared_array<T> Face::*buffer, 
   return std::move(array);
 }
 
-// Face numbers given as any sequence of whole numbers (a list, a record's int32 array).
-std::vector<vek_long> FaceNumbersOf(const py::object& numbers) {
-  const py::array array = py::array::ensure(numbers);
-  if (!array || (array.size() > 0 && array.dtype().kind() != 'i' && array.dtype().kind() != 'u') || array.ndim() > 1)
-    throw py::type_error("face numbers must be a sequence of whole numbers, not " + TypeName(numbers));
-  const auto values = py::array_t<vek_long, py::array::c_style | py::array::forcecast>::ensure(array);
-  return std::vector<vek_long>(values.data(), values.data() + values.size());
-}
-
 py::list FaceTriangles(const Database& database, const py::object& numbers, bool normals) {
   struct Read {
     vek_shared_array<float> positions, normals;
@@ -279,8 +316,7 @@ py::list FaceTriangles(const Database& database, const py::object& numbers, bool
     std::vector<Read> out(wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       vek_long attribute = -1, triangles = 0;
-      if (db.GetFaceAttribute(wanted[i], attribute) != VEK_OK)
-        throw py::index_error("the database has no face numbered " + std::to_string(wanted[i]));
+      if (db.GetFaceAttribute(wanted[i], attribute) != VEK_OK) ThrowNoFace(std::to_string(wanted[i]));
       vek_shared_array<float> firstAxes, secondAxes;
       const vek_long result =
           db.GetFaceTessellation(wanted[i], out[i].positions, out[i].normals, firstAxes, secondAxes, triangles);
@@ -302,7 +338,8 @@ py::list FaceTriangles(const Database& database, const py::object& numbers, bool
   return arrays;
 }
 
-py::list BodyPieces(const Database& database, const py::object& body, vek_long record) {
+py::list BodyPieces(const Database& database, const py::object& body, const py::object& given) {
+  const RecordIndex record = RecordIndexOf(given);
   shared_ptr<IVEKBody> handle;
   if (!body.is_none()) {
     if (!py::isinstance<Body>(body)) throw py::type_error("body must be a vekgeom.Body or None, not " + TypeName(body));
@@ -310,25 +347,27 @@ py::list BodyPieces(const Database& database, const py::object& body, vek_long r
   }
   const std::vector<shared_ptr<IVEKBody>> pieces = InLibrary([&] {
     IVEKGeometryDatabase& db = database.Use();
-    CheckedRecord(db, record);
+    const vek_long index = CheckedRecord(db, record);
     vek_shared_array<shared_ptr<IVEKBody>> found;
-    const vek_long result = db.GetBodyPieces(handle, record, found);
+    const vek_long result = db.GetBodyPieces(handle, index, found);
     if (result != VEK_OK)
       ThrowResult("cannot find the pieces of " +
                       (handle ? "the body " + Guid(vek::GuidOf(handle)) : std::string("the domain")) + " in record " +
-                      std::to_string(record),
+                      std::to_string(index),
                   result);
     return std::vector<shared_ptr<IVEKBody>>(found.begin(), found.end());
   });
   return BodyList(pieces);
 }
 
-py::object FacePieces(const Database& database, vek_long faceNumber, vek_long record, bool split) {
+py::object FacePieces(const Database& database, const py::object& face, const py::object& given, bool split) {
+  const vek_long faceNumber = FaceNumberOf(face);
+  const RecordIndex index = RecordIndexOf(given);
   std::vector<shared_ptr<IVEKBody>> outside, inside;
   InLibrary([&] {
     IVEKGeometryDatabase& db = database.Use();
     CheckFaceNumber(db, faceNumber);
-    CheckedRecord(db, record);
+    const vek_long record = CheckedRecord(db, index);
     const shared_ptr<IVEKTopolFace> face = KernelFaceOf(db, faceNumber);
     vek_shared_array<shared_ptr<IVEKBody>> first, second;
     const vek_long result =
@@ -480,14 +519,25 @@ void BindDatabase(py::module_& module) {
           "save",
           [](const Database& database, const py::object& path) {
             const std::string file = FileName(path);
-            InLibrary([&] {
-              const vek_long result = database.Use().SaveToFile(vekgeom::WidePath(file).c_str());
-              if (result != VEK_OK) ThrowResult("cannot save " + vekgeom::Quoted(file), result);
+            // A folder is no file to replace; the system's word for it is the clearest.
+            struct stat status {};
+            const std::string what = "cannot save " + vekgeom::Quoted(file);
+            if (::stat(file.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+              ThrowSystemError(what, VEK_NOT_AVAILABLE, EISDIR, path);
+            int systemError = 0;
+            const vek_long result = InLibrary([&] {
+              const QuietLibraryLog quiet;  // the failure is raised with its cause
+              return vek::SaveDatabaseFile(database.Parts(), vekgeom::WidePath(file), systemError);
             });
+            if (result == VEK_OK) return;
+            if (systemError != 0) ThrowSystemError(what, result, systemError, path);
+            ThrowResult(what, result);
           },
           py::arg("path"),
           "save(self, path: str | bytes | os.PathLike) -> None\n\n"
-          "Writes the database file. The file is replaced whole: a failed save leaves the old one.");
+          "Writes the database file. The file is replaced whole: a failed save leaves the old one. A\n"
+          "file that cannot be written raises vekgeom.Error that is also the OSError of its cause\n"
+          "(IsADirectoryError, FileNotFoundError, PermissionError, ...: errno and filename set).");
 
   module.def(
       "open_database",

@@ -1,6 +1,5 @@
 #include "python/enumeration_events.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "python/errors.h"
@@ -12,11 +11,8 @@ namespace vekpy {
 
 namespace {
 
-// Unwinds the enumeration, which keeps only its whole records.
-class StoppedByPython : public std::runtime_error {
- public:
-  StoppedByPython() : std::runtime_error("an exception was raised in Python") {}
-};
+// Unwinds the enumeration, which keeps only its whole records: a stop that the caller asked for.
+class StoppedByPython : public vek::EnumerationStopped {};
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "python/errors.h"
 
+#include <cstring>
+
+#include <pybind11/eval.h>
+
 #include "tools/command_line.h"
 
 namespace py = pybind11;
@@ -9,11 +13,34 @@ namespace vekpy {
 namespace {
 
 py::handle g_errorType;
+// A Python function: the class of a file's failure for an OSError subclass, made once.
+const py::object* g_systemErrorType = nullptr;
+
+// The failures of files are OSErrors as Python files' are, and vekgeom.Errors as the module's are.
+const char* const kSystemErrorType = R"(
+def system_error_type(base, made={}):
+    if base not in made:
+        made[base] = type(base.__name__, (base, Error), {
+            "__module__": "vekgeom", "__doc__": base.__doc__, "__str__": lambda self: self.text})
+    return made[base]
+)";
 
 }  // namespace
 
 void ThrowResult(const std::string& what, long result) {
   throw LibraryError(vekgeom::ResultError(what, result), result);
+}
+
+void ThrowSystemError(const std::string& what, long result, int error, const py::handle& path) {
+  const char* const meaning = std::strerror(error);
+  // OSError(errno, ...) gives the subclass for its errno.
+  const py::object plain = py::reinterpret_borrow<py::object>(PyExc_OSError)(error, meaning, path);
+  const py::object type = (*g_systemErrorType)(py::type::of(plain));
+  py::object instance = type(error, meaning, path);
+  instance.attr("text") = Text(vekgeom::ResultError(what, result, meaning));
+  instance.attr("result") = py::int_(result);
+  PyErr_SetObject(type.ptr(), instance.ptr());
+  throw py::error_already_set();
 }
 
 void BindErrors(py::module_& module) {
@@ -23,6 +50,10 @@ void BindErrors(py::module_& module) {
       "an operation the library refused. str(error) is the message vekgeom prints; `result` is the\n"
       "library's result code (None where there is none).";
   g_errorType = type;
+  py::dict scope;
+  scope["Error"] = type;
+  py::exec(kSystemErrorType, scope);
+  g_systemErrorType = new py::object(scope["system_error_type"]);
   py::register_exception_translator([](std::exception_ptr raised) {
     try {
       if (raised) std::rethrow_exception(raised);

@@ -23,6 +23,12 @@ class LibraryError : public std::runtime_error {
 // "WHAT: MEANING (result N)", as vekgeom says it.
 [[noreturn]] void ThrowResult(const std::string& what, long result);
 
+// Raises the failure of the library's call `what` ("cannot save 'x.vekdb'") on the file `path` for the
+// system's error `error` (an errno) as the OSError subclass that Python chooses for it
+// (IsADirectoryError, FileNotFoundError, ...), with errno, strerror and filename set, that is also a
+// vekgeom.Error with the message vekgeom prints ("WHAT: MEANING (result N)") and `result`.
+[[noreturn]] void ThrowSystemError(const std::string& what, long result, int error, const pybind11::handle& path);
+
 // Adds vekgeom.Error and the translation of LibraryError to it.
 void BindErrors(pybind11::module_& module);
 

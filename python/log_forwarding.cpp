@@ -11,8 +11,10 @@ namespace vekpy {
 
 namespace {
 
+thread_local bool t_quiet = false;
+
 void SendToLogging(eVEKWrite2LogErrorCodes severity, const wchar_t* text, const void*) {
-  if (text == nullptr || !Py_IsInitialized()) return;
+  if (text == nullptr || t_quiet || !Py_IsInitialized()) return;
   std::string line = VEKWideToUtf8(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
   py::gil_scoped_acquire gil;
@@ -35,5 +37,9 @@ void ForwardLibraryLog() {
   // Nothing may call into Python once it shuts down.
   py::module_::import("atexit").attr("register")(py::cpp_function([] { VEKSetLogSink(VEKLogSink()); }));
 }
+
+QuietLibraryLog::QuietLibraryLog() : wasQuiet_(t_quiet) { t_quiet = true; }
+
+QuietLibraryLog::~QuietLibraryLog() { t_quiet = wasQuiet_; }
 
 }  // namespace vekpy

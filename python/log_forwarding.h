@@ -9,4 +9,17 @@ namespace vekpy {
 // until the interpreter exits.
 void ForwardLibraryLog();
 
+// While one lives, the library's log lines of this thread are dropped: for a call whose failure is
+// raised in Python with its cause, which a log line would only repeat.
+class QuietLibraryLog {
+ public:
+  QuietLibraryLog();
+  ~QuietLibraryLog();
+  QuietLibraryLog(const QuietLibraryLog&) = delete;
+  QuietLibraryLog& operator=(const QuietLibraryLog&) = delete;
+
+ private:
+  bool wasQuiet_;
+};
+
 }  // namespace vekpy

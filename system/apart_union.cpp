@@ -11,6 +11,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include "system/occt_util.h"
+
 namespace VEK_System {
 
 namespace {
@@ -21,19 +23,27 @@ std::size_t Root(std::vector<std::size_t>& parent, std::size_t s) {
   return s;
 }
 
-// A box widened by the shape's tolerances (BRepBndLib adds them), and by as much again.
-Bnd_Box WidenedBox(const TopoDS_Shape& shape) {
+}  // namespace
+
+Bnd_Box NearnessBox(const TopoDS_Shape& shape) {
   Bnd_Box box;
   BRepBndLib::Add(shape, box, Standard_False);
-  if (!box.IsVoid()) box.Enlarge(Precision::Confusion());
+  if (box.IsVoid()) return box;
+  // The general Boolean joins shapes whose sub-shapes lie within the sum of their tolerances and a
+  // little more (boxes of tolerance 1e-7 up to 3e-7 apart): widened by twice the largest tolerance
+  // and the kernel's confusion, the boxes of any shapes it may join meet.
+  const double tolerance = std::max(BRep_Tool::MaxTolerance(shape, TopAbs_VERTEX), box.GetGap());
+  box.SetGap(2.0 * tolerance + Precision::Confusion());
   return box;
 }
+
+namespace {
 
 // One solid, with the boxes of its faces made when first asked for: most solids whose boxes meet
 // also touch, and one pair of faces whose boxes meet settles it.
 class Solid {
  public:
-  explicit Solid(const TopoDS_Shape& shape) : shape_(shape), box_(WidenedBox(shape)) {}
+  explicit Solid(const TopoDS_Shape& shape) : shape_(shape), box_(NearnessBox(shape)) {}
 
   const Bnd_Box& Box() const { return box_; }
 
@@ -69,7 +79,7 @@ class Solid {
   const std::vector<Bnd_Box>& Faces() {
     if (faces_.empty())
       for (TopExp_Explorer face(shape_, TopAbs_FACE); face.More(); face.Next()) {
-        faces_.push_back(WidenedBox(face.Current()));
+        faces_.push_back(NearnessBox(face.Current()));
         if (faces_.back().IsVoid() || faces_.back().IsOpen()) unbounded_ = true;
       }
     if (faces_.empty()) unbounded_ = true;
@@ -124,7 +134,8 @@ std::vector<std::vector<std::size_t>> ApartGroups(const std::vector<TopoDS_Shape
   std::vector<Solid> solids;
   solids.reserve(shapes.size());
   for (const TopoDS_Shape& shape : shapes) {
-    if (shape.IsNull() || shape.ShapeType() != TopAbs_SOLID) return {};
+    // A solid that holds edges or faces inside it is left to the general Boolean, which drops them.
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_SOLID || occt::ClassifyShape(shape) != eVEKBodySolid) return {};
     solids.emplace_back(shape);
     if (solids.back().Box().IsVoid() || solids.back().Box().IsOpen()) return {};
   }

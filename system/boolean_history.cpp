@@ -34,7 +34,27 @@ struct SimplifierHistoryAccess : BRepAlgoAPI_BuilderAlgo {
   }
 };
 
+// Nor for the general fuse's builder, whose splits of the input faces include those that the
+// operation leaves out of its result (the history names only the splits in the result).
+struct BuilderAccess : BRepAlgoAPI_BuilderAlgo {
+  static const BOPAlgo_Builder* Of(BRepAlgoAPI_BuilderAlgo& algorithm) {
+    return algorithm.*(&BuilderAccess::myBuilder);
+  }
+};
+
 }  // namespace
+
+bool BooleanHistory::SomeSplitLeftOut(const TopoDS_Shape& face, const BOPAlgo_Builder& builder) const {
+  const TopTools_ListOfShape* splits = builder.Images().Seek(face);
+  if (splits == nullptr) return false;  // not split: the history tells whether it is in the result
+  for (TopTools_ListOfShape::Iterator split(*splits); split.More(); split.Next()) {
+    if (splitFaces_.Contains(split.Value())) continue;
+    // Coinciding splits of several inputs are one face in the result, the first of them.
+    const TopoDS_Shape* same = builder.ShapesSD().Seek(split.Value());
+    if (same == nullptr || !splitFaces_.Contains(*same)) return true;
+  }
+  return false;
+}
 
 std::shared_ptr<BooleanHistory> StartHistory(const std::vector<shared_ptr<COcctBody>>& inputs,
                                              const std::vector<TopoDS_Shape>& operands,
@@ -42,7 +62,8 @@ std::shared_ptr<BooleanHistory> StartHistory(const std::vector<shared_ptr<COcctB
   const Handle(BRepTools_History) splitHistory = algorithm.History();
   if (splitHistory.IsNull()) return std::shared_ptr<BooleanHistory>();
   try {
-    return std::make_shared<BooleanHistory>(inputs, algorithm.Shape(), *splitHistory, &operands);
+    return std::make_shared<BooleanHistory>(inputs, algorithm.Shape(), *splitHistory, &operands,
+                                            BuilderAccess::Of(algorithm));
   } catch (const Standard_Failure&) {
     return std::shared_ptr<BooleanHistory>();
   }
@@ -58,7 +79,8 @@ bool FinishHistory(BooleanHistory& history, BRepAlgoAPI_BuilderAlgo& algorithm) 
 }
 
 BooleanHistory::BooleanHistory(const std::vector<shared_ptr<COcctBody>>& inputs, const TopoDS_Shape& split,
-                               const BRepTools_History& splitHistory, const std::vector<TopoDS_Shape>* operands)
+                               const BRepTools_History& splitHistory, const std::vector<TopoDS_Shape>* operands,
+                               const BOPAlgo_Builder* builder)
     : inputs_(inputs.begin(), inputs.end()) {
   TopExp::MapShapes(split, TopAbs_FACE, splitFaces_);
   splitOrigins_.assign(static_cast<std::size_t>(splitFaces_.Extent()), std::vector<FaceId>());
@@ -69,9 +91,13 @@ BooleanHistory::BooleanHistory(const std::vector<shared_ptr<COcctBody>>& inputs,
     for (int f = 1; f <= faces.Extent(); ++f) {
       const FaceId id{static_cast<int>(input), f - 1};
       const TopTools_ListOfShape images = Images(faces(f), &splitHistory);
+      if (images.IsEmpty() || (builder != nullptr && SomeSplitLeftOut(faces(f), *builder))) partlyGone_.insert(id);
       for (TopTools_ListOfShape::Iterator image(images); image.More(); image.Next()) {
         const int index = splitFaces_.FindIndex(image.Value());
-        if (index == 0) continue;  // not part of the result
+        if (index == 0) {  // not part of the result
+          partlyGone_.insert(id);
+          continue;
+        }
         std::vector<FaceId>& ids = splitOrigins_[static_cast<std::size_t>(index - 1)];
         if (ids.empty() || !(ids.back() == id)) ids.push_back(id);
       }
@@ -92,6 +118,15 @@ void BooleanHistory::Simplified(const TopoDS_Shape& result, const Handle(BRepToo
     }
   }
 
+  // The one result face that each input face went into whole; -1 where its pieces went into several.
+  std::map<FaceId, int> resultOf;
+  for (std::size_t r = 0; r < splitsOf.size(); ++r)
+    for (const int s : splitsOf[r])
+      for (const FaceId& id : splitOrigins_[static_cast<std::size_t>(s)]) {
+        const auto entry = resultOf.emplace(id, static_cast<int>(r));
+        if (!entry.second && entry.first->second != static_cast<int>(r)) entry.first->second = -1;
+      }
+
   for (int r = 1; r <= resultFaces.Extent(); ++r) {
     const std::vector<int>& splits = splitsOf[static_cast<std::size_t>(r - 1)];
     // A face made of nothing that the inputs account for is unknown.
@@ -107,7 +142,8 @@ void BooleanHistory::Simplified(const TopoDS_Shape& result, const Handle(BRepToo
     bool allWhole = true;
     for (const auto& count : counts) {
       const bool whole = count.second == splits.size();
-      entry.origins.push_back(Origin{count.first, whole});
+      const bool entire = partlyGone_.count(count.first) == 0 && resultOf[count.first] == r - 1;
+      entry.origins.push_back(Origin{count.first, whole, entire});
       allWhole = allWhole && whole;
     }
     if (!allWhole)
@@ -117,6 +153,7 @@ void BooleanHistory::Simplified(const TopoDS_Shape& result, const Handle(BRepToo
   }
   splitFaces_.Clear();
   splitOrigins_.clear();
+  partlyGone_.clear();
 }
 
 bool BooleanHistory::Origins(const TopoDS_Face& face, std::vector<Origin>& origins) const {

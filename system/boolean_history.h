@@ -3,12 +3,13 @@
 // the simplification. One history is shared by all result bodies of one operation.
 #pragma once
 
-#include <vector>
-
 #include <memory>
+#include <set>
+#include <vector>
 
 #include <boost/weak_ptr.hpp>
 
+#include <BOPAlgo_Builder.hxx>
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepTools_History.hxx>
 #include <NCollection_DataMap.hxx>
@@ -36,14 +37,17 @@ class BooleanHistory {
   };
   struct Origin {
     FaceId id;
-    bool whole;  // the whole result face lies in the input face
+    bool whole;   // the whole result face lies in the input face
+    bool entire;  // the whole input face lies in the result face
   };
 
   // Starts from the operation's result before simplification, `split`, and the history from the
   // faces of the inputs (the target, then the tools) to it. Where the operation ran on copies of
   // the inputs, `operands` are the copies, one for each input, with the faces in its order.
+  // `builder`, where given, holds every split of the input faces, those left out of the result too.
   BooleanHistory(const std::vector<shared_ptr<COcctBody>>& inputs, const TopoDS_Shape& split,
-                 const BRepTools_History& splitHistory, const std::vector<TopoDS_Shape>* operands = nullptr);
+                 const BRepTools_History& splitHistory, const std::vector<TopoDS_Shape>* operands = nullptr,
+                 const BOPAlgo_Builder* builder = nullptr);
   // Follows the simplification from `split` to the final result; a null history when the result is
   // `split` itself. Called once.
   void Simplified(const TopoDS_Shape& result, const Handle(BRepTools_History) & simplifierHistory);
@@ -69,10 +73,14 @@ class BooleanHistory {
     std::vector<Split> splits;  // kept only where some origin is not whole
   };
 
+  // Whether the operation left some split of the input face out of its result.
+  bool SomeSplitLeftOut(const TopoDS_Shape& face, const BOPAlgo_Builder& builder) const;
+
   std::vector<boost::weak_ptr<COcctBody>> inputs_;
   // The faces of the result before simplification and the input faces of each, until Simplified.
   TopTools_IndexedMapOfShape splitFaces_;
   std::vector<std::vector<FaceId>> splitOrigins_;
+  std::set<FaceId> partlyGone_;  // input faces of which some piece is no face of the result
   NCollection_DataMap<TopoDS_Shape, Entry, TopTools_ShapeMapHasher> faces_;
 };
 

@@ -19,6 +19,7 @@
 #include <TopoDS_Solid.hxx>
 
 #include "system/apart_union.h"
+#include "system/occt_util.h"
 
 namespace VEK_System {
 
@@ -59,15 +60,20 @@ bool BoxSolidExtent(const TopoDS_Shape& target, Extent& extent) {
   return boxVolume > 0.0 && std::fabs(props.Mass() - boxVolume) <= 1e-9 * boxVolume;
 }
 
-// The tool's box, widened by its tolerances; false for a tool that is not one solid bounded by one
-// shell (a void of its own would hold a piece of the result apart from the rest).
+// The tool's box, widened as far as the general Boolean may join it with another shape; false for
+// a tool that is not one solid.
 bool ToolBox(const TopoDS_Shape& tool, Bnd_Box& box) {
   if (tool.IsNull() || tool.ShapeType() != TopAbs_SOLID) return false;
+  box = NearnessBox(tool);
+  return !box.IsVoid() && !box.IsOpen();
+}
+
+// Whether the solid is bounded by one shell (one with a void of its own would hold a piece of the
+// box apart from the rest) and holds nothing else (edges inside it, which the general Boolean drops).
+bool OneCleanShell(const TopoDS_Shape& tool) {
   TopTools_IndexedMapOfShape shells;
   TopExp::MapShapes(tool, TopAbs_SHELL, shells);
-  if (shells.Extent() != 1) return false;
-  BRepBndLib::Add(tool, box, Standard_False);
-  return !box.IsVoid() && !box.IsOpen();
+  return shells.Extent() == 1 && occt::ClassifyShape(tool) == eVEKBodySolid;
 }
 
 // The box lies inside the extent with `room` to spare on every side.
@@ -81,7 +87,7 @@ bool Inside(const Bnd_Box& box, const Extent& extent, double room) {
 
 }  // namespace
 
-bool SubtractEnclosedSolids(const TopoDS_Shape& target, const std::vector<TopoDS_Shape>& tools, TopoDS_Shape& result) {
+bool ToolsWellInsideBox(const TopoDS_Shape& target, const std::vector<TopoDS_Shape>& tools) {
   Extent extent = {{0, 0, 0}, {0, 0, 0}};
   if (tools.empty() || target.IsNull() || !BoxSolidExtent(target, extent)) return false;
   const double size =
@@ -91,8 +97,11 @@ bool SubtractEnclosedSolids(const TopoDS_Shape& target, const std::vector<TopoDS
     Bnd_Box box;
     if (!ToolBox(tool, box) || !Inside(box, extent, room)) return false;
   }
-  if (!SolidsLieApart(tools)) return false;
+  return SolidsLieApart(tools);
+}
 
+bool SubtractEnclosedSolids(const TopoDS_Shape& target, const std::vector<TopoDS_Shape>& tools, TopoDS_Shape& result) {
+  if (!std::all_of(tools.begin(), tools.end(), OneCleanShell) || !ToolsWellInsideBox(target, tools)) return false;
   BRep_Builder builder;
   TopoDS_Solid solid;
   builder.MakeSolid(solid);

@@ -9,9 +9,14 @@
 
 namespace VEK_System {
 
-// The box `target` minus `tools` when every tool is a solid whose box lies inside the target's box
-// with room to spare and that lies apart from every other tool (SolidsLieApart); false (result untouched) otherwise,
-// and the general Boolean has to do it.
+// Whether `target` is an axis-aligned box solid and every tool a solid whose box lies inside the
+// target's with room to spare and that lies apart from every other tool (SolidsLieApart): the
+// target minus the tools then has exactly the target's volume less theirs.
+bool ToolsWellInsideBox(const TopoDS_Shape& target, const std::vector<TopoDS_Shape>& tools);
+
+// The box `target` minus `tools` when the tools lie well inside it (ToolsWellInsideBox) and each is
+// bounded by one shell: the box with the tools as voids. False (result untouched) otherwise, and
+// the general Boolean has to do it.
 bool SubtractEnclosedSolids(const TopoDS_Shape& target, const std::vector<TopoDS_Shape>& tools, TopoDS_Shape& result);
 
 }  // namespace VEK_System

@@ -30,6 +30,8 @@ struct KernelBuilders {
   TopoDS_Shape (*cylinder)(const gp_Ax2& frame, double radius, double height);
   TopoDS_Shape (*cone)(const gp_Ax2& frame, double radius1, double radius2, double height);
   TopoDS_Shape (*sphere)(const gp_Pnt& centre, double radius);
+  // Takes sub-shapes as near as `value` to each other as touching in the algorithm's next Build.
+  void (*setFuzzyValue)(BRepAlgoAPI_BuilderAlgo& algorithm, double value);
 };
 
 // The builders, the module loaded on first use (once, whatever the threads). Throws

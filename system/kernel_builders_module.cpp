@@ -49,7 +49,10 @@ TopoDS_Shape Cone(const gp_Ax2& frame, double radius1, double radius2, double he
 
 TopoDS_Shape Sphere(const gp_Pnt& centre, double radius) { return BRepPrimAPI_MakeSphere(centre, radius).Solid(); }
 
-const KernelBuilders kBuilders = {NewBoolean, SimplifyResult, FaceBlocks, Box, FrameBox, Cylinder, Cone, Sphere};
+void SetFuzzyValue(BRepAlgoAPI_BuilderAlgo& algorithm, double value) { algorithm.SetFuzzyValue(value); }
+
+const KernelBuilders kBuilders = {NewBoolean, SimplifyResult, FaceBlocks, Box,          FrameBox,
+                                  Cylinder,   Cone,           Sphere,     SetFuzzyValue};
 
 }  // namespace
 

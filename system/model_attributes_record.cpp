@@ -11,7 +11,7 @@ namespace VEK_System {
 namespace {
 
 constexpr char kMagic[4] = {'V', 'K', 'M', 'A'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 
 void PutUint32(std::vector<char>& bytes, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
@@ -33,6 +33,8 @@ class Reader {
  public:
   Reader(const char* data, std::size_t size) : data_(data), left_(data != nullptr ? size : 0) {}
   bool Done() const { return ok_ && left_ == 0; }
+  // Whether bytes are left to read.
+  bool More() const { return ok_ && left_ > 0; }
 
   std::uint32_t Uint32() {
     std::uint32_t value = 0;
@@ -89,6 +91,11 @@ void EncodeAttributes(const ModelAttributes& attributes, std::vector<char>& byte
   PutString(bytes, attributes.lengthUnit);
   PutDouble(bytes, attributes.metresPerUnit);
   PutString(bytes, attributes.fileLengthUnit);
+  PutUint32(bytes, static_cast<std::uint32_t>(attributes.missing.size()));
+  for (const ModelMissingPart& part : attributes.missing) {
+    PutString(bytes, part.name);
+    PutString(bytes, part.what);
+  }
 }
 
 bool DecodeAttributes(const char* data, std::size_t size, std::size_t bodies, ModelAttributes& attributes) {
@@ -109,7 +116,15 @@ bool DecodeAttributes(const char* data, std::size_t size, std::size_t bodies, Mo
   read.lengthUnit = in.String();
   read.metresPerUnit = in.Double();
   read.fileLengthUnit = in.String();
-  if (!in.Done() || read.bodies.size() != bodies) return false;
+  // Entries are read while bytes are left, so a count beyond them allocates nothing.
+  const std::uint32_t missing = in.Uint32();
+  for (std::uint32_t i = 0; i < missing && in.More(); ++i) {
+    ModelMissingPart part;
+    part.name = in.String();
+    part.what = in.String();
+    read.missing.push_back(part);
+  }
+  if (!in.Done() || read.bodies.size() != bodies || read.missing.size() != missing) return false;
   if (!std::isfinite(read.metresPerUnit) || read.metresPerUnit < 0.0) read.metresPerUnit = 0.0;
   attributes = read;
   return true;

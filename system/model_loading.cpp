@@ -65,6 +65,7 @@ ModelRead ReadBodies(const std::string& path, bool step, bool withParts, bool in
     if (!read) return model;
     model.bodies = occt::SplitIntoBodies(shape);
     if (model.bodies.empty()) reason = "it holds no solid and no face";
+    for (const LostPart& lost : parts.lost) model.attributes.missing.push_back({lost.name, lost.what});
     for (const TopoDS_Shape& body : model.bodies) {
       const PartAttributes part = parts.Find(body);
       ModelBodyAttributes attributes;
@@ -100,6 +101,15 @@ ModelRead ReadBodies(const std::string& path, bool step, bool withParts, bool in
     reason = std::string("the kernel's reader failed (") + failure.what() + ")";
   }
   return model;
+}
+
+// The bodies in one compound, so that bodies sharing a shape (instances) share it in its bytes.
+TopoDS_Compound CompoundOf(const std::vector<TopoDS_Shape>& bodies) {
+  TopoDS_Compound all;
+  BRep_Builder builder;
+  builder.MakeCompound(all);
+  for (const TopoDS_Shape& shape : bodies) builder.Add(all, shape);
+  return all;
 }
 
 // The bodies of the record that an isolated read sent back: one compound of them all, so that
@@ -146,10 +156,7 @@ bool ReadInto(const std::string& path, bool step, bool withParts, std::vector<ch
   if (outOfMemory && output != nullptr) throw std::bad_alloc();
   if (model.bodies.empty()) return false;
   if (output == nullptr) return true;
-  TopoDS_Compound all;
-  BRep_Builder builder;
-  builder.MakeCompound(all);
-  for (const TopoDS_Shape& shape : model.bodies) builder.Add(all, shape);
+  const TopoDS_Compound all = CompoundOf(model.bodies);
   // The record is read back here once, so that the host reads only a record read safely before.
   if (!EncodeShape(all, *output) || DecodeShape(output->data(), output->size()).IsNull()) {
     why = "its shapes cannot be written as kernel bytes";
@@ -167,7 +174,21 @@ bool ReadModel(const std::string& path, bool step, bool withParts, std::uint64_t
   const bool read = RunKernelRead(
       [&](std::vector<char>* output, std::string& why) { return ReadInto(path, step, withParts, output, model, why); },
       fileSize, step ? kStepFileBudget : kBrepFileBudget, record, reason);
-  if (read && record.empty()) return true;  // read here
+  if (read && record.empty()) {
+    // Read here: the shapes go through the kernel's bytes as those of an isolated read do, so that
+    // both give the very same shapes (an instance's chain of locations comes back as one) and the
+    // same bytes when they are stored.
+    std::vector<char> bytes;
+    std::vector<TopoDS_Shape> shapes;
+    if (!EncodeShape(CompoundOf(model.bodies), bytes) || !DecodeBodies(bytes.data(), bytes.size(), shapes) ||
+        shapes.size() != model.bodies.size()) {
+      model = ModelRead();
+      reason = "its shapes cannot be written as kernel bytes";
+      return false;
+    }
+    model.bodies.swap(shapes);
+    return true;
+  }
   model = ModelRead();
   if (!read) return false;
   const std::size_t shapesSize = RecordSize(record.data(), record.size());
@@ -181,9 +202,20 @@ bool ReadModel(const std::string& path, bool step, bool withParts, std::uint64_t
   return true;
 }
 
-// LoadModel, with the names and colours of a STEP file's parts only `withParts`.
-vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
-                       ModelAttributes& attributes, std::string& error) {
+// Why a model with missing parts is refused: the first of them, and how many more there are.
+std::string MissingPartsReason(const std::vector<ModelMissingPart>& missing) {
+  const ModelMissingPart& first = missing.front();
+  std::string reason =
+      (first.name.empty() ? std::string("a part") : "part '" + first.name + "'") + " is missing: " + first.what;
+  if (missing.size() > 1) reason += " (and " + std::to_string(missing.size() - 1) + " more missing)";
+  return reason;
+}
+
+// LoadModel, with the names and colours of a STEP file's parts only `options.partNames`.
+vek_long LoadModelFile(const std::string& utf8Path, const LoadModelOptions& options,
+                       std::vector<shared_ptr<IVEKTopolBody>>& bodies, ModelAttributes& attributes,
+                       std::string& error) {
+  const bool withParts = options.partNames;
   bodies.clear();
   attributes = ModelAttributes();
   error.clear();
@@ -228,6 +260,13 @@ vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<
     if (!reason.empty()) error += ": " + reason;
     return VEK_NOT_AVAILABLE;
   }
+  // The reader gives what it could read of a damaged file as if it were the whole model.
+  if (!model.attributes.missing.empty() && !options.partial) {
+    error = std::string("cannot read ") + format + " file '" + utf8Path +
+            "': " + OneLine(MissingPartsReason(model.attributes.missing));
+    attributes.missing = model.attributes.missing;
+    return VEK_NOT_AVAILABLE;
+  }
 
   std::vector<shared_ptr<IVEKTopolBody>> loaded;
   for (const TopoDS_Shape& shape : model.bodies) loaded.push_back(MakeOcctBody(shape));
@@ -242,12 +281,19 @@ vek_long LoadModelFile(const std::string& utf8Path, bool withParts, std::vector<
 // gives the same bodies without loading the document libraries.
 vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies, std::string& error) {
   ModelAttributes unused;
-  return LoadModelFile(utf8Path, false, bodies, unused, error);
+  LoadModelOptions options;
+  options.partNames = false;
+  return LoadModelFile(utf8Path, options, bodies, unused, error);
 }
 
 vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
                    ModelAttributes& attributes, std::string& error) {
-  return LoadModelFile(utf8Path, true, bodies, attributes, error);
+  return LoadModelFile(utf8Path, LoadModelOptions(), bodies, attributes, error);
+}
+
+vek_long LoadModel(const std::string& utf8Path, std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                   ModelAttributes& attributes, std::string& error, const LoadModelOptions& options) {
+  return LoadModelFile(utf8Path, options, bodies, attributes, error);
 }
 
 }  // namespace VEK_System

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include <BRepGProp.hxx>
@@ -52,9 +53,51 @@ bool OverFaces(const TopoDS_Shape& shape, const std::vector<shared_ptr<COcctFace
       shape, faces, [&](std::size_t i, vek::Box& part) { return objects[i]->Box(part); }, box);
 }
 
+// The history's name of `origin`, a face of one of the inputs of the operation the history tells
+// of; false for a face of no input.
+bool OriginIdIn(const BooleanHistory& history, const IVEKTopolFace* origin, BooleanHistory::FaceId& id) {
+  const COcctFace* const from = dynamic_cast<const COcctFace*>(origin);
+  if (from == nullptr) return false;
+  for (int input = 0; input < history.InputCount(); ++input) {
+    const shared_ptr<COcctBody> body = history.Input(input);
+    if (body && from->BelongsTo(body.get())) {
+      id = {input, from->Index()};
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-COcctBody::COcctBody(const TopoDS_Shape& shape) : shape_(shape) {}
+namespace {
+
+// What the check of the Boolean that made a body found: the body's answer to IVEKTopolBooleanCheck.
+class BooleanCheck final : public IVEKTopolBooleanCheck, public CVEKAPIBaseClass<BooleanCheck> {
+ public:
+  explicit BooleanCheck(bool suspect) : suspect_(suspect) {}
+  vek_long GetInterface(boost::any& target) override {
+    return vek::QueryInterface<IVEKTopolBooleanCheck>(this, target);
+  }
+  vek_long GetSuspect(bool& suspect) override {
+    suspect = suspect_;
+    return VEK_OK;
+  }
+
+ private:
+  bool suspect_;
+};
+
+}  // namespace
+
+// The mass properties of a shape, taken once by whichever body asks first.
+struct COcctBody::MassCache {
+  std::mutex mutex;
+  bool known = false;
+  boost::array<double, 4> properties = {{0.0, 0.0, 0.0, 0.0}};
+};
+
+COcctBody::COcctBody(const TopoDS_Shape& shape) : shape_(shape), mass_(std::make_shared<MassCache>()) {}
 
 shared_ptr<COcctBody> MakeOcctBody(const TopoDS_Shape& shape) {
   if (shape.IsNull()) return shared_ptr<COcctBody>();
@@ -70,6 +113,8 @@ vek_long COcctBody::Copy(shared_ptr<IVEKTopolBody>& copy) {
   const shared_ptr<COcctBody> body = MakeOcctBody(shape_);
   if (!body) return VEK_NOT_AVAILABLE;
   body->simplified_ = simplified_;
+  body->suspect_ = suspect_;
+  body->mass_ = mass_;
   copy = body;
   return VEK_OK;
 }
@@ -113,6 +158,11 @@ vek_long COcctBody::GetInterface(boost::any& target) {
   if (vek::detail::TryStore<IVEKTopolBody, IVEKTopolBody>(this, target) ||
       vek::detail::TryStore<IVEKUnknown, IVEKTopolFaceHistory>(this, target))
     return VEK_OK;
+  if (shared_ptr<IVEKTopolBooleanCheck>* const* slot = boost::any_cast<shared_ptr<IVEKTopolBooleanCheck>*>(&target)) {
+    if (*slot == nullptr) return VEK_NO_INTERFACE;
+    **slot = vek::CreateObject<BooleanCheck>(suspect_);
+    return VEK_OK;
+  }
   // Only a body that a Boolean made knows where its faces came from.
   if (history_ && vek::detail::TryStore<IVEKTopolFaceHistory, IVEKTopolFaceHistory>(this, target)) return VEK_OK;
   return VEK_NO_INTERFACE;
@@ -148,41 +198,81 @@ vek_long COcctBody::GetFaceOrigins(const shared_ptr<IVEKTopolFace>& face, bool& 
   });
 }
 
-vek_long COcctBody::MakeFacePart(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
-                                 shared_ptr<IVEKTopolBody>& part) {
+vek_long COcctBody::GetOriginEntire(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
+                                    bool& entire) {
+  entire = false;
   const COcctFace* const own = OwnFace(face);
-  const COcctFace* const from = dynamic_cast<COcctFace*>(origin.get());
-  if (own == nullptr || from == nullptr || !history_) return VEK_INVALID_ARGUMENT;
+  BooleanHistory::FaceId id{-1, -1};
+  if (own == nullptr || !history_ || !OriginIdIn(*history_, origin.get(), id)) return VEK_INVALID_ARGUMENT;
   return occt::Guarded([&] {
-    std::vector<TopoDS_Face> faces;
-    for (int input = 0; input < history_->InputCount() && faces.empty(); ++input) {
-      const shared_ptr<COcctBody> body = history_->Input(input);
-      if (body && from->BelongsTo(body.get())) faces = history_->Part(own->Face(), {input, from->Index()});
-    }
+    std::vector<BooleanHistory::Origin> found;
+    if (!history_->Origins(own->Face(), found)) return vek_long(VEK_INVALID_ARGUMENT);
+    for (const BooleanHistory::Origin& candidate : found)
+      if (candidate.id == id) {
+        entire = candidate.entire;
+        return vek_long(VEK_OK);
+      }
+    return vek_long(VEK_INVALID_ARGUMENT);
+  });
+}
+
+vek_long COcctBody::MakeFacePart(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
+                                 vek_shared_array<shared_ptr<IVEKTopolBody>>& parts) {
+  parts.resize(0);
+  const COcctFace* const own = OwnFace(face);
+  BooleanHistory::FaceId id{-1, -1};
+  if (own == nullptr || !history_ || !OriginIdIn(*history_, origin.get(), id)) return VEK_INVALID_ARGUMENT;
+  return occt::Guarded([&] {
+    const std::vector<TopoDS_Face> faces = history_->Part(own->Face(), id);
     if (faces.empty()) return vek_long(VEK_INVALID_ARGUMENT);
-    shared_ptr<COcctBody> sheet;
-    if (faces.size() == 1) {
-      sheet = MakeOcctBody(faces.front());
-    } else {
-      // The pieces share their edges: merged as the Boolean's simplification merges them.
+    TopoDS_Shape part = faces.front();
+    if (faces.size() > 1) {
+      // Where the pieces share edges they are merged, as the Boolean's simplification merges them.
       BRep_Builder builder;
       TopoDS_Compound pieces;
       builder.MakeCompound(pieces);
       for (const TopoDS_Face& piece : faces) builder.Add(pieces, piece);
       Handle(BRepTools_History) merging;
-      sheet = MakeOcctBody(occt::MergeSameDomain(pieces, merging));
+      part = occt::MergeSameDomain(pieces, merging);
     }
-    if (!sheet) return vek_long(VEK_NOT_AVAILABLE);
-    part = sheet;
+    // The common part of two faces falls into one sheet for each connected piece: so does the part.
+    std::vector<shared_ptr<IVEKTopolBody>> sheets;
+    for (const TopoDS_Shape& piece : occt::SplitIntoBodies(part)) {
+      const shared_ptr<COcctBody> sheet = MakeOcctBody(piece);
+      if (!sheet) return vek_long(VEK_NOT_AVAILABLE);
+      sheets.push_back(sheet);
+    }
+    if (sheets.empty()) return vek_long(VEK_NOT_AVAILABLE);
+    parts.assign(sheets.begin(), sheets.end());
     return vek_long(VEK_OK);
   });
 }
 
+boost::array<double, 4> COcctBody::MassProperties() {
+  boost::array<double, 4> properties = {{0.0, 0.0, 0.0, 0.0}};
+  GetMassProperties(1.0, properties);
+  return properties;
+}
+
 vek_long COcctBody::GetMassProperties(double accuracy, boost::array<double, 4>& properties) {
+  // Accuracies below 1 ask for adaptive integration to that relative error;
+  // otherwise a fixed Gauss integration is used, exact for analytic surfaces.
+  const bool adaptive = std::isfinite(accuracy) && accuracy > 0.0 && accuracy < 1.0;
+  if (adaptive) return ComputeMassProperties(accuracy, properties);
+  // Taken once for the body and its copies: the Booleans' checks ask for the same volumes as hosts.
+  std::lock_guard<std::mutex> lock(mass_->mutex);
+  if (!mass_->known) {
+    const vek_long result = ComputeMassProperties(accuracy, mass_->properties);
+    if (result != VEK_OK) return result;
+    mass_->known = true;
+  }
+  properties = mass_->properties;
+  return VEK_OK;
+}
+
+vek_long COcctBody::ComputeMassProperties(double accuracy, boost::array<double, 4>& properties) {
+  const bool adaptive = std::isfinite(accuracy) && accuracy > 0.0 && accuracy < 1.0;
   return occt::Guarded([&] {
-    // Accuracies below 1 ask for adaptive integration to that relative error;
-    // otherwise a fixed Gauss integration is used, exact for analytic surfaces.
-    const bool adaptive = std::isfinite(accuracy) && accuracy > 0.0 && accuracy < 1.0;
     GProp_GProps props;
     TopoDS_Compound solids;
     if (CollectSolids(shape_, solids)) {

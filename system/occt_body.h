@@ -21,6 +21,7 @@ class COcctEdge;
 class BooleanHistory;
 
 // A body made by a Boolean operation also answers IVEKTopolFaceHistory.
+// It answers IVEKTopolBooleanCheck through an object of its own: a kernel object has one IVEKUnknown.
 class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEKAPIBaseClass<COcctBody> {
  public:
   explicit COcctBody(const TopoDS_Shape& shape);
@@ -41,10 +42,18 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
 
   vek_long GetFaceOrigins(const shared_ptr<IVEKTopolFace>& face, bool& known,
                           vek_shared_array<shared_ptr<IVEKTopolFace>>& origins, vek_shared_array<bool>& whole) override;
+  vek_long GetOriginEntire(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
+                           bool& entire) override;
   vek_long MakeFacePart(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolFace>& origin,
-                        shared_ptr<IVEKTopolBody>& part) override;
+                        vek_shared_array<shared_ptr<IVEKTopolBody>>& parts) override;
+
+  // Whether its Boolean's result failed the volume check (IVEKTopolBooleanCheck).
+  bool Suspect() const { return suspect_; }
 
   const TopoDS_Shape& Shape() const { return shape_; }
+  // The mass properties at the default accuracy (the volume of the solids, else the area of the
+  // faces, last), computed once for the body and its copies.
+  boost::array<double, 4> MassProperties();
   // The box around the faces' boxes and the free edges and vertices, computed once; it contains the
   // body but may be larger than it around free-form faces (see FaceBox). False without geometry.
   bool Box(vek::Box& box);
@@ -70,23 +79,35 @@ class COcctBody : public IVEKTopolBody, public IVEKTopolFaceHistory, public CVEK
   // each other are united each on its own, in parallel; anything else by the general Boolean.
   static vek_long Unite(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
   // The kernel's general Boolean of inputs[0] with the rest, in its parallel mode or not; the
-  // error output's value. Runs on the calling thread (within the caller's thread limit).
+  // error output's value. Runs on the calling thread (within the caller's thread limit). A result
+  // of solids whose volumes do not balance is made again with a fuzzy tolerance, and kept suspect
+  // where that does not help.
   static vek_long GeneralBoolean(vek_long operation, const std::vector<shared_ptr<COcctBody>>& inputs, bool parallel,
                                  std::vector<shared_ptr<COcctBody>>& pieces);
+  // One run of the kernel's general Boolean, with the kernel's fuzzy tolerance when not 0.
+  static vek_long RunGeneralBoolean(vek_long operation, const std::vector<shared_ptr<COcctBody>>& inputs, bool parallel,
+                                    double fuzzy, std::vector<shared_ptr<COcctBody>>& pieces);
   // Solids that lie apart from each other as one result, with their history: their union; false
   // when the kernel fails to merge their coplanar pieces of faces.
   static bool PlaceApart(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
+  // Whether every input has had its coplanar pieces of faces merged already, by the Boolean that made it.
+  static bool AllSimplified(const std::vector<shared_ptr<COcctBody>>& inputs);
   // This box minus tools that lie well inside it, made directly as the box with voids (with its
   // history); false when the general Boolean has to do it.
   bool SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& inputs, std::vector<shared_ptr<COcctBody>>& pieces);
   // A copy that knows that each of its faces is the same face of this body.
   vek_long CopyWithHistory(shared_ptr<COcctBody>& copy);
+  // The mass properties at `accuracy` (see GetMassProperties), computed anew.
+  vek_long ComputeMassProperties(double accuracy, boost::array<double, 4>& properties);
   // The face of this body behind a face handle; null for a face of another body.
   COcctFace* OwnFace(const shared_ptr<IVEKTopolFace>& face) const;
 
   TopoDS_Shape shape_;
   std::shared_ptr<const BooleanHistory> history_;  // set when a Boolean made this body
   bool simplified_ = false;                        // a Boolean made it and merged its coplanar pieces of faces
+  bool suspect_ = false;                           // its Boolean's result failed the volume check
+  struct MassCache;
+  std::shared_ptr<MassCache> mass_;  // shared with the copies, which share the shape
   bool boxKnown_ = false;
   bool hasBox_ = false;
   vek::Box box_;

@@ -2,6 +2,7 @@
 // result for less (solids apart, groups of solids apart from each other, a box minus solids well
 // inside it), each result body with the history of where its faces came from.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -28,11 +29,14 @@
 #include "system/occt_body.h"
 #include "system/occt_util.h"
 #include "system/signal_guard.h"
+#include "system/volume_balance.h"
 #include "vek/system_helpers.h"
 
 namespace VEK_System {
 
 namespace {
+
+std::atomic<bool> g_shortcuts{true};
 
 // Values of the Boolean error output.
 constexpr vek_long kBooleanFailed = 1;     // the kernel reported errors
@@ -78,6 +82,10 @@ bool AnyFreeForm(const std::vector<shared_ptr<COcctBody>>& inputs) {
 
 }  // namespace
 
+void SetBooleanShortcuts(bool allowed) { g_shortcuts = allowed; }
+
+bool GetBooleanShortcuts() { return g_shortcuts; }
+
 vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>& tools,
                             vek_long& error, vek_shared_array<shared_ptr<IVEKTopolBody>>& results) {
   error = 0;
@@ -104,13 +112,17 @@ vek_long COcctBody::Boolean(vek_long operation, const vek_shared_array<shared_pt
       if (CopyWithHistory(copy) != VEK_OK) error = kBooleanException;
       else pieces.push_back(copy);
     }
-  } else if (operation == eVEKBooleanUnion) {
+  } else if (operation == eVEKBooleanUnion && GetBooleanShortcuts()) {
     error = Unite(inputs, pieces);
-  } else if (operation != eVEKBooleanSubtract || !SubtractEnclosed(inputs, pieces)) {
+  } else if (operation != eVEKBooleanSubtract || !GetBooleanShortcuts() || !SubtractEnclosed(inputs, pieces)) {
     const int threads = ThreadsForInputs(inputs);
     RunWithThreads(threads, [&] { error = GeneralBoolean(operation, inputs, threads > 1, pieces); });
   }
   if (error != 0) pieces.clear();
+  // What is made of a suspect body is suspect too.
+  if (std::any_of(inputs.begin(), inputs.end(), [](const shared_ptr<COcctBody>& input) { return input->suspect_; }))
+    for (const shared_ptr<COcctBody>& piece : pieces)
+      if (piece) piece->suspect_ = true;
   results.assign(pieces.begin(), pieces.end());
   return VEK_OK;
 }
@@ -168,6 +180,53 @@ vek_long COcctBody::Unite(const std::vector<shared_ptr<COcctBody>>& inputs,
 
 vek_long COcctBody::GeneralBoolean(vek_long operation, const std::vector<shared_ptr<COcctBody>>& inputs, bool parallel,
                                    std::vector<shared_ptr<COcctBody>>& pieces) {
+  const vek_long error = RunGeneralBoolean(operation, inputs, parallel, 0.0, pieces);
+  if (error != 0) return error;
+  // Of solids, the volumes tell whether the result can be right; of sheets (the common part of two
+  // faces), the areas.
+  const int kind = occt::ClassifyShape(inputs.front()->Shape());
+  if (kind != eVEKBodySolid && (kind != eVEKBodySheet || operation != eVEKBooleanCommon)) return error;
+  std::vector<double> inputMeasures;
+  std::vector<TopoDS_Shape> tools;
+  for (const shared_ptr<COcctBody>& input : inputs) {
+    if (occt::ClassifyShape(input->Shape()) != kind) return error;
+    inputMeasures.push_back(input->MassProperties()[3]);
+    if (input != inputs.front()) tools.push_back(input->Shape());
+  }
+  const bool enclosed =
+      kind == eVEKBodySolid && operation == eVEKBooleanSubtract && ToolsWellInsideBox(inputs.front()->Shape(), tools);
+  const VolumeBalance balance(operation, inputMeasures, enclosed);
+  const auto balanced = [&](const std::vector<shared_ptr<COcctBody>>& result) {
+    std::vector<double> measures;
+    for (const shared_ptr<COcctBody>& piece : result) {
+      // A solid may come with edges of its own inside it (the kernel's own result, sound).
+      const TopAbs_ShapeEnum part = kind == eVEKBodySolid ? TopAbs_SOLID : TopAbs_FACE;
+      if (!piece || !TopExp_Explorer(piece->Shape(), part).More()) return false;
+      measures.push_back(piece->MassProperties()[3]);
+    }
+    return balance.Holds(measures);
+  };
+  if (balanced(pieces)) return error;
+  // The kernel's own remedy: the Boolean again, with sub-shapes as near as a fuzzy tolerance taken
+  // as touching.
+  double diagonal = 0.0;
+  for (const shared_ptr<COcctBody>& input : inputs) diagonal = std::max(diagonal, input->Diagonal());
+  for (const double fuzzy : {1e-6 * diagonal, 1e-5 * diagonal}) {
+    std::vector<shared_ptr<COcctBody>> again;
+    if (RunGeneralBoolean(operation, inputs, parallel, fuzzy, again) == 0 && balanced(again)) {
+      pieces.swap(again);
+      return error;
+    }
+  }
+  // Kept, but marked; a result of nothing cannot carry the mark: the Boolean failed.
+  if (pieces.empty()) return kBooleanFailed;
+  for (const shared_ptr<COcctBody>& piece : pieces)
+    if (piece) piece->suspect_ = true;
+  return error;
+}
+
+vek_long COcctBody::RunGeneralBoolean(vek_long operation, const std::vector<shared_ptr<COcctBody>>& inputs,
+                                      bool parallel, double fuzzy, std::vector<shared_ptr<COcctBody>>& pieces) {
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> algorithm;
   try {
     algorithm = MakeBooleanAlgorithm(operation);
@@ -196,6 +255,7 @@ vek_long COcctBody::GeneralBoolean(vek_long operation, const std::vector<shared_
           algorithm->SetTools(toolShapes);
           algorithm->SetRunParallel(parallel ? Standard_True : Standard_False);
           algorithm->SetUseOBB(AnyFreeForm(inputs) ? Standard_True : Standard_False);
+          if (fuzzy > 0.0) Builders().setFuzzyValue(*algorithm, fuzzy);
           algorithm->Build();
           if (!algorithm->IsDone() || algorithm->HasErrors()) {
             error = kBooleanFailed;
@@ -243,8 +303,7 @@ bool COcctBody::PlaceApart(const std::vector<shared_ptr<COcctBody>>& inputs,
     // As after the Boolean, coplanar pieces of faces and collinear pieces of edges are merged;
     // solids that a Boolean made have had theirs merged already.
     TopoDS_Shape result = all;
-    if (!std::all_of(inputs.begin(), inputs.end(),
-                     [](const shared_ptr<COcctBody>& input) { return input->simplified_; })) {
+    if (!AllSimplified(inputs)) {
       Handle(BRepTools_History) merging;
       result = occt::MergeSameDomain(all, merging);
       history->Simplified(result, merging);
@@ -270,20 +329,30 @@ bool COcctBody::SubtractEnclosed(const std::vector<shared_ptr<COcctBody>>& input
   try {
     std::vector<TopoDS_Shape> tools;
     for (std::size_t t = 1; t < inputs.size(); ++t) tools.push_back(inputs[t]->Shape());
-    TopoDS_Shape result;
-    if (!SubtractEnclosedSolids(shape_, tools, result)) return false;
+    TopoDS_Shape voids;
+    if (!SubtractEnclosedSolids(shape_, tools, voids)) return false;
+    // Every face of the result is a face of an input, untouched; as after the Boolean, coplanar
+    // pieces of faces and collinear pieces of edges are merged.
+    const std::shared_ptr<BooleanHistory> history =
+        std::make_shared<BooleanHistory>(inputs, voids, BRepTools_History());
+    // The general Boolean's simplification may merge faces of a tool that the tool's own did not.
+    Handle(BRepTools_History) merging;
+    const TopoDS_Shape result = occt::MergeSameDomain(voids, merging);
+    history->Simplified(result, merging);
     const shared_ptr<COcctBody> body = MakeOcctBody(result);
     if (!body) return false;
-    // Every face of the result is a face of an input, untouched.
-    const std::shared_ptr<BooleanHistory> history =
-        std::make_shared<BooleanHistory>(inputs, result, BRepTools_History());
-    history->Simplified(result, Handle(BRepTools_History)());
     body->history_ = history;
+    body->simplified_ = true;
     pieces.assign(1, body);
     return true;
   } catch (const Standard_Failure&) {
     return false;  // the general Boolean will tell
   }
+}
+
+bool COcctBody::AllSimplified(const std::vector<shared_ptr<COcctBody>>& inputs) {
+  return std::all_of(inputs.begin(), inputs.end(),
+                     [](const shared_ptr<COcctBody>& input) { return input->simplified_; });
 }
 
 vek_long COcctBody::CopyWithHistory(shared_ptr<COcctBody>& copy) {

@@ -51,6 +51,7 @@ bool ReadStepShape(const std::string& path, TopoDS_Shape& shape, StepPartAttribu
   reason = RepresentationCycle(reader.StepModel());
   if (!reason.empty()) return false;
   if (reader.TransferRoots() > 0) shape = reader.OneShape();
+  parts.lost = FindLostParts(reader);
   if (shape.IsNull()) {
     reason = NoShapeReason(messages.FirstFailure());
     return false;

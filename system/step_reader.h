@@ -11,10 +11,13 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
+
+#include "system/step_lost_parts.h"
 
 namespace VEK_System {
 
@@ -50,6 +53,7 @@ class StepPartAttributes {
   }
 
   std::string fileLengthUnit;  // as the file declares it ("millimetre"); empty where it does not
+  std::vector<LostPart> lost;  // the parts the reader made no body of (see FindLostParts)
 
  private:
   struct Entry {
@@ -77,14 +81,15 @@ class StepPartAttributes {
 // Loads the STEP reader module, once; false with a one-line `error` when it cannot be loaded.
 bool LoadStepReader(std::string& error);
 
-// Reads a STEP file into one shape and its parts' attributes, through the module (loaded before).
-// False with a one-line reason ("line 12: Incorrect syntax: unexpected end of file", "its shape
-// representations refer to each other in a cycle (#10, #20)") when it cannot. The kernel's
-// exceptions pass through.
+// Reads a STEP file into one shape and its parts' attributes, with the parts that gave no body,
+// through the module (loaded before). False with a one-line reason ("line 12: Incorrect syntax:
+// unexpected end of file", "its shape representations refer to each other in a cycle (#10, #20)")
+// when it cannot. The kernel's exceptions pass through.
 bool ReadStepFile(const std::string& path, TopoDS_Shape& shape, StepPartAttributes& parts, std::string& reason);
 
 // Reads a STEP file into one shape with the kernel's plain reader: the same shape as ReadStepFile,
-// for the same reasons, but of `parts` only the file's length unit. Needs no module.
+// for the same reasons, but of `parts` only the file's length unit and the parts that gave no body.
+// Needs no module.
 bool ReadStepShape(const std::string& path, TopoDS_Shape& shape, StepPartAttributes& parts, std::string& reason);
 
 // The module's entry point, named kStepReaderEntry, with ReadStepFile's arguments.

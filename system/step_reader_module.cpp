@@ -87,6 +87,7 @@ bool ReadStepDocument(const std::string& path, TopoDS_Shape& shape, StepPartAttr
   reason = RepresentationCycle(reader.ChangeReader().StepModel());
   if (!reason.empty()) return false;
   if (reader.Transfer(document) && reader.ChangeReader().NbShapes() > 0) shape = reader.ChangeReader().OneShape();
+  parts.lost = FindLostParts(reader.ChangeReader());
   if (shape.IsNull()) {
     reason = NoShapeReason(messages.FirstFailure());
     return false;

@@ -157,6 +157,12 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
   return command;
 }
 
+void AddPartialFlag(CLI::App& command, bool& partial) {
+  command.add_flag("--partial", partial,
+                   "Read a damaged STEP model of which parts gave no body, instead of refusing it "
+                   "(inspect lists what is missing)");
+}
+
 int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& version) {
   app.set_version_flag("--version", version);
   app.add_flag("--verbose", "Show the library's log lines on stderr");

@@ -60,6 +60,10 @@ void PrintJson(const Json& value) {
 CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description,
                      const std::function<int()>& run);
 
+// Adds --partial to a command that reads a model: it then reads a STEP model of which parts gave no
+// body, instead of refusing it.
+void AddPartialFlag(CLI::App& command, bool& partial);
+
 // Parses the command line and runs the chosen command. --help and --version print and exit 0;
 // a usage error, or no command at all, prints one line and exits 2, as does an empty value of any
 // option, a number not written plainly, or a flag given a value; --verbose, anywhere on the line,

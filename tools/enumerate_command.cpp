@@ -33,6 +33,7 @@ struct EnumerateOptions {
   std::vector<double> domain;
   std::string out;
   std::string update;
+  bool partial = false;
   bool json = false;
 };
 
@@ -104,7 +105,7 @@ int ChooseGroups(const EnumerateOptions& options, const ModelBodies& model, std:
 int Enumerate(const EnumerateOptions& options, EnumerationRun& run, EnumerateResult& result) {
   ModelBodies model;
   std::string error;
-  if (!LoadModelBodies(options.model, model, error)) return Fail(error);
+  if (!LoadModelBodies(options.model, options.partial, model, error)) return Fail(ModelError(error, model.missing));
   run.Lap("load");
   result.bodies = model.bodies.size();
   if (const int status = ChooseGroups(options, model, result.groups)) return status;
@@ -224,6 +225,7 @@ void AddEnumerateCommand(CLI::App& app) {
                       "the --update file)");
   command->add_option("--update", options->update,
                       "Enumerate into this existing database file, reusing the records that still match");
+  AddPartialFlag(*command, options->partial);
   command->add_flag("--json", options->json, "Print JSON");
 }
 

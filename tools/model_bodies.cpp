@@ -1,6 +1,7 @@
 #include "tools/model_bodies.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include <boost/uuid/name_generator_sha1.hpp>
@@ -30,9 +31,11 @@ GUID FromUuid(const boost::uuids::uuid& uuid) {
 }  // namespace
 
 GUID ContentGuid(const shared_ptr<IVEKTopolBody>& body, int occurrence) {
-  vek_shared_array<char> bytes;
-  if (!body || body->SaveToArray(bytes) != VEK_OK || bytes.empty()) return guid_utils::null_guid();
-  std::string name(bytes.data(), bytes.size());
+  // The geometry's digest, not the kernel's bytes: the same solid read in another way, or saved and
+  // read back, keeps its GUID.
+  std::array<unsigned char, 20> digest;
+  if (!body || VEK_System::DigestGeometry(body, digest) != VEK_OK) return guid_utils::null_guid();
+  std::string name(digest.begin(), digest.end());
   if (occurrence > 0) name += "#" + std::to_string(occurrence);
   static const boost::uuids::uuid space = boost::uuids::string_generator()(kContentNamespace);
   return FromUuid(boost::uuids::name_generator_sha1(space)(name.data(), name.size()));
@@ -61,14 +64,25 @@ ModelBodies WrapWithContentGuids(const std::vector<shared_ptr<IVEKTopolBody>>& k
   return model;
 }
 
-bool LoadModelBodies(const std::string& path, ModelBodies& model, std::string& error) {
+bool LoadModelBodies(const std::string& path, bool partial, ModelBodies& model, std::string& error) {
   std::vector<shared_ptr<IVEKTopolBody>> kernelBodies;
   VEK_System::ModelAttributes attributes;
-  if (VEK_System::LoadModel(path, kernelBodies, attributes, error) != VEK_OK) return false;
+  VEK_System::LoadModelOptions options;
+  options.partial = partial;
+  if (VEK_System::LoadModel(path, kernelBodies, attributes, error, options) != VEK_OK) {
+    model = ModelBodies();
+    model.missing = attributes.missing;
+    return false;
+  }
   model = WrapWithContentGuids(kernelBodies);
   for (std::size_t i = 0; i < attributes.bodies.size() && i < model.names.size(); ++i)
     model.names[i] = attributes.bodies[i].name;
+  model.missing = attributes.missing;
   return true;
+}
+
+std::string ModelError(const std::string& error, const std::vector<VEK_System::ModelMissingPart>& missing) {
+  return missing.empty() ? error : error + "; --partial reads the rest";
 }
 
 }  // namespace vekgeom

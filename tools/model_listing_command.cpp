@@ -1,7 +1,7 @@
-// vekgeom inspect MODEL.step|MODEL.brep [--faces] [--json]: the bodies of a model file,
-// each with its name and colour where the model has them, kind, face count, surface types,
+// vekgeom inspect MODEL.step|MODEL.brep [--faces] [--partial] [--json]: the bodies of a model
+// file, each with its name and colour where the model has them, kind, face count, surface types,
 // volume (area for a sheet) and box, and the model's unit; with --faces also each planar face
-// and its rectangle where it is one.
+// and its rectangle where it is one; with --partial what a damaged STEP file lost.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/face_rectangles.h"
+#include "tools/model_bodies.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -30,6 +31,7 @@ namespace {
 struct InspectOptions {
   std::string model;
   bool faces = false;
+  bool partial = false;
   bool json = false;
 };
 
@@ -152,6 +154,10 @@ void PrintBodiesJson(const std::string& model, const VEK_System::ModelAttributes
     if (faces) entry["planarFaces"] = PlanarFacesJson(body.planarFaces);
     out["bodies"].push_back(entry);
   }
+  out["missing"] = nlohmann::json::array();
+  for (const VEK_System::ModelMissingPart& part : attributes.missing)
+    out["missing"].push_back(
+        {{"name", part.name.empty() ? nlohmann::json() : nlohmann::json(part.name)}, {"what", part.what}});
   PrintJson(out);
 }
 
@@ -189,13 +195,19 @@ void PrintText(const std::string& model, const VEK_System::ModelAttributes& attr
     std::cout << "\n";
     if (faces) PrintPlanarFaces(body.planarFaces);
   }
+  for (const VEK_System::ModelMissingPart& part : attributes.missing)
+    std::cout << "  missing " << (part.name.empty() ? std::string("a part") : "part '" + part.name + "'") << ": "
+              << part.what << "\n";
 }
 
 int RunInspect(const InspectOptions& options) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   VEK_System::ModelAttributes attributes;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, attributes, error) != VEK_OK) return Fail(error);
+  VEK_System::LoadModelOptions loading;
+  loading.partial = options.partial;
+  if (VEK_System::LoadModel(options.model, bodies, attributes, error, loading) != VEK_OK)
+    return Fail(ModelError(error, attributes.missing));
   const shared_ptr<IVEKTopolUtils> utils =
       options.faces ? VEK_Geometry::CreateTopolUtils() : shared_ptr<IVEKTopolUtils>();
   std::vector<BodySummary> summaries;
@@ -219,6 +231,7 @@ void AddInspectCommand(CLI::App& app) {
                  [options] { return RunInspect(*options); });
   command->add_option("model", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_flag("--faces", options->faces, "Also list each planar face and its rectangle where it is one");
+  AddPartialFlag(*command, options->partial);
   command->add_flag("--json", options->json, "Print JSON instead of text");
 }
 

@@ -33,6 +33,7 @@ struct PiecesOptions {
   std::string body;  // an index, or a name of the --model
   CLI::Option* bodyOption = nullptr;
   std::string model;
+  bool partial = false;
   bool json = false;
 };
 
@@ -130,11 +131,16 @@ void PrintRow(std::ostream& out, const BodyRow& row, int labelWidth) {
 
 // The names that a model gives the database's primary bodies, found by their content GUIDs; a body
 // of no name, or of no body of the model, keeps an empty one.
-bool ModelNames(const std::string& model, const std::vector<shared_ptr<IVEKBody>>& primary,
+bool ModelNames(const std::string& model, bool partial, const std::vector<shared_ptr<IVEKBody>>& primary,
                 std::vector<std::string>& names, std::string& error) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   VEK_System::ModelAttributes attributes;
-  if (VEK_System::LoadModel(model, bodies, attributes, error) != VEK_OK) return false;
+  VEK_System::LoadModelOptions loading;
+  loading.partial = partial;
+  if (VEK_System::LoadModel(model, bodies, attributes, error, loading) != VEK_OK) {
+    error = ModelError(error, attributes.missing);
+    return false;
+  }
   const std::vector<GUID> ids = ContentGuids(bodies);
   for (std::size_t i = 0; i < primary.size(); ++i) {
     GUID id = guid_utils::null_guid();
@@ -242,7 +248,7 @@ int RunPieces(const PiecesOptions& options) {
   const std::vector<shared_ptr<IVEKBody>> primary(model.primaryBodies.begin(), model.primaryBodies.end());
   std::vector<std::string> names(primary.size());
   std::string error;
-  if (!options.model.empty() && !ModelNames(options.model, primary, names, error)) return Fail(error);
+  if (!options.model.empty() && !ModelNames(options.model, options.partial, primary, names, error)) return Fail(error);
   const std::vector<std::size_t> chosen = ChooseBodies(options, names, error);
   if (!error.empty()) return FailUsage(error);
 
@@ -277,6 +283,7 @@ void AddPiecesCommand(CLI::App& app) {
                                             "is always shown");
   command->add_option("--model", options->model,
                       "The model the database was made from: its bodies' names name the rows, and --body takes them");
+  AddPartialFlag(*command, options->partial);
   command->add_flag("--json", options->json, "Print JSON");
 }
 

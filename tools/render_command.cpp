@@ -18,6 +18,7 @@
 #include "tools/file_checks.h"
 #include "tools/file_extension.h"
 #include "tools/index_list.h"
+#include "tools/model_bodies.h"
 #include "tools/offscreen_view.h"
 #include "tools/output_files.h"
 #include "tools/output_modules.h"
@@ -38,6 +39,7 @@ struct RenderOptions {
   std::string records;
   CLI::Option* recordsOption = nullptr;  // given, even empty (an error), or not
   bool legend = false;
+  bool partial = false;
   bool json = false;
 };
 
@@ -68,12 +70,14 @@ struct Scene {
 
 // The chosen bodies of a model (all when none is chosen), tessellated: a mesh and the edge
 // outlines of each. Returns the exit status, 0 when read.
-int ReadModelScene(const std::string& path, std::vector<std::size_t> chosen, Scene& scene) {
+int ReadModelScene(const std::string& path, bool partial, std::vector<std::size_t> chosen, Scene& scene) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
   VEK_System::ModelAttributes attributes;
   std::string error;
-  if (VEK_System::LoadModel(path, bodies, attributes, error) != 0)
-    return Fail(error.empty() ? "cannot load " + Quoted(path) : error);
+  VEK_System::LoadModelOptions loading;
+  loading.partial = partial;
+  if (VEK_System::LoadModel(path, bodies, attributes, error, loading) != VEK_OK)
+    return Fail(error.empty() ? "cannot load " + Quoted(path) : ModelError(error, attributes.missing));
   if (bodies.empty()) return Fail(Quoted(path) + " holds no bodies");
   if (!IndicesBelow(chosen, bodies.size(), "body", error)) return FailUsage("--records: " + error);
   if (chosen.empty())
@@ -151,8 +155,8 @@ int RunRender(const RenderOptions& options) {
   if (const int status = CheckOutput("--out", {options.out}, {{"the input", options.input}})) return status;
   const bool model = IsModelFile(options.input);
   Scene scene;
-  if (const int status =
-          model ? ReadModelScene(options.input, chosen, scene) : ReadDatabaseScene(options.input, chosen, scene))
+  if (const int status = model ? ReadModelScene(options.input, options.partial, chosen, scene)
+                               : ReadDatabaseScene(options.input, chosen, scene))
     return status;
   const std::vector<NamedMesh>& meshes = scene.meshes;
   const std::vector<float>& outlines = scene.outlines;
@@ -210,6 +214,7 @@ void AddRenderCommand(CLI::App& app) {
   options->recordsOption = command->add_option("--records", options->records,
                                                "Only these records (a model's bodies), e.g. 0,2 (default: all)");
   command->add_flag("--legend", options->legend, "Draw each part's colour and name at the right side");
+  AddPartialFlag(*command, options->partial);
   command->add_flag("--json", options->json, "Print JSON");
 }
 

@@ -15,6 +15,7 @@
 #include "tools/commands.h"
 #include "tools/file_checks.h"
 #include "tools/file_extension.h"
+#include "tools/model_bodies.h"
 #include "tools/output_files.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
@@ -28,6 +29,7 @@ struct SplitOptions {
   int body = 0;
   std::vector<double> direction;
   std::vector<std::string> out;
+  bool partial = false;
   bool json = false;
 };
 
@@ -73,8 +75,13 @@ int RunSplit(const SplitOptions& options) {
   }
   if (const int status = CheckOutput("--out", options.out, {{"the model", options.model}})) return status;
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
+  VEK_System::ModelAttributes attributes;
   std::string error;
-  if (VEK_System::LoadModel(options.model, bodies, error) != VEK_OK) return Fail(error);
+  VEK_System::LoadModelOptions loading;
+  loading.partial = options.partial;
+  loading.partNames = false;
+  if (VEK_System::LoadModel(options.model, bodies, attributes, error, loading) != VEK_OK)
+    return Fail(ModelError(error, attributes.missing));
   if (static_cast<std::size_t>(options.body) >= bodies.size()) {
     return FailUsage("--body: " + Quoted(options.model) + " has " + std::to_string(bodies.size()) +
                      (bodies.size() == 1 ? " body" : " bodies") + ", numbered from 0; there is no body " +
@@ -138,6 +145,7 @@ void AddSplitCommand(CLI::App& app) {
   command->add_option("--out", options->out, "The two files for the halves (.step, .stp, .brep, .brp)")
       ->required()
       ->expected(2);
+  AddPartialFlag(*command, options->partial);
   command->add_flag("--json", options->json, "Print JSON instead of text");
 }
 

@@ -19,6 +19,7 @@
 #include "tools/commands.h"
 #include "tools/file_checks.h"
 #include "tools/mesh_file.h"
+#include "tools/model_bodies.h"
 #include "tools/part_colours.h"
 #include "tools/progress.h"
 #include "vek/exports.h"
@@ -34,6 +35,7 @@ struct Options {
   std::string size;
   CLI::Option* sizeOption = nullptr;  // given, even empty (an error), or not
   std::string out;
+  bool partial = false;
   bool json = false;
 };
 
@@ -164,9 +166,11 @@ int TessellateModel(const Options& options, const char* format, TessellateResult
   std::string error;
   // Names and colours go only into a mesh file: without one, the model is read without them, which
   // spares loading the kernel's document libraries.
-  const vek_long loaded = format != nullptr ? VEK_System::LoadModel(options.model, bodies, attributes, error)
-                                            : VEK_System::LoadModel(options.model, bodies, error);
-  if (loaded != VEK_OK) return Fail(error.empty() ? "cannot load " + Quoted(options.model) : error);
+  VEK_System::LoadModelOptions loading;
+  loading.partial = options.partial;
+  loading.partNames = format != nullptr;
+  if (VEK_System::LoadModel(options.model, bodies, attributes, error, loading) != VEK_OK)
+    return Fail(error.empty() ? "cannot load " + Quoted(options.model) : ModelError(error, attributes.missing));
   if (bodies.empty()) return Fail(Quoted(options.model) + " holds no bodies");
   attributes.bodies.resize(bodies.size());
   if (result.size == 0.0) result.size = ModelSize(bodies);
@@ -246,6 +250,7 @@ void AddTessellateCommand(CLI::App& app) {
       "The model size S that the chord tolerance derives from (default: the diagonal of the model's box)");
   command->add_option("--out", options->out,
                       "Write the triangles, a mesh per body, to FILE.glb, FILE.gltf, FILE.ply, FILE.stl or FILE.obj");
+  AddPartialFlag(*command, options->partial);
   command->add_flag("--json", options->json, "Print JSON");
 }
 

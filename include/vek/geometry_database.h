@@ -34,7 +34,9 @@ struct EnumerationInput {
   vek_shared_array<GUID> flaggedBodyIds;
 };
 
-/// Progress of an enumeration in percent; returning false asks it to stop.
+/// Progress of an enumeration in percent, one value for each input face while a record's face data
+/// is built. Its answer is not looked at: an enumeration runs to its end; a callback that throws
+/// stops it, keeping only its whole records.
 using VEKProgressCallback = boost::function<bool(vek_long)>;
 /// A message of an enumeration for the user.
 using VEKMessageCallback = boost::function<void(const wchar_t*)>;

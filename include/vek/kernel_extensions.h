@@ -25,15 +25,38 @@ class VEK_INTERFACE IVEKTopolFaceHistory : public IVEKUnknown {
   virtual vek_long GetFaceOrigins(const boost::shared_ptr<IVEKTopolFace>& face, bool& known,
                                   vek_shared_array<boost::shared_ptr<IVEKTopolFace>>& origins,
                                   vek_shared_array<bool>& whole) = 0;
-  /// The part of a face of this body that came from `origin`, one of the face's origins: a new
-  /// sheet body of one or more faces (the face's own area where it came whole from `origin`).
-  /// Returns 11 when `origin` is not an origin of the face or the face not one of this body's.
+  /// Whether the whole of `origin`, one of the face's origins, went into the face: the face holds
+  /// all of the input face's area. Returns 11 when `origin` is not an origin of the face or the
+  /// face not one of this body's.
+  virtual vek_long GetOriginEntire(const boost::shared_ptr<IVEKTopolFace>& face,
+                                   const boost::shared_ptr<IVEKTopolFace>& origin, bool& entire) = 0;
+  /// The part of a face of this body that came from `origin`, one of the face's origins, as the
+  /// kernel's common part of the two faces gives it: new sheet bodies, one for each connected piece
+  /// (the face's own area where it came whole from `origin`). Returns 11 when `origin` is not an
+  /// origin of the face or the face not one of this body's.
   virtual vek_long MakeFacePart(const boost::shared_ptr<IVEKTopolFace>& face,
                                 const boost::shared_ptr<IVEKTopolFace>& origin,
-                                boost::shared_ptr<IVEKTopolBody>& part) = 0;
+                                vek_shared_array<boost::shared_ptr<IVEKTopolBody>>& parts) = 0;
 
  protected:
   ~IVEKTopolFaceHistory() = default;
+};
+
+/// What the kernel found when it checked the Boolean that made a body. Of a Boolean of solids it
+/// checks what the volumes alone tell (a union no smaller than its largest input and no larger than
+/// its inputs together; a subtraction no larger than its target, and exactly its target less the
+/// tools where they lie well inside a box; a common no larger than either side; no solid turned
+/// inside out), and where that fails it runs the Boolean again with a fuzzy tolerance. Where the
+/// result still fails, it is kept but every result body of the operation is suspect: it may not be
+/// what the operation should give. A body made by a Boolean of a suspect body is suspect too.
+class VEK_INTERFACE IVEKTopolBooleanCheck : public IVEKUnknown {
+ public:
+  /// Whether the body is suspect: made by a Boolean whose result failed the check, or from a
+  /// suspect body. Returns 0.
+  virtual vek_long GetSuspect(bool& suspect) = 0;
+
+ protected:
+  ~IVEKTopolBooleanCheck() = default;
 };
 
 /// A bound on the facets of a tessellation that the caller will use: a tessellation with more facets

@@ -83,16 +83,35 @@ VEK_SYSTEM_API void SetThreadCount(int count);
 /// The number of threads allowed: the count set, or the machine's cores when none was set.
 VEK_SYSTEM_API int GetThreadCount();
 
+/// Whether Booleans may take the shortcuts that give the kernel's general Boolean's result for less
+/// work: a union of solids that lie apart kept as those solids, groups of solids apart from each
+/// other united each on its own, solids well inside a box subtracted from it as voids. On by
+/// default; off, every Boolean runs the general Boolean (slower, the same bodies and faces), which
+/// is how the shortcuts are checked. Process-wide; takes effect for the next operation.
+VEK_SYSTEM_API void SetBooleanShortcuts(bool allowed);
+/// Whether the shortcuts are allowed.
+VEK_SYSTEM_API bool GetBooleanShortcuts();
+
+/// A digest of a kernel body's geometry alone: its topology and the places of its vertices, and of a
+/// point on each edge and face, in the model's coordinates. Bodies of the same geometry have the same
+/// digest however they were read or stored (the kernel's bytes of an instance differ from those of
+/// the same solid read back from a file); any other geometry gives another. 20 bytes (SHA-1); 11 for
+/// a body that is not the kernel's, 3 when it cannot be read.
+VEK_SYSTEM_API vek_long DigestGeometry(const boost::shared_ptr<IVEKTopolBody>& body,
+                                       std::array<unsigned char, 20>& digest);
+
 /// Reads a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension: one kernel body
 /// per solid, and one sheet body per shell that bounds no solid. Returns 0; 3 with a one-line `error`
 /// that says why when the file is missing or unreadable ("No such file or directory"), damaged
 /// (the reader's own reason, such as "line 12: Incorrect syntax: unexpected end of file"; a cut
-/// file; the kernel's reader crashed, ran out of time or memory) or holds no shape, or when a body
+/// file; the kernel's reader crashed, ran out of time or memory) or holds no shape, when a body
 /// is damaged: one the kernel's checker finds invalid, whose box is not finite or lies far beyond
 /// any model, or a solid turned inside out (a negative volume); the error names it by its number
-/// ("body 3 is damaged: its volume is negative (-6)"). Never crashes or hangs the host (see
-/// eVEKKernelReading). Reads no part names or colours: a STEP file is read by the kernel's plain
-/// reader, which gives the same bodies as the LoadModel below without loading its document libraries.
+/// ("body 3 is damaged: its volume is negative (-6)"), or when a part of a STEP file gave no body
+/// (see ModelMissingPart; the error names the first: "part 'nut' is missing: its solid #63 gave no
+/// shape (...)"). Never crashes or hangs the host (see eVEKKernelReading). Reads no part names or
+/// colours: a STEP file is read by the kernel's plain reader, which gives the same bodies as the
+/// LoadModel below without loading its document libraries.
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<boost::shared_ptr<IVEKTopolBody>>& bodies,
                                   std::string& error);
 /// What a model file says of its bodies besides their shapes: a STEP file's part names, colours and
@@ -101,6 +120,18 @@ struct ModelBodyAttributes {
   std::string name;        ///< the name of the body's part (UTF-8); empty where the file gives none
   bool hasColour = false;  ///< whether the file gives the body a colour
   std::array<double, 3> colour = {{0.0, 0.0, 0.0}};  ///< where hasColour: red, green, blue (sRGB, 0 to 1)
+};
+
+/// A part of a STEP file of which the reader made no body, or fewer bodies than the file places
+/// (a damaged file: a point, a face or a link of its assembly missing). The reader gives the rest
+/// of the model as if it were whole, so the file's solids and instances are held against what it
+/// gave for each.
+struct ModelMissingPart {
+  std::string name;  ///< the part's name (UTF-8); empty where the file gives none
+  /// What was lost, and why where the reader said, in one line: "its solid #63 gave no shape
+  /// (#69: ...)", "its solid #1934 came apart into 15 faces", "its instance 'nut_1' (#751) gave no
+  /// shape"; the number after \# is the entity's in the file.
+  std::string what;
 };
 
 /// What a model file says besides its shapes.
@@ -112,11 +143,29 @@ struct ModelAttributes {
   double metresPerUnit = 0.0;  ///< the length of lengthUnit in metres
   /// The length unit that a STEP file declares ("millimetre", "inch"); empty where it declares none.
   std::string fileLengthUnit;
+  /// The parts of a STEP file that gave no body, in the file's order; empty for a whole model. Also
+  /// filled when LoadModel refuses the model for them.
+  std::vector<ModelMissingPart> missing;
 };
 
 /// LoadModel that also gives the model's attributes, one for each body.
 VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<boost::shared_ptr<IVEKTopolBody>>& bodies,
                                   ModelAttributes& attributes, std::string& error);
+
+/// How LoadModel reads a model.
+struct LoadModelOptions {
+  /// Accept a STEP model of which some parts gave no body: the bodies that were read come back
+  /// (with result 0) and attributes.missing lists what is missing. By default such a model is
+  /// refused with result 3.
+  bool partial = false;
+  /// Read a STEP file's part names and colours with the kernel's document-aware reader; false reads
+  /// it with the plain reader, which gives the same bodies, unit and missing parts without them.
+  bool partNames = true;
+};
+
+/// LoadModel as `options` say.
+VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<boost::shared_ptr<IVEKTopolBody>>& bodies,
+                                  ModelAttributes& attributes, std::string& error, const LoadModelOptions& options);
 
 /// Writes the bodies to a STEP (.step, .stp) or BREP (.brep, .brp) file, chosen by its extension:
 /// one body as it is, several as a compound. Returns 0; 3 with a one-line `error` for another

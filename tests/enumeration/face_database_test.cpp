@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "bodies/body_geometry.h"
+#include "bodies/kernel_boolean.h"
+#include "tests/enumeration/contact_models.h"
 #include "tests/enumeration/enumeration_fixtures.h"
+#include "vek/system_helpers.h"
 
 namespace vek_test {
 namespace {
@@ -81,6 +84,32 @@ TEST(FaceDatabase, APartlyCoveredInputFaceIsEnteredAsRegisteredPieces) {
   EXPECT_TRUE(registered);
   ASSERT_EQ(1u, piece.record->linkedFaceNumbers.size());
   EXPECT_EQ(std::vector<vek_long>{numbers[0]}, Linked(*run.db, piece.record->linkedFaceNumbers[0]));
+}
+
+TEST(FaceDatabase, ProgressKeepsPaceWithTheSearches) {
+  // A record of kind 1 is no union: every overlap is searched for with a common Boolean.
+  EnumerationFixture run;
+  for (const shared_ptr<IVEKTopolBody>& solid : ContactUnits(2)) run.AddPrimary(solid);
+  const auto other = VEK_Geometry::Instance(RealBox({90, 0, 0}, {91, 1, 1}), guid_utils::CreateUUID());
+  run.secondary.push_back(other);
+  run.AddGroup(1, {other});
+  std::size_t commons = 0;
+  std::vector<std::size_t> commonsAtProgress;
+  run.onProgress = [&](vek_long) { commonsAtProgress.push_back(commons); };
+  VEK_System::SetThreadCount(1);  // the observer sees the Booleans of the calling thread
+  {
+    vek::ScopedBooleanObserver observer(
+        [&](const shared_ptr<IVEKTopolBody>&, vek_long operation, const vek_shared_array<shared_ptr<IVEKTopolBody>>&) {
+          if (operation == eVEKBooleanCommon) ++commons;
+        });
+    ASSERT_EQ(VEK_OK, run.Enumerate());
+  }
+  VEK_System::SetThreadCount(0);
+  ASSERT_GT(commons, 10u);
+  ASSERT_FALSE(commonsAtProgress.empty());
+  // Each value follows the searches of its input face only, not those of the faces after it.
+  EXPECT_LT(commonsAtProgress.front(), 5u);
+  EXPECT_GT(commonsAtProgress.back(), commons / 2);
 }
 
 TEST(FaceDatabase, BoxesTouchingOrApartByAtMostTheToleranceAreNotDisjoint) {

@@ -1,7 +1,11 @@
 // The bodies of new geometry records, built from their groups on real kernel bodies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/enumeration/enumeration_fixtures.h"
+#include "tests/support/odd_solids.h"
 
 namespace vek_test {
 namespace {
@@ -80,6 +84,31 @@ TEST(GeometryConstruction, AFlatDomainGivesNoBoxBodyAndAnEmptyFirstRecord) {
   EXPECT_TRUE(run.Record(0).bodies.empty());
   EXPECT_TRUE(run.Record(0).collection.empty());
   EXPECT_EQ(0.0, run.Record(0).maxDeviation);
+}
+
+TEST(GeometryConstruction, ARecordTheKernelDoubtsIsMarkedSuspectAndStaysSoInTheFile) {
+  // Its shells cross: no Boolean can give the volumes that its own volume asks for.
+  EnumerationFixture run;
+  const auto crossing = run.AddPrimary(MakeCrossingShells({2, 2, 2}, {6, 6, 6}, {4, 4, 4}, {8, 8, 8}));
+  run.AddPrimary(RealBox({20, 0, 0}, {22, 2, 2}));
+  run.AddGroup(0, {crossing});
+  run.AddGroup(1, {crossing});
+  ASSERT_EQ(VEK_OK, run.Enumerate());
+  ASSERT_EQ(2u, run.db->Parts().records.Count());
+  EXPECT_TRUE(run.Record(0).suspect) << "its domain remainder lacks the doubtful solid";
+  const auto said = std::find_if(run.messages.begin(), run.messages.end(), [](const std::wstring& text) {
+    return text.find(L"Record 0 may be wrong") != std::wstring::npos;
+  });
+  EXPECT_NE(said, run.messages.end());
+
+  TempPath file;
+  ASSERT_EQ(VEK_OK, run.db->SaveToFile(file.c_str()));
+  const shared_ptr<CGeometryDB> reopened = NewDatabase();
+  bool done = false;
+  ASSERT_EQ(VEK_OK, reopened->OpenDatabaseFile(file.c_str(), done));
+  ASSERT_EQ(2u, reopened->Parts().records.Count());
+  EXPECT_TRUE(reopened->Parts().records.At(0).suspect);
+  EXPECT_FALSE(reopened->Parts().records.At(1).suspect);
 }
 
 }  // namespace

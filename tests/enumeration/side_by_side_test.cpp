@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "enumeration/side_by_side.h"
@@ -59,6 +62,67 @@ TEST(RunAsInOrder, GivesWhatRunningInOrderGives) {
       const std::size_t again =
           sideBySide && count > 1 && firstChange != c.needs.end() ? c.needs.end() - firstChange - 1 : 0;
       EXPECT_EQ(static_cast<std::size_t>(calls), count + again);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What follows each piece of work runs in order, once, after it, and keeps pace with the work: the
+// first follows long before the last piece of work is done.
+TEST(RunInOrderAsDone, FollowsEachPieceOfWorkInOrderAsItIsDone) {
+  constexpr std::size_t kCount = 60;
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    VEK_System::SetThreadCount(threads);
+    std::vector<std::atomic<bool>> done(kCount);
+    std::vector<std::size_t> followed;
+    std::atomic<std::size_t> finished{0};
+    std::size_t finishedAtFirst = kCount;
+    vek::RunInOrderAsDone(
+        kCount,
+        [&](std::size_t i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          done[i] = true;
+          ++finished;
+        },
+        [&](std::size_t i) {
+          EXPECT_TRUE(done[i]);
+          if (followed.empty()) finishedAtFirst = finished;
+          followed.push_back(i);
+        });
+    VEK_System::SetThreadCount(0);
+    std::vector<std::size_t> expected(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) expected[i] = i;
+    EXPECT_EQ(expected, followed);
+    EXPECT_LT(finishedAtFirst, kCount / 2);
+  }
+}
+
+TEST(RunInOrderAsDone, AFailureStopsTheRestAndReachesTheCaller) {
+  for (const int threads : {1, 2}) {
+    for (const bool inWork : {true, false}) {
+      SCOPED_TRACE(threads);
+      SCOPED_TRACE(inWork ? "the work fails" : "what follows fails");
+      VEK_System::SetThreadCount(threads);
+      std::vector<std::size_t> followed;
+      std::atomic<std::size_t> started{0};
+      EXPECT_THROW(vek::RunInOrderAsDone(
+                       40,
+                       [&](std::size_t i) {
+                         ++started;
+                         if (inWork && i == 5) throw std::runtime_error("work");
+                       },
+                       [&](std::size_t i) {
+                         if (!inWork && i == 5) throw std::runtime_error("then");
+                         followed.push_back(i);
+                       }),
+                   std::runtime_error);
+      VEK_System::SetThreadCount(0);
+      for (const std::size_t i : followed) EXPECT_LT(i, 5u);
+      EXPECT_LT(started, 40u + 1);
     }
   }
 }

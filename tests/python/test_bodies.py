@@ -1,6 +1,8 @@
 """Bodies: made in code, read from model files, saved to bytes and restored; and their errors."""
 
 import math
+import re
+import warnings
 
 import pytest
 
@@ -65,6 +67,42 @@ def test_unreadable_input_raises_the_message_vekgeom_prints(tmp_path):
     with pytest.raises(vekgeom.Error, match=r"\.txt"):
         vekgeom.save_model(tmp_path / "model.txt", [vekgeom.make_box((0, 0, 0), (1, 1, 1))])
     assert not (tmp_path / "model.txt").exists()
+
+
+def _drop_first_vertex(text):
+    """The STEP text without its first point of a solid's edges."""
+    found = re.search(r"\n#\d+ = VERTEX_POINT\([^;]*;", text)
+    return text[: found.start()] + text[found.end() :]
+
+
+def _zero_first_placed_part(text):
+    """The STEP text with the part that the assembly's first placement places made #0."""
+    found = re.search(r"REPRESENTATION_RELATIONSHIP\('',\s*'',\s*(#\d+)", text)
+    return text[: found.start(1)] + "#0" + text[found.end(1) :]
+
+
+@pytest.mark.parametrize(
+    "damage, what",
+    [
+        (_drop_first_vertex, r"its solid #\d+ gave no shape \(#\d+: .*illegal type\)"),
+        (_zero_first_placed_part, r"its solid #\d+ gave no shape \(#\d+: .*[Uu]nresolved reference\)"),
+    ],
+)
+def test_a_step_file_that_lost_a_part_is_refused_unless_partial(tmp_path, step_file, damage, what):
+    damaged = tmp_path / "damaged.step"
+    damaged.write_text(damage(step_file.read_text()))
+    pattern = r"^cannot read STEP file '.*damaged\.step': part '[^']+' is missing: " + what
+    with pytest.raises(vekgeom.Error, match=pattern + r"; partial=True reads the rest$") as raised:
+        vekgeom.load_model(damaged)
+    assert raised.value.result == 3
+    with pytest.warns(UserWarning) as warned:
+        read = vekgeom.load_model(damaged, partial=True)
+    assert len(warned) == 1 and re.search(r"damaged\.step': part '[^']+' is missing: " + what, str(warned[0].message))
+    assert [b.kind for b in read] == ["solid", "solid"]
+    # A whole model warns of nothing.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert len(vekgeom.load_model(step_file, partial=True)) == 3
 
 
 @pytest.mark.parametrize(

@@ -1,12 +1,18 @@
 """The module and vekgeom agree on the same model file."""
 
 import json
+import os
+import pathlib
+import re
+import sys
 
 import numpy as np
 import pytest
 
 import vekgeom
 from conftest import GROUPS, run_vekgeom
+
+GUID = re.compile(r"[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")
 
 
 def test_enumerate_gives_what_vekgeom_enumerate_gives(tmp_path, step_file):
@@ -55,3 +61,42 @@ def test_tessellate_gives_what_vekgeom_tessellate_gives(step_file):
         for body, theirs in zip(mine, cli["bodies"]):
             assert (len(body.face_triangles), len(body.triangles)) == (theirs["faces"], theirs["triangles"])
             assert body.chord_tolerance == pytest.approx(theirs["chordTolerance"], rel=1e-12)
+
+
+def test_vekgeom_and_the_module_write_the_same_database_file(tmp_path, step_file):
+    # vekgeom reads the model in its own process, the module in a child: the same bodies, faces and
+    # bytes either way, but for the GUIDs that each run makes new.
+    groups_file = tmp_path / "groups.json"
+    groups_file.write_text(json.dumps(GROUPS))
+    cli_file = tmp_path / "cli.vekdb"
+    run_vekgeom("enumerate", step_file, "--groups", groups_file, "--out", cli_file)
+    db = vekgeom.Database()
+    db.enumerate(vekgeom.load_model(step_file), groups=GROUPS)
+    module_file = tmp_path / "module.vekdb"
+    db.save(module_file)
+    assert cli_file.stat().st_size == module_file.stat().st_size
+    assert canonical(cli_file) == canonical(module_file)
+
+
+def canonical(path):
+    """A database file's content with every GUID named by where it first appears (each run makes
+    some new), and the bodies section, which runs in GUID order, as a sorted list."""
+    sys.path.insert(0, str(pathlib.Path(os.environ["VEK_SOURCE_DIR"]) / "docs"))
+    import vekdb_reader
+
+    content = vekdb_reader.read_database(path.read_bytes())
+    bodies = content.pop("bodies")
+    names = {}
+
+    def rename(value):
+        if isinstance(value, dict):
+            return {key: rename(item) for key, item in value.items()}
+        if isinstance(value, list):
+            return [rename(item) for item in value]
+        if isinstance(value, str) and GUID.fullmatch(value):
+            return names.setdefault(value, f"GUID #{len(names)}")
+        return value
+
+    content = rename(content)
+    content["bodies"] = sorted(str(rename(body)) for body in bodies)
+    return content

@@ -1,6 +1,8 @@
 """Databases: enumeration into records, faces and their triangles, pieces, files, and errors."""
 
+import errno
 import gc
+import logging
 import re
 
 import numpy as np
@@ -166,6 +168,16 @@ def test_a_callback_that_raises_stops_the_enumeration_and_keeps_whole_records(wh
     assert snapshot(db) == reference
 
 
+@pytest.mark.parametrize("where", ["progress", "message"])
+def test_a_stop_asked_for_by_a_callback_is_no_error_of_the_library(where, model, caplog):
+    def callback(value):
+        raise Stop("enough")
+
+    with caplog.at_level(logging.DEBUG, logger="vekgeom"), pytest.raises(Stop, match="enough"):
+        vekgeom.Database().enumerate(model, groups=GROUPS, **{where: callback})
+    assert [r.getMessage() for r in caplog.records if r.name == "vekgeom"] == []
+
+
 def test_a_callback_cannot_use_the_database_it_reports_on(model):
     db = vekgeom.Database()
     with pytest.raises(vekgeom.Error, match="the database is enumerating"):
@@ -239,6 +251,16 @@ def test_groups_name_bodies_by_the_names_of_their_parts(tmp_path, model, step_fi
         (lambda db, m: db.enumerate(m, domain=(0, 0, 0, 1, 1, "1")), TypeError, r"domain\[5\] is str"),
         (lambda db, m: db.enumerate(m, domain=(0, 0, 0, 1, -1, 1)), ValueError, "each minimum at most its maximum"),
         (lambda db, m: db.enumerate(m, domain=(0, 0, 0, 1, float("nan"), 1)), ValueError, "finite"),
+        (lambda db, m: db.enumerate(m, domain=(0, 0, 0, 10**400, 1, 1)), ValueError,
+         r"domain must be finite: domain\[3\] is beyond any coordinate"),
+        (lambda db, m: db.enumerate(m, domain=(0, -(10**400), 0, 1, 1, 1)), ValueError, r"domain\[1\] is beyond"),
+        (lambda db, m: db.enumerate(m, domain=(0, 0, 0, 0, 1, 1)), ValueError,
+         "must have a volume, not a width of 0 along x"),
+        (lambda db, m: db.enumerate(m, domain=(0, 0, 5, 1, 1, 5)), ValueError, "not a width of 0 along z"),
+        (lambda db, m: db.enumerate([m[0], m[1], m[0]]), ValueError,
+         r"^bodies\[2\] is bodies\[0\] again \(body [0-9A-F-]{36}\): each body is given once$"),
+        (lambda db, m: db.enumerate([m[0], vekgeom.restore_body(m[0].save_bytes())]), ValueError,
+         r"^bodies\[1\] is bodies\[0\] again"),
         (lambda db, m: db.enumerate(m, progress=5), TypeError, "progress must be callable or None, not int"),
         (lambda db, m: db.enumerate([m[0], "box"]), TypeError, r"bodies\[1\] must be a vekgeom.Body, not str"),
         (lambda db, m: db.enumerate([vekgeom.make_box((0, 0, 0), (1, 1, 1))], groups=[{"kind": 0, "bodies": [0]}]),
@@ -252,6 +274,50 @@ def test_bad_enumeration_arguments_raise(model, call, error, message):
         return
     with pytest.raises(error, match=message):
         call(db, model)
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        # Numbers beyond 32 bits never wrap round to a face or record that exists.
+        (lambda db, m: db.triangles([2**32 + 5]), "no face numbered 4294967301$"),
+        (lambda db, m: db.triangles([0, 2**40]), "no face numbered 1099511627776$"),
+        (lambda db, m: db.triangles([-(2**32)]), "no face numbered -4294967296$"),
+        (lambda db, m: db.triangles([2**70]), "no face numbered 1180591620717411303424$"),
+        (lambda db, m: db.triangles(np.array([2**32 + 5], dtype=np.int64)), "no face numbered 4294967301$"),
+        (lambda db, m: db.triangles(np.array([2**63 + 5], dtype=np.uint64)), "no face numbered 9223372036854775813$"),
+        (lambda db, m: db.face(2**32), "no face numbered 4294967296$"),
+        (lambda db, m: db.face(-(2**31) - 1), "no face numbered -2147483649$"),
+        (lambda db, m: db.face(np.int64(2**32 + 5)), "no face numbered 4294967301$"),
+        (lambda db, m: db.face_pieces(2**32, 0), "no face numbered 4294967296$"),
+        (lambda db, m: db.face_pieces(0, 2**32), r"record 4294967296 is out of range \(the database has 2 records\)"),
+        (lambda db, m: db.body_pieces(m[0], 2**32 + 1), r"record 4294967297 is out of range"),
+        (lambda db, m: db.body_pieces(None, -(2**40)), r"record -1099511627776 is out of range"),
+    ],
+)
+def test_numbers_beyond_32_bits_name_no_face_or_record(enumerated, model, call, message):
+    db, _ = enumerated
+    with pytest.raises(IndexError, match=message):
+        call(db, model)
+
+
+@pytest.mark.parametrize(
+    "target, error, code",
+    [
+        (lambda folder: folder, IsADirectoryError, errno.EISDIR),
+        (lambda folder: folder / "no" / "such" / "folder" / "x.vekdb", FileNotFoundError, errno.ENOENT),
+        (lambda folder: "/proc/x.vekdb", FileNotFoundError, errno.ENOENT),
+    ],
+)
+def test_a_save_that_cannot_write_raises_the_system_error(tmp_path, enumerated, caplog, target, error, code):
+    db, _ = enumerated
+    path = target(tmp_path)
+    with caplog.at_level(logging.DEBUG, logger="vekgeom"), pytest.raises(error) as raised:
+        db.save(path)
+    assert (raised.value.errno, raised.value.filename) == (code, path)
+    # The error says it all: no log line repeats it.
+    assert [r.getMessage() for r in caplog.records if r.name == "vekgeom"] == []
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_queries_outside_the_database_raise(tmp_path, enumerated, model):

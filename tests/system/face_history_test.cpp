@@ -96,6 +96,12 @@ TEST(FaceHistory, NamesExactlyTheInputFacesThatShareAreaWithEachResultFace) {
        {RealBox({1, 1, 0}, {3, 3, 1})},
        1},
       {"the same box twice", RealUnitCube(), eVEKBooleanUnion, {RealUnitCube()}, 1},
+      // The bar splits the first block's top in two parts, which the merged top holds apart.
+      {"a bar across the first of two flush blocks",
+       RealBox({0, 0, 0}, {10, 10, 5}),
+       eVEKBooleanUnion,
+       {RealBox({10, 0, 0}, {20, 10, 5}), RealBox({-1, 4, 5}, {10, 6, 7})},
+       1},
       {"a bolt in a hole, head and nut on the plate",
        RealPlateWithHole({0, 0, 0}, {6, 6, 1}, {3, 3, 0}, 1),
        eVEKBooleanUnion,
@@ -147,10 +153,17 @@ TEST(FaceHistory, NamesExactlyTheInputFacesThatShareAreaWithEachResultFace) {
             ASSERT_LT(at, origins.faces.size()) << "missed an input face of area " << area;
             ++named;
             EXPECT_EQ(origins.whole[at], std::fabs(area - faceArea) <= tolerance) << area << " of " << faceArea;
-            shared_ptr<IVEKTopolBody> part;
-            ASSERT_EQ(VEKKernelExtension<IVEKTopolFaceHistory>(result)->MakeFacePart(face, inputFace, part), VEK_OK);
-            EXPECT_NEAR(MeasureOf(part), area, tolerance);
-            EXPECT_EQ(FacesOf(part).size(), FaceCount(common));
+            const shared_ptr<IVEKTopolFaceHistory> history = VEKKernelExtension<IVEKTopolFaceHistory>(result);
+            vek_shared_array<shared_ptr<IVEKTopolBody>> made;
+            ASSERT_EQ(history->MakeFacePart(face, inputFace, made), VEK_OK);
+            // As many sheets as the common part, of its faces and its area.
+            const Bodies parts(made.begin(), made.end());
+            EXPECT_NEAR(TotalMeasure(parts), area, tolerance);
+            EXPECT_EQ(parts.size(), common.size());
+            EXPECT_EQ(FaceCount(parts), FaceCount(common));
+            bool entire = false;
+            ASSERT_EQ(history->GetOriginEntire(face, inputFace, entire), VEK_OK);
+            EXPECT_EQ(entire, std::fabs(area - AreaOf(inputFace)) <= tolerance) << area << " of " << AreaOf(inputFace);
           }
         }
         EXPECT_EQ(named, origins.faces.size());
@@ -202,13 +215,17 @@ TEST(FaceHistory, RefusesFacesOfOtherBodiesAndOriginsOfOtherFaces) {
   const shared_ptr<IVEKTopolFace> own = FacesOf(results[0]).front();
   const Origins named = OriginsOf(results[0], own);
   ASSERT_EQ(named.faces.size(), 1u);
-  shared_ptr<IVEKTopolBody> part;
+  vek_shared_array<shared_ptr<IVEKTopolBody>> parts;
+  bool entire = true;
   for (const auto& face : FacesOf(box)) {
     if (face == named.faces.front()) continue;
-    EXPECT_EQ(first->MakeFacePart(own, face, part), VEK_INVALID_ARGUMENT);
+    EXPECT_EQ(first->MakeFacePart(own, face, parts), VEK_INVALID_ARGUMENT);
+    EXPECT_EQ(first->GetOriginEntire(own, face, entire), VEK_INVALID_ARGUMENT);
   }
-  EXPECT_EQ(first->MakeFacePart(foreign, named.faces.front(), part), VEK_INVALID_ARGUMENT);
-  EXPECT_FALSE(part);
+  EXPECT_EQ(first->MakeFacePart(foreign, named.faces.front(), parts), VEK_INVALID_ARGUMENT);
+  EXPECT_EQ(first->GetOriginEntire(foreign, named.faces.front(), entire), VEK_INVALID_ARGUMENT);
+  EXPECT_TRUE(parts.empty());
+  EXPECT_FALSE(entire);
 }
 
 TEST(FaceHistory, InputsNoLongerHeldCannotBeNamed) {

@@ -23,6 +23,7 @@ ModelAttributes Sample() {
   attributes.lengthUnit = "mm";
   attributes.metresPerUnit = 0.001;
   attributes.fileLengthUnit = "inch";
+  attributes.missing = {{"nut", "its solid #63 gave no shape"}, {"", "its instance '1' (#751) gave no shape"}};
   return attributes;
 }
 
@@ -39,6 +40,11 @@ TEST(ModelAttributesRecord, ComesBackWholeAndAnythingElseIsRefused) {
   EXPECT_EQ(read.lengthUnit, "mm");
   EXPECT_EQ(read.metresPerUnit, 0.001);
   EXPECT_EQ(read.fileLengthUnit, "inch");
+  ASSERT_EQ(read.missing.size(), 2u);
+  EXPECT_EQ(read.missing[0].name, "nut");
+  EXPECT_EQ(read.missing[0].what, "its solid #63 gave no shape");
+  EXPECT_EQ(read.missing[1].name, "");
+  EXPECT_EQ(read.missing[1].what, "its instance '1' (#751) gave no shape");
 
   // Every cut, a byte more, another number of bodies and a name longer than the bytes are refused.
   for (std::size_t size = 0; size < bytes.size(); ++size)
@@ -50,6 +56,17 @@ TEST(ModelAttributesRecord, ComesBackWholeAndAnythingElseIsRefused) {
   std::vector<char> overlong = bytes;
   overlong[12] = '\xff';  // the first name's length
   EXPECT_FALSE(DecodeAttributes(overlong.data(), overlong.size(), 2, read));
+}
+
+TEST(ModelAttributesRecord, ACountOfMissingPartsBeyondTheBytesIsRefusedAtOnce) {
+  ModelAttributes attributes = Sample();
+  attributes.missing.clear();
+  std::vector<char> bytes;
+  EncodeAttributes(attributes, bytes);
+  // The count is the record's last four bytes; the entries it claims are not there.
+  for (std::size_t i = bytes.size() - 4; i < bytes.size(); ++i) bytes[i] = '\xff';
+  ModelAttributes read;
+  EXPECT_FALSE(DecodeAttributes(bytes.data(), bytes.size(), 2, read));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -37,6 +38,13 @@ TEST(JsonSchemaTest, EveryCommandsJsonFollowsItsSchema) {
                                   error),
             VEK_OK)
       << error;
+  // A STEP model that lost a part (a point of its first solid), which inspect --partial lists.
+  const std::string step = TempPath("schema_model.step");
+  ASSERT_EQ(VEK_System::SaveModel(step, {RealBox({0, 0, 0}, {2, 2, 2}), RealBox({5, 0, 0}, {6, 1, 1})}, error), VEK_OK)
+      << error;
+  const std::string damaged =
+      WriteFile("schema_damaged.step", std::regex_replace(ReadAll(step), std::regex("\n#\\d+ = VERTEX_POINT\\([^;]*;"),
+                                                          "", std::regex_constants::format_first_only));
   const std::string groups =
       WriteFile("schema_groups.json", R"([{"kind": 0, "bodies": [0, 1]}, {"kind": 1, "bodies": [2]}])");
   const std::string db = TempPath("schema.vekdb"), demo = TempPath("schema_demo.vekdb");
@@ -57,6 +65,7 @@ TEST(JsonSchemaTest, EveryCommandsJsonFollowsItsSchema) {
       {"render", model + " --records 0,2 --out " + picture},
       {"inspect", model + " --faces"},
       {"inspect", model},
+      {"inspect", damaged + " --partial"},
       {"tessellate", model + " --out " + stl},
       {"tessellate", model + " --fine"},
       {"split", model + " --body 0 --direction 0,0,1 --out " + halves},
@@ -77,8 +86,8 @@ TEST(JsonSchemaTest, EveryCommandsJsonFollowsItsSchema) {
   for (const std::string& command : covered) expected.insert(command + ".schema.json");
   EXPECT_EQ(schemas, expected);
   EXPECT_EQ(covered.size(), 9u);
-  for (const std::string& path :
-       {model, groups, db, demo, mesh, stl, picture, TempPath("schema_a.brep"), TempPath("schema_b.brep")})
+  for (const std::string& path : {model, step, damaged, groups, db, demo, mesh, stl, picture, TempPath("schema_a.brep"),
+                                  TempPath("schema_b.brep")})
     std::remove(path.c_str());
 }
 

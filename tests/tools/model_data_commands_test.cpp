@@ -1,12 +1,13 @@
 // The model's own data in vekgeom as a user runs it: part names, colours and the unit from a STEP
 // file, glTF files in metres that declare only what they use, meshes without triangles of no area,
-// every file written named, and bodies named in groups and pieces.
+// every file written named, bodies named in groups and pieces, and a damaged model's missing parts.
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 #include <assimp/Importer.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,57 @@ TEST(ModelDataCommandsTest, GroupsAndPiecesNameBodiesByTheirNames) {
   ExpectOneLineError(RunVekgeom("pieces " + database + " --body washer --model " + model), "unknown name", 2);
   ExpectOneLineError(RunVekgeom("pieces " + database + " --body bracket"), "a name without --model", 2);
   for (const std::string& path : {model, database, groups, unknown}) std::remove(path.c_str());
+}
+
+TEST(ModelDataCommandsTest, ADamagedModelThatLostAPartIsReadOnlyWithPartialAndInspectListsWhatIsMissing) {
+  // Three parts, the first of which loses a point of its solid: the reader makes it no body.
+  const std::string whole = TempPath("three_parts.step");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(whole,
+                                  {RealBox({0, 0, 0}, {1, 1, 1}), RealBox({3, 0, 0}, {4, 1, 1}),
+                                   RealCylinder({10, 0, 0}, {0, 0, 1}, 1, 2)},
+                                  error),
+            VEK_OK)
+      << error;
+  const std::string model =
+      WriteFile("lost_part.step", std::regex_replace(ReadAll(whole), std::regex("\n#\\d+ = VERTEX_POINT\\([^;]*;"), "",
+                                                     std::regex_constants::format_first_only));
+  const std::string out = TempPath("lost_part.out");
+  const std::string halves = TempPath("lost_part_a.brep") + " " + TempPath("lost_part_b.brep");
+  struct Case {
+    std::string arguments;
+    std::string partialResult;  // in what --partial prints
+  };
+  const Case cases[] = {
+      {"inspect " + model, "2 bodies"},
+      {"tessellate " + model, "2 bodies"},
+      {"enumerate " + model + " --out " + out + ".vekdb", "2 bodies"},
+      {"split " + model + " --body 0 --direction 1,0,0 --out " + halves, "body 0"},
+      {"render " + model + " --out " + out + ".png", "of 2 bodies"},
+  };
+  const std::regex refusal(
+      "^vekgeom: cannot read STEP file '.*lost_part.step': part '[^']+' is missing: its solid #\\d+ "
+      "gave no shape \\(#\\d+: .+\\); --partial reads the rest\n$");
+  for (const Case& c : cases) {
+    const Outcome refused = RunVekgeom(c.arguments);
+    EXPECT_EQ(refused.exitCode, 1) << c.arguments;
+    EXPECT_TRUE(std::regex_match(refused.err, refusal)) << c.arguments << ": " << refused.err;
+    const Outcome partial = RunVekgeom(c.arguments + " --partial");
+    EXPECT_EQ(partial.exitCode, 0) << c.arguments << ": " << partial.err;
+    EXPECT_NE(partial.out.find(c.partialResult), std::string::npos) << c.arguments << ": " << partial.out;
+  }
+
+  const Outcome text = RunVekgeom("inspect --partial " + model);
+  EXPECT_TRUE(std::regex_search(text.out, std::regex("\n  missing part '[^']+': its solid #\\d+ gave no shape")))
+      << text.out;
+  const nlohmann::json listed = nlohmann::json::parse(RunVekgeom("inspect --partial --json " + model).out);
+  ASSERT_EQ(listed["missing"].size(), 1u);
+  EXPECT_TRUE(listed["missing"][0]["name"].is_string());
+  EXPECT_EQ(listed["missing"][0]["what"].get<std::string>().rfind("its solid #", 0), 0u);
+  EXPECT_EQ(nlohmann::json::parse(RunVekgeom("inspect --json " + whole).out)["missing"], nlohmann::json::array());
+  for (const std::string& path :
+       {whole, model, out + ".vekdb", out + ".png", TempPath("lost_part_a.brep"), TempPath("lost_part_b.brep")})
+    std::remove(path.c_str());
 }
 
 }  // namespace
