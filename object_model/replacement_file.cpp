@@ -30,6 +30,13 @@ pid_t OwnerOf(const std::string& name, const std::string& prefix) {
   return static_cast<pid_t>(std::strtol(rest.substr(0, dash).c_str(), nullptr, 10));
 }
 
+// Whether a file at `path` is there and is no regular file (a folder is left to the system's own
+// refusal): replacing a device or a pipe by renaming over it would take it from everyone else.
+bool IsSpecialFile(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -78,6 +85,10 @@ bool ReplacementFile::Begin(const std::wstring& target, bool allowUnnamed, int& 
     error = EISDIR;
     return false;
   }
+  if (IsSpecialFile(target_)) {
+    error = EINVAL;
+    return false;
+  }
   RemoveAbandoned();
   // An unnamed file can be linked in only through /proc.
   if (allowUnnamed && ::access("/proc/self/fd", X_OK) == 0)
@@ -93,6 +104,10 @@ bool ReplacementFile::Begin(const std::wstring& target, bool allowUnnamed, int& 
 }
 
 bool ReplacementFile::LinkInPlace(int& error) {
+  if (IsSpecialFile(target_)) {
+    error = EINVAL;
+    return false;
+  }
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   if (named_.empty()) {
     // A new target takes the content in one link; an existing one through a hidden name.

@@ -5,7 +5,8 @@
 // takes a hidden name ".NAME.~VEK<pid>-<n>" for the instant between link and rename, and
 // file systems without unnamed files use such a name throughout; while a hidden name
 // exists a NameGuard removes it should the process die, and names of that form whose
-// process has gone are also removed when the same target is next replaced.
+// process has gone are also removed when the same target is next replaced. Only a regular file
+// or a new name is replaced: a device, a pipe or a socket at the target is never renamed over.
 #pragma once
 
 #include <string>
@@ -23,13 +24,15 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Starts the new content of `target`; false with the system's error when its folder takes no file.
+  // Starts the new content of `target`; false with the system's error when its folder takes no file,
+  // or EINVAL when the target is there and no regular file.
   bool Begin(const std::wstring& target, bool allowUnnamed, int& error);
   bool Begin(const std::wstring& target, int& error) { return Begin(target, true, error); }
   // Where to write the content.
   int Descriptor() const { return fd_; }
   // Flushes the content to disk, gives it the permissions of the file it replaces, and puts it in
-  // the target's place.
+  // the target's place; false with the system's error, or EINVAL when the target has meanwhile
+  // become something other than a regular file.
   bool Commit(int& error);
 
  private:

@@ -122,9 +122,10 @@ bool DecodeBodies(const char* record, std::size_t size, std::vector<TopoDS_Shape
   return !shapes.empty();
 }
 
-// Opens the file as the reader will, to say why it cannot be read before a reader starts.
+// Opens the file as the reader will, to say why it cannot be read before a reader starts. Not
+// waiting for a pipe's writer: a pipe opens at once, and is then refused as no regular file.
 bool CheckReadable(const std::string& path, std::uint64_t& size, std::string& reason) {
-  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
     reason = std::strerror(errno);
     return false;

@@ -8,7 +8,11 @@
 #include <IFSelect_ReturnStatus.hxx>
 #include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
+#include <StepData_Protocol.hxx>
+#include <StepData_StepModel.hxx>
+#include <StepData_StepWriter.hxx>
 #include <TopoDS_Compound.hxx>
+#include <XSControl_WorkSession.hxx>
 
 #include "object_model/boost_names.h"
 #include "system/model_paths.h"
@@ -20,27 +24,31 @@ namespace VEK_System {
 
 namespace {
 
-bool WriteBrep(const TopoDS_Shape& shape, const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+bool WriteBrep(const TopoDS_Shape& shape, std::ostream& out) {
   BRepTools::Write(shape, out);
-  out.close();
-  return !out.fail();
+  return out.good();
 }
 
-bool WriteStep(const TopoDS_Shape& shape, const std::string& path) {
+// What the writer's Write does with a file name, onto a stream: the model it transferred, with its
+// header, in the protocol of its session.
+bool WriteStep(const TopoDS_Shape& shape, std::ostream& out) {
   STEPControl_Writer writer;
   if (writer.Transfer(shape, STEPControl_AsIs) != IFSelect_RetDone) return false;
-  return writer.Write(path.c_str()) == IFSelect_RetDone;
+  const Handle(StepData_StepModel) model = writer.Model();
+  const Handle(StepData_Protocol) protocol = Handle(StepData_Protocol)::DownCast(writer.WS()->Protocol());
+  if (model.IsNull() || protocol.IsNull()) return false;
+  StepData_StepWriter stepWriter(model);
+  stepWriter.SendModel(protocol);
+  return stepWriter.Print(out) && out.good();
 }
 
-}  // namespace
-
-vek_long SaveModel(const std::string& utf8Path, const std::vector<shared_ptr<IVEKTopolBody>>& bodies,
-                   std::string& error) {
+// The shape that stands for the bodies (one body as it is, several as a compound) and whether it goes
+// to a STEP file; 0, or the result of bodies or a file name that cannot be written.
+vek_long ShapeToSave(const std::string& utf8Path, const std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                     TopoDS_Shape& shape, bool& step, std::string& error) {
   error.clear();
   const std::string extension = LowerExtension(utf8Path);
-  const bool step = IsStepExtension(extension);
+  step = IsStepExtension(extension);
   if (!step && !IsBrepExtension(extension)) {
     error = "unsupported model file '" + utf8Path + "' (expected .step, .stp, .brep or .brp)";
     return VEK_NOT_AVAILABLE;
@@ -55,8 +63,7 @@ vek_long SaveModel(const std::string& utf8Path, const std::vector<shared_ptr<IVE
       return VEK_INVALID_ARGUMENT;
     }
   }
-  // One body is written as it is, several as a compound.
-  TopoDS_Shape shape = AsOcctBody(bodies[0])->Shape();
+  shape = AsOcctBody(bodies[0])->Shape();
   if (bodies.size() > 1) {
     BRep_Builder builder;
     TopoDS_Compound compound;
@@ -64,15 +71,43 @@ vek_long SaveModel(const std::string& utf8Path, const std::vector<shared_ptr<IVE
     for (const shared_ptr<IVEKTopolBody>& body : bodies) builder.Add(compound, AsOcctBody(body)->Shape());
     shape = compound;
   }
-  bool written = false;
+  return VEK_OK;
+}
+
+bool WriteShape(const TopoDS_Shape& shape, bool step, std::ostream& out) {
   try {
     ScopedQuietKernelOutput quiet;
-    written = step ? WriteStep(shape, utf8Path) : WriteBrep(shape, utf8Path);
+    return step ? WriteStep(shape, out) : WriteBrep(shape, out);
   } catch (const Standard_Failure&) {
-    written = false;
+    return false;
   } catch (const std::exception&) {
-    written = false;
+    return false;
   }
+}
+
+}  // namespace
+
+vek_long SaveModel(std::ostream& out, const std::string& utf8Path, const std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                   std::string& error) {
+  TopoDS_Shape shape;
+  bool step = false;
+  if (const vek_long checked = ShapeToSave(utf8Path, bodies, shape, step, error)) return checked;
+  if (!WriteShape(shape, step, out)) {
+    error = "cannot write '" + utf8Path + "'";
+    return VEK_NOT_AVAILABLE;
+  }
+  return VEK_OK;
+}
+
+vek_long SaveModel(const std::string& utf8Path, const std::vector<shared_ptr<IVEKTopolBody>>& bodies,
+                   std::string& error) {
+  TopoDS_Shape shape;
+  bool step = false;
+  if (const vek_long checked = ShapeToSave(utf8Path, bodies, shape, step, error)) return checked;
+  std::ofstream out(utf8Path, std::ios::binary | std::ios::trunc);
+  bool written = out && WriteShape(shape, step, out);
+  out.close();
+  written = written && !out.fail();
   if (!written) {
     // A partly written file is no model: leave none behind.
     std::remove(utf8Path.c_str());

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <exception>
 #include <memory>
+#include <regex>
+#include <vector>
 
 #include "object_model/result_text.h"
 #include "vek/utils.h"
@@ -28,9 +30,17 @@ bool LooksLikeNumbers(const std::string& word) {
          (std::isdigit(static_cast<unsigned char>(word[1])) != 0 || word[1] == '.');
 }
 
-// The first option word that neither the program nor the command before it knows, such as "-V" or
-// "--foo"; empty when there is none.
-std::string UnknownOption(CLI::App& app, int argc, char** argv) {
+// An option word of the command line ("--out", "--faces=3", "-V") and the option it names, null
+// when neither the program nor the command before it knows one of that name.
+struct OptionWord {
+  std::string word;
+  std::string name;
+  const CLI::Option* option;
+};
+
+// The option words up to "--", in order.
+std::vector<OptionWord> OptionWords(CLI::App& app, int argc, char** argv) {
+  std::vector<OptionWord> words;
   CLI::App* command = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
@@ -41,15 +51,61 @@ std::string UnknownOption(CLI::App& app, int argc, char** argv) {
           if (candidate->get_name() == word) command = candidate;
       continue;
     }
-    std::string name = word.substr(0, word.find('='));
-    const bool known = app.get_option_no_throw(name) != nullptr ||
-                       (command != nullptr && command->get_option_no_throw(name) != nullptr);
-    if (!known) return name;
+    const std::string name = word.substr(0, word.find('='));
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option == nullptr && command != nullptr) option = command->get_option_no_throw(name);
+    words.push_back({word, name, option});
+  }
+  return words;
+}
+
+// The first option word that neither the program nor the command before it knows, such as "-V" or
+// "--foo"; empty when there is none.
+std::string UnknownOption(CLI::App& app, int argc, char** argv) {
+  for (const OptionWord& word : OptionWords(app, argc, argv))
+    if (word.option == nullptr) return word.name;
+  return std::string();
+}
+
+// "--faces takes no value, not '3'" for the first flag given a value, which CLI11 would take as
+// true or false; empty when there is none. A flag is there or not.
+std::string FlagGivenAValue(CLI::App& app, int argc, char** argv) {
+  for (const OptionWord& word : OptionWords(app, argc, argv)) {
+    const std::size_t equals = word.word.find('=');
+    if (word.option != nullptr && word.option->get_expected_max() == 0 && equals != std::string::npos)
+      return word.name + " takes no value, not " + Quoted(word.word.substr(equals + 1));
   }
   return std::string();
 }
 
+// Every value of every option is checked alike: none may be empty, and a number must be written
+// plainly, where the conversion alone would take " 5" or "0x10".
+void CheckEveryValue(CLI::App& command) {
+  for (CLI::Option* option : command.get_options()) {
+    if (option->get_expected_max() == 0) continue;  // a flag
+    option->check(CLI::Validator(
+        [](std::string& value) { return value.empty() ? std::string("needs a value, not an empty one") : ""; }, ""));
+    const std::string type = option->get_type_name();
+    if (type != "INT" && type != "UINT" && type != "FLOAT") continue;
+    const bool whole = type != "FLOAT";
+    option->check(CLI::Validator(
+        [whole](std::string& value) {
+          if (value.empty() || IsPlainNumber(value, whole)) return std::string();
+          return (whole ? "needs a whole number, not " : "needs numbers written as 1.5 or -2e3, not ") + Quoted(value);
+        },
+        ""));
+  }
+}
+
 }  // namespace
+
+bool IsPlainNumber(const std::string& text, bool whole) {
+  // An optional sign, digits with an optional point and fraction (or a point and a fraction), an
+  // optional exponent.
+  static const std::regex kWhole("[-+]?[0-9]+");
+  static const std::regex kReal("[-+]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][-+]?[0-9]+)?");
+  return std::regex_match(text, whole ? kWhole : kReal);
+}
 
 int Fail(const std::string& message) {
   std::cerr << "vekgeom: " << OneLine(message) << "\n";
@@ -115,6 +171,7 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& vers
   for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
     command->fallthrough();  // --verbose after the command's own arguments
     commands += (commands.empty() ? "" : ", ") + command->get_name();
+    CheckEveryValue(*command);
   }
   // Looked for before parsing, since the command runs within it; "--" ends the options.
   char** const end = std::find_if(argv + 1, argv + argc, [](const char* arg) { return std::string(arg) == "--"; });
@@ -127,6 +184,9 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& vers
   }
 
   g_exitCode = kExitSuccess;
+  // The command runs within the parse: what CLI11 would take silently is refused before.
+  const std::string flagValue = FlagGivenAValue(app, argc, argv);
+  if (!flagValue.empty()) return FailUsage(flagValue);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

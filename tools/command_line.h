@@ -32,6 +32,10 @@ std::string Quoted(const std::string& path);
 // The wide path the library takes for a file name given as bytes; it turns back into the same bytes.
 std::wstring WidePath(const std::string& path);
 
+// A number as people write one ("5", "-0.25", "1e-3"; with `whole`, digits only), the form every
+// option that takes numbers wants: no spaces, hexadecimal, infinity or not-a-number.
+bool IsPlainNumber(const std::string& text, bool whole = false);
+
 // Whether --verbose was given: the library's own texts are shown then, in the log and in JSON.
 bool Verbose();
 
@@ -61,8 +65,9 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
 void AddPartialFlag(CLI::App& command, bool& partial);
 
 // Parses the command line and runs the chosen command. --help and --version print and exit 0;
-// a usage error, or no command at all, prints one line and exits 2; --verbose, anywhere on
-// the line, lets the library's log through to stderr.
+// a usage error, or no command at all, prints one line and exits 2, as does an empty value of any
+// option, a number not written plainly, or a flag given a value; --verbose, anywhere on the line,
+// lets the library's log through to stderr.
 int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& version);
 
 }  // namespace vekgeom

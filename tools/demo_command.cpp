@@ -159,7 +159,7 @@ int RunSample(const DemoFile& file, EnumerationRun& run, DemoResult& result) {
   result.faceEntries = FaceEntryCount(result.records);
 
   EnumerationRun reopened(false);  // quick: no progress
-  if (!reopened.Open(file.Path(), error)) return Fail(error);
+  if (!reopened.Open(file.Path(), false, error)) return Fail(error);
   result.facesThatDiffer = CompareFaces(*run.db, *reopened.db, result.faceEntries);
   run.Lap("reopen and compare");
   if (!reopened.Enumerate(model, result.groups, domain, error)) return Fail(error);

@@ -111,7 +111,9 @@ int Enumerate(const EnumerateOptions& options, EnumerationRun& run, EnumerateRes
   if (const int status = ChooseGroups(options, model, result.groups)) return status;
   result.domain = options.domain.empty() ? DefaultDomain(model) : vek::Box::FromMinMax(options.domain.data());
 
-  if (!options.update.empty() && !run.Open(options.update, error)) return Fail(error);
+  // An --update file that another file replaces is only read.
+  const bool onlyRead = !SameOutput(options.update, result.file);
+  if (!options.update.empty() && !run.Open(options.update, onlyRead, error)) return Fail(error);
   result.recordsBefore = run.GeometryCount();
   run.Lap("open");
   if (!run.Enumerate(model, result.groups, result.domain, error) || !run.Save(result.file, error)) return Fail(error);

@@ -1,16 +1,24 @@
 #include "tools/enumeration_run.h"
 
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/string_generator.hpp>
 
 #include "bodies/body_geometry.h"
 #include "bodies/body_list.h"
+#include "database/database_file.h"
 #include "database/database_parts.h"
 #include "enumeration/enumeration.h"
 #include "object_model/boost_names.h"
 #include "object_model/platform_files.h"
+#include "object_model/shared_file.h"
 #include "tools/command_line.h"
 #include "tools/file_checks.h"
 #include "vek/exports.h"
@@ -28,6 +36,34 @@ GUID GroupGuid(std::size_t index, vek_long kind) {
   GUID id;
   std::copy(uuid.data, uuid.data + 16, reinterpret_cast<std::uint8_t*>(&id));
   return id;
+}
+
+// A copy of the database file at `path` in an unnamed file of the temporary folder; false with a
+// one-line `error` when the file cannot be read or the copy cannot be written.
+bool CopyToTemporary(const std::string& path, boost::shared_ptr<vek::platform::SharedFile>& copy, std::string& error) {
+  const std::string why = WhyNotReadable(path);
+  const int source = why.empty() ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (source < 0) {
+    error = DatabaseReadError(path, VEK_NOT_AVAILABLE);
+    return false;
+  }
+  int failure = 0;
+  copy = vek::platform::SharedFile::CreateTemporary(vek::platform::TempDirectory(), failure);
+  struct stat status;
+  if (copy && ::fstat(source, &status) != 0) failure = errno;
+  for (off_t done = 0; copy && failure == 0 && done < status.st_size;) {
+    const ssize_t sent = ::sendfile(copy->Descriptor(), source, &done, static_cast<std::size_t>(status.st_size - done));
+    if (sent < 0 && errno != EINTR) failure = errno;
+    if (sent == 0) break;  // the file was cut short meanwhile: its copy is read as it is
+  }
+  ::close(source);
+  if (!copy || failure != 0) {
+    error = "cannot copy " + Quoted(path) + " into the temporary folder " +
+            Quoted(VEKWideToUtf8(vek::platform::TempDirectory())) + ": " + SystemReason(failure);
+    copy.reset();
+    return false;
+  }
+  return true;
 }
 
 template <class T>
@@ -87,9 +123,13 @@ vek::Box DefaultDomain(const ModelBodies& model) {
 EnumerationRun::EnumerationRun(bool showProgress)
     : db(VEK_Geometry::Instance()), showProgress_(showProgress), lapStart_(std::chrono::steady_clock::now()) {}
 
-bool EnumerationRun::Open(const std::string& path, std::string& error) {
+bool EnumerationRun::Open(const std::string& path, bool onlyRead, std::string& error) {
+  boost::shared_ptr<vek::platform::SharedFile> copy;
+  if (onlyRead && !CopyToTemporary(path, copy, error)) return false;
+  // The database opens its own handle of the copy, which lives as long as the database holds it.
+  const std::string opened = copy ? "/proc/self/fd/" + std::to_string(copy->Descriptor()) : path;
   bool done = false;
-  const vek_long result = db->OpenDatabaseFile(WidePath(path).c_str(), done);
+  const vek_long result = db->OpenDatabaseFile(WidePath(opened).c_str(), done);
   if (result == VEK_OK && done) return true;
   error = DatabaseReadError(path, result == VEK_OK ? VEK_NOT_AVAILABLE : result);
   return false;
@@ -142,10 +182,14 @@ void EnumerationRun::Events::FaceDataStarted(vek_long index) {
 }
 
 bool EnumerationRun::Save(const std::string& path, std::string& error) {
-  const vek_long result = db->SaveToFile(WidePath(path).c_str());
+  vek::DatabaseParts* parts = vek::PartsOf(*db);
+  int systemError = 0;
+  const vek_long result = parts == nullptr ? VEK_INVALID_ARGUMENT
+                                           : vek::SaveDatabaseFile(*parts, WidePath(OutputTarget(path)), systemError);
   Lap("save");
   if (result == VEK_OK) return true;
-  const std::string why = WhyNotWritable(path);
+  std::string why = WhyNotWritable(path);
+  if (why.empty() && systemError != 0) why = SystemReason(systemError);
   error = ResultError("cannot save " + Quoted(path), result, why.empty() ? nullptr : why.c_str());
   return false;
 }

@@ -33,11 +33,14 @@ class EnumerationRun {
   // Shows progress on stderr while enumerating when asked to.
   explicit EnumerationRun(bool showProgress = true);
 
-  // Opens an existing database file to enumerate into.
-  bool Open(const std::string& path, std::string& error);
+  // Opens an existing database file to enumerate into. The triangles of the records an enumeration
+  // rebuilds are appended to the file a database was opened from: with `onlyRead` the database opens
+  // a copy of the file in the temporary folder instead, and the file itself is only read.
+  bool Open(const std::string& path, bool onlyRead, std::string& error);
   // Hands the model, its groups and the domain to the database and enumerates.
   bool Enumerate(const ModelBodies& model, const std::vector<GroupSpec>& groups, const vek::Box& domain,
                  std::string& error);
+  // Saves the database to `path` (the file a symbolic link there leads to), or says why it could not.
   bool Save(const std::string& path, std::string& error);
   std::size_t GeometryCount() const;
   // Ends a phase: its seconds are recorded under `name`.

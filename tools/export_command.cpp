@@ -48,13 +48,12 @@ int RunExport(const ExportOptions& options) {
   {
     const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
     if (!ReadRecordMeshes(*db, chosen, options.links, progress.get(), meshes, nullptr, error)) {
-      return Fail(Quoted(options.database) + ": " + error);
+      return Fail(DatabaseReadError(options.database, error, *db));
     }
   }
   // A database keeps no unit: its bodies came from models in the kernel's millimetres.
   std::vector<std::string> written;
-  if (!WriteMeshFile(options.out, format, meshes, kDefaultMetresPerUnit, written, error))
-    return Fail("cannot write " + Quoted(options.out) + ": " + error);
+  if (!WriteMeshFile(options.out, format, meshes, kDefaultMetresPerUnit, written, error)) return Fail(error);
 
   std::size_t total = 0;
   for (const NamedMesh& mesh : meshes) total += mesh.TriangleCount();

@@ -1,13 +1,21 @@
 #include "tools/groups_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/command_line.h"
+#include "tools/file_checks.h"
 
 namespace vekgeom {
 
@@ -16,6 +24,19 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kMaxFileBytes = 64u << 20;
+// A list of groups is three levels deep; this many is room enough, and stops a file that nests for
+// ever while the parser and the recorder still take time and memory in proportion to the file.
+constexpr std::size_t kMaxDepth = 64;
+
+// What the parser says, without its exception's name ("[json.exception.parse_error.101] ") and
+// position ("parse error at line L, column C: "), which the message gives as the file's line.
+std::string ParserReason(std::string what) {
+  if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+    what.erase(0, what.find("] ") + 2);
+  const std::size_t column = what.find("column ");
+  const std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
+  return colon == std::string::npos ? what : what.substr(colon + 2);
+}
 
 // A character iterator that tells how far the parser has read.
 class CountingIterator {
@@ -52,7 +73,7 @@ class LineRecorder : public nlohmann::json_sax<json> {
 
   std::map<std::string, std::size_t> lines;
   std::size_t errorOffset = 0;
-  std::string errorText;
+  std::string errorText;  // the parser's, or why the recorder stopped it
 
   bool null() override { return Scalar(); }
   bool boolean(bool) override { return Scalar(); }
@@ -72,7 +93,7 @@ class LineRecorder : public nlohmann::json_sax<json> {
   bool end_array() override { return Close(); }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
     errorOffset = position;
-    errorText = ex.what();
+    errorText = ParserReason(ex.what());
     return false;
   }
 
@@ -103,6 +124,11 @@ class LineRecorder : public nlohmann::json_sax<json> {
     return true;
   }
   bool Open(bool array) {
+    if (stack_.size() >= kMaxDepth) {
+      errorOffset = offset_;
+      errorText = "the groups are nested more than " + std::to_string(kMaxDepth) + " levels deep";
+      return false;
+    }
     lines[Pointer()] = Line(offset_);
     stack_.push_back(Frame{array, 0, std::string()});
     return true;
@@ -122,14 +148,29 @@ class LineRecorder : public nlohmann::json_sax<json> {
   std::vector<Frame> stack_;
 };
 
-// What the parser says, without its exception's name ("[json.exception.parse_error.101] ") and
-// position ("parse error at line L, column C: "), which the message gives as the file's line.
-std::string ParserReason(std::string what) {
-  if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
-    what.erase(0, what.find("] ") + 2);
-  const std::size_t column = what.find("column ");
-  const std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
-  return colon == std::string::npos ? what : what.substr(colon + 2);
+// Reads the file at `path` whole, up to one byte past kMaxFileBytes; why it cannot be read (a folder,
+// a pipe, a device, the system's reason), or empty. Opening never waits for a pipe's writer.
+std::string ReadWhole(const std::string& path, std::string& text) {
+  std::string why = WhyNotReadable(path);
+  if (!why.empty()) return why;
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat status;
+  if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const std::string late = WhyNotReadable(path);
+    if (file >= 0) ::close(file);
+    return late.empty() ? "it is not a regular file" : late;
+  }
+  char buffer[65536];
+  int failure = 0;
+  while (text.size() <= kMaxFileBytes) {
+    const ssize_t got = ::read(file, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failure = errno;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(file);
+  return failure != 0 ? SystemReason(failure) : std::string();
 }
 
 // The kinds of group that records are built from, as --help describes them.
@@ -190,23 +231,31 @@ class GroupsReader {
     const std::string here = at + "/" + key;
     const json& list = item[key];
     if (!list.is_array()) return Fail(here, std::string("\"") + key + "\" must be a list of body indices or names");
+    std::set<std::size_t> given;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const json& value = list[i];
       const std::string valueAt = here + "/" + std::to_string(i);
+      std::vector<std::size_t> bodies;
       if (value.is_string()) {
-        const std::size_t before = out.size();
         for (std::size_t b = 0; b < bodyCount_; ++b)
-          if (!bodyNames_[b].empty() && bodyNames_[b] == value.get<std::string>()) out.push_back(b);
-        if (out.size() == before) return Fail(valueAt, "no body is named \"" + value.get<std::string>() + "\"");
-        continue;
+          if (!bodyNames_[b].empty() && bodyNames_[b] == value.get<std::string>()) bodies.push_back(b);
+        if (bodies.empty()) return Fail(valueAt, "no body is named \"" + value.get<std::string>() + "\"");
+      } else {
+        if (!value.is_number_integer()) return Fail(valueAt, "a body is a whole number (its index) or its name");
+        // A parsed file holds its indices as unsigned numbers; a host's own value may hold them signed.
+        const bool negative = !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
+        if (negative || value.get<std::uint64_t>() >= bodyCount_)
+          return Fail(valueAt, "body index " + value.dump() + " is out of range (the model has " +
+                                   std::to_string(bodyCount_) + (bodyCount_ == 1 ? " body)" : " bodies)"));
+        bodies.push_back(static_cast<std::size_t>(value.get<std::uint64_t>()));
       }
-      if (!value.is_number_integer()) return Fail(valueAt, "a body is a whole number (its index) or its name");
-      // A parsed file holds its indices as unsigned numbers; a host's own value may hold them signed.
-      const bool negative = !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
-      if (negative || value.get<std::uint64_t>() >= bodyCount_)
-        return Fail(valueAt, "body index " + value.dump() + " is out of range (the model has " +
-                                 std::to_string(bodyCount_) + (bodyCount_ == 1 ? " body)" : " bodies)"));
-      out.push_back(static_cast<std::size_t>(value.get<std::uint64_t>()));
+      // Twice in one list is a slip: a record would hold the body twice, or a name and an index meant two bodies.
+      for (const std::size_t body : bodies) {
+        if (!given.insert(body).second)
+          return Fail(valueAt,
+                      "body " + std::to_string(body) + " is in \"" + key + "\" twice; a group names a body once");
+        out.push_back(body);
+      }
     }
     return true;
   }
@@ -231,19 +280,15 @@ GroupsFileStatus ReadGroupsFile(const std::string& path, std::size_t bodyCount, 
 GroupsFileStatus ReadGroupsFile(const std::string& path, const std::vector<std::string>& bodyNames,
                                 std::vector<GroupSpec>& groups, std::string& error) {
   groups.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the groups file";
+  std::string text;
+  const std::string why = ReadWhole(path, text);
+  if (!why.empty()) {
+    error = "cannot read the groups file " + Quoted(path) + ": " + why;
     return GroupsFileStatus::kCannotRead;
   }
-  std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxFileBytes) {
-      error = path + ": the groups file is larger than 64 MiB";
-      return GroupsFileStatus::kInvalid;
-    }
+  if (text.size() > kMaxFileBytes) {
+    error = path + ": the groups file is larger than 64 MiB";
+    return GroupsFileStatus::kInvalid;
   }
 
   std::size_t offset = 0;
@@ -252,7 +297,7 @@ GroupsFileStatus ReadGroupsFile(const std::string& path, const std::vector<std::
   const bool parsed = json::sax_parse(CountingIterator(begin, begin, &offset),
                                       CountingIterator(begin + text.size(), begin, &offset), &recorder);
   if (!parsed) {
-    error = path + ":" + std::to_string(recorder.Line(recorder.errorOffset)) + ": " + ParserReason(recorder.errorText);
+    error = path + ":" + std::to_string(recorder.Line(recorder.errorOffset)) + ": " + recorder.errorText;
     return GroupsFileStatus::kInvalid;
   }
   const GroupPlace place = [&](const std::string& pointer) {

@@ -24,8 +24,10 @@ enum class GroupsFileStatus { kRead, kCannotRead, kInvalid };
 // Reads a list of groups such as
 //   [ {"kind": 0, "bodies": [0, 1, 2]}, {"kind": 1, "bodies": [3], "flagged": [4], "tertiary": [5]} ]
 // with body indices below `bodyCount`: at least one group; each of kind 0 (a record that is the
-// union of its bodies) or 1 (the model without its bodies), with at least one body, and no body in
-// two groups of one kind. Otherwise `error` gets one line "FILE:LINE: what is wrong".
+// union of its bodies) or 1 (the model without its bodies), with at least one body, no body twice in
+// one of its lists, and no body in two groups of one kind; nested no more than 64 levels deep.
+// Otherwise `error` gets one line "FILE:LINE: what is wrong" (kInvalid), or says why the file cannot
+// be read (kCannotRead: missing, a folder, a pipe or a device, which is never waited on).
 GroupsFileStatus ReadGroupsFile(const std::string& path, std::size_t bodyCount, std::vector<GroupSpec>& groups,
                                 std::string& error);
 // The same, where a body may also be given by its name, which stands for every body of that name

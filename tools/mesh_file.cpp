@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
+#include "tools/command_line.h"
 #include "tools/file_extension.h"
+#include "tools/output_files.h"
 #include "tools/output_modules.h"
 
 namespace vekgeom {
@@ -59,16 +59,17 @@ bool WriteMeshFile(const std::string& path, const char* format, const std::vecto
   written.clear();
   const auto write = reinterpret_cast<WriteMeshesEntry>(
       LoadModuleEntry("the mesh writer", VEKGEOM_MESH_WRITER_MODULE, VEKGEOM_WRITE_MESHES_SYMBOL, error));
-  if (write == nullptr || !write(path, format, meshes, metresPerUnit, error)) return false;
-  written.push_back(path);
-  // The files that assimp writes beside a .gltf and an .obj file, named after it.
-  const std::string extension = LowerExtension(path);
-  const char* const beside = extension == "gltf" ? ".bin" : extension == "obj" ? ".mtl" : nullptr;
-  if (beside != nullptr) {
-    const std::string stem = path.substr(0, path.size() - extension.size() - 1);
-    std::error_code status;
-    if (std::filesystem::exists(stem + beside, status)) written.push_back(stem + beside);
+  OutputFiles files;
+  if (write == nullptr || !write(files, path, format, meshes, metresPerUnit, error)) {
+    // A file that could not be written is the cause of the writer's failure.
+    error = files.Flush() ? "cannot write " + Quoted(path) + ": " + error : files.Error();
+    return false;
   }
+  if (!files.Commit()) {
+    error = files.Error();
+    return false;
+  }
+  written = files.Paths();
   return true;
 }
 

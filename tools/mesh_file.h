@@ -37,9 +37,10 @@ constexpr double kDefaultMetresPerUnit = 0.001;
 // (glTF and OBJ: names and material colours, OBJ with '_' for spaces; PLY: vertex colours; STL:
 // neither). glTF files are in metres, as glTF wants them: their coordinates are the meshes' times
 // `metresPerUnit`; the other formats keep the meshes' unit. `written` receives every file written:
-// the file, and the .bin beside a .gltf file or the .mtl beside an .obj file. False with a one-line
-// `error` when there are no triangles, the mesh writer module cannot be loaded or assimp cannot
-// write the file.
+// the file, and the .bin beside a .gltf file or the .mtl beside an .obj file. The files are written as
+// every output is (tools/output_files.h): whole, or not at all. False with a one-line `error`
+// ("cannot write 'PATH': why") when there are no triangles, the mesh writer module cannot be loaded,
+// assimp cannot make the file or a file cannot be written.
 bool WriteMeshFile(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
                    double metresPerUnit, std::vector<std::string>& written, std::string& error);
 

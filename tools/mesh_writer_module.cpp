@@ -1,23 +1,25 @@
-// vekgeom's mesh writer module: named, coloured meshes written by assimp.
+// vekgeom's mesh writer module: named, coloured meshes written by assimp, through vekgeom's file sink.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/Exporter.hpp>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <nlohmann/json.hpp>
 
+#include "tools/file_sink.h"
 #include "tools/output_modules.h"
 #include "vek/platform.h"
 
@@ -120,11 +122,7 @@ void PutUint32At(std::string& bytes, std::size_t at, std::uint32_t value) {
 
 // Rewrites the glTF document of a .gltf file, or the JSON chunk of a .glb file (the first, after
 // a 12-byte header, padded with spaces to four bytes), through WithoutUnusedExtensions.
-bool DeclareOnlyUsedExtensions(const std::string& path, bool binary, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  error = "its glTF document cannot be read back";
-  if (in.bad()) return false;
+bool DeclareOnlyUsedExtensions(std::string& bytes, bool binary) {
   try {
     if (!binary) {
       bytes = WithoutUnusedExtensions(bytes);
@@ -141,14 +139,83 @@ bool DeclareOnlyUsedExtensions(const std::string& path, bool binary, std::string
   } catch (const nlohmann::json::exception&) {
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  error = out ? std::string() : "it cannot be written again";
-  return error.empty();
+  return true;
 }
 
-bool WriteMeshes(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
+// A file that assimp writes, passed on to the sink as it comes.
+class SinkStream final : public Assimp::IOStream {
+ public:
+  SinkStream(FileSink& sink, int file) : sink_(sink), file_(file) {}
+  std::size_t Read(void*, std::size_t, std::size_t) override { return 0; }
+  std::size_t Write(const void* data, std::size_t size, std::size_t count) override {
+    if (!sink_.Write(file_, data, size * count)) return 0;
+    written_ += size * count;
+    return count;
+  }
+  // Only where it is already: the file goes out as it is written.
+  aiReturn Seek(std::size_t offset, aiOrigin origin) override {
+    const bool here = (origin == aiOrigin_SET && offset == written_) || (origin != aiOrigin_SET && offset == 0);
+    return here ? aiReturn_SUCCESS : aiReturn_FAILURE;
+  }
+  std::size_t Tell() const override { return written_; }
+  std::size_t FileSize() const override { return written_; }
+  void Flush() override {}
+
+ private:
+  FileSink& sink_;
+  int file_;
+  std::size_t written_ = 0;
+};
+
+// A file that assimp writes, held whole in memory to be rewritten before it goes to the sink.
+class HeldStream final : public Assimp::IOStream {
+ public:
+  explicit HeldStream(std::string& bytes) : bytes_(bytes) {}
+  std::size_t Read(void*, std::size_t, std::size_t) override { return 0; }
+  std::size_t Write(const void* data, std::size_t size, std::size_t count) override {
+    const std::size_t length = size * count;
+    if (bytes_.size() < at_ + length) bytes_.resize(at_ + length);
+    bytes_.replace(at_, length, static_cast<const char*>(data), length);
+    at_ += length;
+    return count;
+  }
+  // As in a file, past the end too: what is skipped reads as zeros once written after.
+  aiReturn Seek(std::size_t offset, aiOrigin origin) override {
+    at_ = (origin == aiOrigin_SET ? 0 : origin == aiOrigin_CUR ? at_ : bytes_.size()) + offset;
+    return aiReturn_SUCCESS;
+  }
+  std::size_t Tell() const override { return at_; }
+  std::size_t FileSize() const override { return bytes_.size(); }
+  void Flush() override {}
+
+ private:
+  std::string& bytes_;
+  std::size_t at_ = 0;
+};
+
+// Where assimp's exporter writes: every file through the sink, the file at `held` (a glTF
+// document) into `heldBytes` first.
+class SinkSystem final : public Assimp::IOSystem {
+ public:
+  SinkSystem(FileSink& sink, std::string held, std::string& heldBytes)
+      : sink_(sink), held_(std::move(held)), heldBytes_(heldBytes) {}
+  bool Exists(const char*) const override { return false; }
+  char getOsSeparator() const override { return '/'; }
+  Assimp::IOStream* Open(const char* path, const char* mode) override {
+    if (path == nullptr || mode == nullptr || std::strchr(mode, 'r') != nullptr) return nullptr;
+    if (path == held_) return new HeldStream(heldBytes_);
+    const int file = sink_.Start(path);
+    return file < 0 ? nullptr : new SinkStream(sink_, file);
+  }
+  void Close(Assimp::IOStream* stream) override { delete stream; }
+
+ private:
+  FileSink& sink_;
+  std::string held_;
+  std::string& heldBytes_;
+};
+
+bool WriteMeshes(FileSink& sink, const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
                  double metresPerUnit, std::string& error) {
   std::vector<const NamedMesh*> written;
   for (const NamedMesh& mesh : meshes) {
@@ -191,25 +258,36 @@ bool WriteMeshes(const std::string& path, const char* format, const std::vector<
     scene.mRootNode->mChildren[i] = node;
     scene.mRootNode->mNumChildren = i + 1;
   }
+  // A glTF document is held until it declares only what it uses; the sink takes the other files as
+  // they are written. The document is started first, as the file that names the others.
+  const int document = gltf ? sink.Start(path) : -1;
+  if (gltf && document < 0) return false;
+  std::string documentBytes;
   Assimp::Exporter exporter;
+  exporter.SetIOHandler(new SinkSystem(sink, gltf ? path : std::string(), documentBytes));  // the exporter's
   if (exporter.Export(&scene, format, path, aiProcess_JoinIdenticalVertices) != AI_SUCCESS) {
     const std::string reason = exporter.GetErrorString();
     error = reason.substr(0, reason.find('\n'));
     if (error.empty()) error = "the mesh library could not write it";
     return false;
   }
-  return !gltf || DeclareOnlyUsedExtensions(path, std::strcmp(format, "glb2") == 0, error);
+  if (!gltf) return true;
+  if (!DeclareOnlyUsedExtensions(documentBytes, std::strcmp(format, "glb2") == 0)) {
+    error = "the mesh library wrote a glTF document that cannot be read back";
+    return false;
+  }
+  return sink.Write(document, documentBytes.data(), documentBytes.size());
 }
 
 }  // namespace
 
 }  // namespace vekgeom
 
-extern "C" VEK_EXPORT bool vekgeom_write_meshes(const std::string& path, const char* format,
+extern "C" VEK_EXPORT bool vekgeom_write_meshes(vekgeom::FileSink& sink, const std::string& path, const char* format,
                                                 const std::vector<vekgeom::NamedMesh>& meshes, double metresPerUnit,
                                                 std::string& error) {
   try {
-    return vekgeom::WriteMeshes(path, format, meshes, metresPerUnit, error);
+    return vekgeom::WriteMeshes(sink, path, format, meshes, metresPerUnit, error);
   } catch (const std::exception& e) {
     error = e.what();
     return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/file_sink.h"
 #include "tools/mesh_file.h"
 #include "tools/picture_legend.h"
 
@@ -15,15 +16,17 @@
 
 namespace vekgeom {
 
-// Writes the meshes in assimp's exporter `format` (see WriteMeshFile).
-using WriteMeshesEntry = bool (*)(const std::string& path, const char* format, const std::vector<NamedMesh>& meshes,
-                                  double metresPerUnit, std::string& error);
+// Writes the meshes in assimp's exporter `format` (see WriteMeshFile) as the file `path` and the files
+// beside it, all through `sink`; false with the reason in `error` when assimp fails.
+using WriteMeshesEntry = bool (*)(FileSink& sink, const std::string& path, const char* format,
+                                  const std::vector<NamedMesh>& meshes, double metresPerUnit, std::string& error);
 // Draws the meshes and outline segments (see RenderOffscreen, `view` a ViewDirection), with a legend
 // of the meshes' names and colours at the right side when asked (its box in `legendBox`), and
-// writes the picture as a PNG file.
+// writes the picture as the PNG file `path` through `sink`; false with the reason in `error` when the
+// picture cannot be drawn.
 using RenderPngEntry = bool (*)(const std::vector<NamedMesh>& meshes, const std::vector<float>& outlines, int view,
-                                int width, int height, bool legend, const std::string& path, LegendBox& legendBox,
-                                std::string& error);
+                                int width, int height, bool legend, FileSink& sink, const std::string& path,
+                                LegendBox& legendBox, std::string& error);
 
 // Loads `moduleFile` (`what` names it in messages) from beside the vekgeom program (the build tree) or from its
 // installed library folder, and returns its entry point `symbol`; null with a one-line `error` when either is missing.

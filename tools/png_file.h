@@ -13,7 +13,7 @@ struct Picture {
   std::vector<unsigned char> rgb;
 };
 
-// False with a one-line `error` when the file cannot be written.
-bool WritePng(const std::string& path, const Picture& picture, std::string& error);
+// The picture as the bytes of a PNG file; false with a one-line `error` when it cannot be encoded.
+bool EncodePng(const Picture& picture, std::vector<unsigned char>& bytes, std::string& error);
 
 }  // namespace vekgeom

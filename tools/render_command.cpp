@@ -20,6 +20,7 @@
 #include "tools/index_list.h"
 #include "tools/model_bodies.h"
 #include "tools/offscreen_view.h"
+#include "tools/output_files.h"
 #include "tools/output_modules.h"
 #include "tools/part_colours.h"
 #include "tools/record_meshes.h"
@@ -130,7 +131,7 @@ int ReadDatabaseScene(const std::string& path, const std::vector<std::size_t>& c
   if (!IndicesBelow(chosen, static_cast<std::size_t>(count), "record", error)) return FailUsage("--records: " + error);
   const std::unique_ptr<ProgressDisplay> progress = TerminalProgress();
   if (!ReadRecordMeshes(*db, chosen, false, progress.get(), scene.meshes, &scene.outlines, error))
-    return Fail(Quoted(path) + ": " + error);
+    return Fail(DatabaseReadError(path, error, *db));
   return kExitSuccess;
 }
 
@@ -162,10 +163,12 @@ int RunRender(const RenderOptions& options) {
   const auto render = reinterpret_cast<RenderPngEntry>(
       LoadModuleEntry("the renderer", VEKGEOM_RENDERER_MODULE, VEKGEOM_RENDER_PNG_SYMBOL, error));
   LegendBox legend;
-  if (render == nullptr ||
-      !render(meshes, outlines, static_cast<int>(view), width, height, options.legend, options.out, legend, error)) {
+  OutputFiles files;
+  if (render == nullptr || !render(meshes, outlines, static_cast<int>(view), width, height, options.legend, files,
+                                   options.out, legend, error)) {
     return Fail("cannot render " + Quoted(options.input) + " into " + Quoted(options.out) + ": " + error);
   }
+  if (!files.Commit()) return Fail(files.Error());
 
   std::size_t triangles = 0;
   for (const NamedMesh& mesh : meshes) triangles += mesh.TriangleCount();

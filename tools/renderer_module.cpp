@@ -1,9 +1,11 @@
-// vekgeom's renderer module: pictures drawn off screen by OSMesa and written by libpng.
+// vekgeom's renderer module: pictures drawn off screen by OSMesa, encoded by libpng and written
+// through vekgeom's file sink.
 #include <exception>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "tools/file_sink.h"
 #include "tools/offscreen_view.h"
 #include "tools/output_modules.h"
 #include "tools/picture_legend.h"
@@ -12,8 +14,8 @@
 
 extern "C" VEK_EXPORT bool vekgeom_render_png(const std::vector<vekgeom::NamedMesh>& meshes,
                                               const std::vector<float>& outlines, int view, int width, int height,
-                                              bool legend, const std::string& path, vekgeom::LegendBox& legendBox,
-                                              std::string& error) {
+                                              bool legend, vekgeom::FileSink& sink, const std::string& path,
+                                              vekgeom::LegendBox& legendBox, std::string& error) {
   try {
     vekgeom::PictureLegend panel;
     if (legend) {
@@ -27,7 +29,12 @@ extern "C" VEK_EXPORT bool vekgeom_render_png(const std::vector<vekgeom::NamedMe
                                   width - legendBox.width, picture, error))
       return false;
     panel.Draw(picture);
-    return vekgeom::WritePng(path, picture, error);
+    std::vector<unsigned char> bytes;
+    if (!vekgeom::EncodePng(picture, bytes, error)) return false;
+    // A file that cannot be written is the sink's to report.
+    const int file = sink.Start(path);
+    if (file >= 0) sink.Write(file, bytes.data(), bytes.size());
+    return true;
   } catch (const std::exception& e) {
     error = e.what();
     return false;

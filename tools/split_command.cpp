@@ -2,7 +2,6 @@
 // model at the mid-plane between its extreme planar faces across the direction and writes the halves.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include "tools/file_checks.h"
 #include "tools/file_extension.h"
 #include "tools/model_bodies.h"
+#include "tools/output_files.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -69,9 +69,9 @@ int RunSplit(const SplitOptions& options) {
       return FailUsage("cannot write " + Quoted(path) + ": the halves are written as .step, .stp, .brep or .brp files");
     }
   }
-  if (SameFile(options.out[0], options.out[1]) ||
-      std::filesystem::weakly_canonical(options.out[0]) == std::filesystem::weakly_canonical(options.out[1])) {
-    return FailUsage("--out: the two halves need two different files, not " + Quoted(options.out[0]) + " twice");
+  if (SameOutput(options.out[0], options.out[1])) {
+    return FailUsage("--out: the two halves need two different files, not " + Quoted(options.out[0]) + " and " +
+                     Quoted(options.out[1]) + ", which are one");
   }
   if (const int status = CheckOutput("--out", options.out, {{"the model", options.model}})) return status;
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
@@ -103,9 +103,14 @@ int RunSplit(const SplitOptions& options) {
                                       "direction, and halves in one piece each"
                                     : nullptr));
   }
+  // Both halves are whole before either takes its place.
+  OutputFiles files;
   for (std::size_t i = 0; i < 2; ++i) {
-    if (VEK_System::SaveModel(options.out[i], {halves[i]}, error) != VEK_OK) return Fail(error);
+    const int file = files.Start(options.out[i]);
+    if (file >= 0 && VEK_System::SaveModel(files.Stream(file), options.out[i], {halves[i]}, error) != VEK_OK)
+      return Fail(files.Flush() ? error : files.Error());
   }
+  if (!files.Commit()) return Fail(files.Error());
 
   const double volumes[2] = {VolumeOf(halves[0]), VolumeOf(halves[1])};
   if (options.json) {

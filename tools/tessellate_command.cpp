@@ -33,6 +33,7 @@ struct Options {
   std::string model;
   bool fine = false;
   std::string size;
+  CLI::Option* sizeOption = nullptr;  // given, even empty (an error), or not
   std::string out;
   bool partial = false;
   bool json = false;
@@ -87,18 +88,17 @@ constexpr double kKernelPrecision = 1e-7;
 // The smallest model size whose chord tolerance the kernel can meet.
 double SmallestSize(bool fine) { return kKernelPrecision / (fine ? kFineChordPart : kChordPart); }
 
-// A finite number from the smallest size up, or 0 for text that is none.
+// A number written plainly, finite and from the smallest size up, or 0 for text that is none.
 double ModelSizeOf(const std::string& text, bool fine) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value) || value < SmallestSize(fine)) return 0.0;
-  return value;
+  if (!IsPlainNumber(text)) return 0.0;
+  const double value = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(value) && value >= SmallestSize(fine) ? value : 0.0;
 }
 
 // The model size from --size, or 0 for the model's own. Returns the exit status.
 int CheckOptions(const Options& options, double& size, const char*& format) {
   size = 0.0;
-  if (!options.size.empty()) {
+  if (options.sizeOption->count() > 0) {
     size = ModelSizeOf(options.size, options.fine);
     if (size == 0.0) {
       std::ostringstream smallest;
@@ -194,7 +194,7 @@ int TessellateModel(const Options& options, const char* format, TessellateResult
   }
   const double metresPerUnit = attributes.metresPerUnit > 0.0 ? attributes.metresPerUnit : kDefaultMetresPerUnit;
   if (format != nullptr && !WriteMeshFile(options.out, format, meshes, metresPerUnit, result.written, error))
-    return Fail("cannot write " + Quoted(options.out) + ": " + error);
+    return Fail(error);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kExitSuccess;
 }
@@ -245,7 +245,7 @@ void AddTessellateCommand(CLI::App& app) {
                                  [options] { return Run(*options); });
   command->add_option("MODEL", options->model, "The model file (.step, .stp, .brep, .brp)")->required();
   command->add_flag("--fine", options->fine, "Start from a finer chord tolerance");
-  command->add_option(
+  options->sizeOption = command->add_option(
       "--size", options->size,
       "The model size S that the chord tolerance derives from (default: the diagonal of the model's box)");
   command->add_option("--out", options->out,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,10 @@ VEK_SYSTEM_API vek_long LoadModel(const std::string& utf8Path, std::vector<boost
 /// extension, no bodies or a file that cannot be written (no partial file is left), 11 for a body
 /// that is not the kernel's.
 VEK_SYSTEM_API vek_long SaveModel(const std::string& utf8Path,
+                                  const std::vector<boost::shared_ptr<IVEKTopolBody>>& bodies, std::string& error);
+/// The same written to `out`, in the format of `utf8Path`'s extension (the file the bytes are for, named
+/// in messages); the caller opens the file, and checks and closes the stream: 3 when it failed.
+VEK_SYSTEM_API vek_long SaveModel(std::ostream& out, const std::string& utf8Path,
                                   const std::vector<boost::shared_ptr<IVEKTopolBody>>& bodies, std::string& error);
 
 }  // namespace VEK_System

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +62,43 @@ TEST(PlatformFilesTest, ReplacementFilesTakeTheirPlaceWholeAndLeaveNothingElse) 
   ReplacementFile missing;
   EXPECT_FALSE(missing.Begin(L"/nonexistent-vek-folder/x.vekdb", error));
   EXPECT_EQ(error, ENOENT);
+}
+
+TEST(PlatformFilesTest, DevicesAndPipesAreNeverReplaced) {
+  TempFolder folder;
+  struct Node {
+    std::string name;
+    mode_t type;
+  };
+  std::vector<Node> nodes = {{"pipe", S_IFIFO}, {"null_link", S_IFCHR}};
+  ASSERT_EQ(::mkfifo(folder.Utf8File("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", folder.Utf8File("null_link"));
+  // A device of its own where the test may make one (as root): /dev/full.
+  if (::mknod(folder.Utf8File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) nodes.push_back({"full", S_IFCHR});
+  for (const bool allowUnnamed : {true, false}) {
+    for (const Node& node : nodes) {
+      const std::string target = folder.Utf8File(node.name);
+      ReplacementFile file;
+      int error = 0;
+      EXPECT_FALSE(file.Begin(FromUtf8(target), allowUnnamed, error)) << node.name;
+      EXPECT_EQ(error, EINVAL) << node.name;
+      struct stat st;
+      EXPECT_TRUE(::stat(target.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == node.type) << node.name;
+    }
+  }
+  // A regular file that becomes a pipe while its content is written stays a pipe.
+  const std::string target = folder.Utf8File("model.vekdb");
+  ASSERT_TRUE(Replace(target, "old", true));
+  ReplacementFile file;
+  int error = 0;
+  ASSERT_TRUE(file.Begin(FromUtf8(target), error));
+  ASSERT_EQ(::unlink(target.c_str()), 0);
+  ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  EXPECT_FALSE(file.Commit(error));
+  EXPECT_EQ(error, EINVAL);
+  struct stat st;
+  EXPECT_TRUE(::stat(target.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  EXPECT_EQ(folder.Entries().size(), nodes.size() + 1);
 }
 
 TEST(PlatformFilesTest, HiddenNamesOfGoneProcessesAreRemovedByTheNextReplacement) {

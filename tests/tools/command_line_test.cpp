@@ -1,8 +1,11 @@
 // What every vekgeom command shares: exit statuses, one-line errors, a quiet library log,
 // file names as bytes.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -79,6 +82,64 @@ TEST(CommandLineTest, BadOptionValuesAndUnknownOptionsExitWithTwoAndNameTheOptio
     EXPECT_NE(outcome.err.find(c.option), std::string::npos) << c.arguments << ": " << outcome.err;
     EXPECT_FALSE(std::ifstream(mesh).good() || std::ifstream(picture).good()) << c.arguments;
   }
+  std::remove(model.c_str());
+}
+
+TEST(CommandLineTest, EmptyAndMalformedValuesExitWithTwoAndNameTheOption) {
+  const std::string model = TempPath("values_box.brep");
+  std::string error;
+  ASSERT_EQ(VEK_System::SaveModel(model, {RealBox({0, 0, 0}, {2, 3, 4})}, error), VEK_OK) << error;
+  const std::string database = DemoDatabase();
+  ASSERT_FALSE(database.empty());
+  // Run in a folder of their own: a command that took an empty --out for none would write its
+  // default output there.
+  const std::string folder = TempPath("values_folder");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string split = "split " + model + " --body 0 --direction 0,0,1 --out a.brep b.brep";
+  struct Case {
+    std::string arguments;
+    std::string option;
+  };
+  const Case cases[] = {
+      {"enumerate " + model + " --out ''", "--out"},
+      {"enumerate " + model + " --update ''", "--update"},
+      {"enumerate " + model + " --groups ''", "--groups"},
+      {"enumerate " + model + " --domain ' 0,0,0,1,1,1'", "--domain"},
+      {"enumerate " + model + " --domain 0x0,0,0,1,1,1", "--domain"},
+      {"enumerate " + model + " --domain 0,0,0,1,1,", "--domain"},
+      {"demo --out ''", "--out"},
+      {"tessellate " + model + " --out ''", "--out"},
+      {"tessellate " + model + " --size ''", "--size"},
+      {"tessellate " + model + " --size 0x10", "--size"},
+      {"tessellate " + model + " --size ' 5'", "--size"},
+      {"tessellate " + model + " --size '5 '", "--size"},
+      {"tessellate " + model + " --fine=yes", "--fine"},
+      {"export " + database + " --out ''", "--out"},
+      {"export " + database + " --out m.stl --links=2", "--links"},
+      {"render " + database + " --out ''", "--out"},
+      {"render " + database + " --out p.png --view ''", "--view"},
+      {"pieces " + database + " --model ''", "--model"},
+      {"split " + model + " --body 0 --direction 0,0,1 --out '' b.brep", "--out"},
+      {"split " + model + " --body '' --direction 0,0,1 --out a.brep b.brep", "--body"},
+      {"split " + model + " --body 0x0 --direction 0,0,1 --out a.brep b.brep", "--body"},
+      {"split " + model + " --body ' 0' --direction 0,0,1 --out a.brep b.brep", "--body"},
+      {"split " + model + " --body 0 --direction ' 0,0,1' --out a.brep b.brep", "--direction"},
+      {"split " + model + " --body 0 --direction 0,0x1,0 --out a.brep b.brep", "--direction"},
+      {"split " + model + " --body 0 --direction 0,,1 --out a.brep b.brep", "--direction"},
+      {"inspect " + model + " --faces=3", "--faces"},
+      {"inspect " + model + " --json=true", "--json"},
+      {"info " + database + " --verbose=1", "--verbose"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunVekgeom(c.arguments, "cd " + folder + " &&");
+    ExpectOneLineError(outcome, c.arguments, 2);
+    EXPECT_NE(outcome.err.find(c.option), std::string::npos) << c.arguments << ": " << outcome.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.arguments << " wrote a file";
+  }
+  // The same values well formed are taken.
+  EXPECT_EQ(RunVekgeom(split, "cd " + folder + " &&").exitCode, 0);
+  EXPECT_EQ(RunVekgeom("tessellate " + model + " --size 5e1").exitCode, 0);
+  std::filesystem::remove_all(folder);
   std::remove(model.c_str());
 }
 

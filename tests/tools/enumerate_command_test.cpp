@@ -179,6 +179,9 @@ TEST(EnumerateCommandTest, InputTheLibraryCannotEnumerateIsRefusedWithOneLineNam
       {"--groups", R"([{"kind": 1, "bodies": [2]}, {"kind": 1, "bodies": [0, 2]}])"},
       {"--groups", R"([{"kind": 99999999999999999999, "bodies": [0]}])"},
       {"--groups", R"([{"kind": 0, "bodies": [1e400]}])"},
+      {"--groups", R"([{"kind": 0, "bodies": [0, 1, 0]}])"},
+      {"--groups", R"([{"kind": 0, "bodies": [0], "flagged": [1, 1]}])"},
+      {"--groups", R"([{"kind": 1, "bodies": [0], "tertiary": [2, 2]}])"},
   };
   for (const Case& c : cases) {
     const std::string value = c.option == "--groups" ? WriteFile("bad_input.json", c.value) : c.value;
