@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/real_bodies.h"
 #include "tests/support/odd_solids.h"
+#include "tests/support/real_bodies.h"
 #include "vek/system_helpers.h"
 
 namespace vek_test {
