@@ -52,9 +52,8 @@ class Digest {
   void Finish(std::array<unsigned char, 20>& digest) {
     unsigned int words[5];
     sha1_.get_digest(words);
-    for (int w = 0; w < 5; ++w)
-      for (int b = 0; b < 4; ++b)
-        digest[static_cast<std::size_t>(4 * w + b)] = static_cast<unsigned char>(words[w] >> (24 - 8 * b));
+    for (std::size_t w = 0; w < 5; ++w)
+      for (std::size_t b = 0; b < 4; ++b) digest[4 * w + b] = static_cast<unsigned char>(words[w] >> (24 - 8 * b));
   }
 
  private:
