@@ -20,9 +20,10 @@
 #include "bench/bench_timing.h"
 #include "bodies/body_geometry.h"
 #include "bodies/kernel_boolean.h"
-#include "database/geometry_db.h"
+#include "database/database_door.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
+#include "vek/utils.h"
 
 using vek_bench::Median;
 using vek_bench::Seconds;
@@ -102,7 +103,7 @@ bool FromFile(const std::string& path, Model& model) {
   return true;
 }
 
-bool Enumerate(const Model& model, CGeometryDB& db) {
+bool Enumerate(const Model& model, IVEKGeometryDatabase& db) {
   EnumerationInput input;
   input.primaryBodies.assign(model.bodies.begin(), model.bodies.end());
   std::vector<GroupInput> groups;
@@ -125,22 +126,16 @@ bool Enumerate(const Model& model, CGeometryDB& db) {
 }
 
 // Every primary body at every record; the number of pieces handed out.
-std::size_t Pass(CGeometryDB& db) {
+std::size_t Pass(IVEKGeometryDatabase& db) {
   std::size_t pieces = 0;
-  const vek_long count = static_cast<vek_long>(db.Parts().records.Count());
-  for (const shared_ptr<IVEKBody>& body : db.Parts().model.primaryBodies)
+  const vek::DatabaseDoor door(db);
+  const vek_long count = static_cast<vek_long>(door.RecordCount());
+  for (const shared_ptr<IVEKBody>& body : door.PrimaryBodies())
     for (vek_long g = 0; g < count; ++g) {
       vek_shared_array<shared_ptr<IVEKBody>> found;
       if (db.GetBodyPieces(body, g, found) == VEK_OK) pieces += found.size();
     }
   return pieces;
-}
-
-// Empty caches and collections filled only by the piece queries, as after the enumeration.
-void Forget(CGeometryDB& db) {
-  db.Parts().caches.Clear();
-  for (std::size_t g = 1; g < db.Parts().records.Count(); ++g)
-    static_cast<CBodyList&>(db.Parts().records.At(g).collection).clear();
 }
 
 }  // namespace
@@ -154,19 +149,20 @@ int main(int argc, char** argv) {
   }
   const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
 
-  const shared_ptr<CGeometryDB> db = boost::static_pointer_cast<CGeometryDB>(VEK_Geometry::Instance());
-  if (!Enumerate(model, *db) || db->Parts().records.Empty()) {
+  const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
+  vek::DatabaseDoor door(*db);
+  if (!Enumerate(model, *db) || door.RecordCount() == 0) {
     std::fprintf(stderr, "body_pieces_bench: the enumeration failed\n");
     return 1;
   }
-  const std::size_t records = db->Parts().records.Count();
+  const std::size_t records = door.RecordCount();
   std::printf("model %s: %zu bodies, geometry records: %zu, %zu calls per pass, %d repetitions\n", model.name.c_str(),
-              model.bodies.size(), records, db->Parts().model.primaryBodies.size() * records, repetitions);
+              model.bodies.size(), records, door.PrimaryBodies().size() * records, repetitions);
 
   std::vector<double> firstTimes, secondTimes, directTimes;
   std::size_t booleans = 0, secondBooleans = 0, pieces = 0;
   for (int r = 0; r < repetitions; ++r) {
-    Forget(*db);
+    door.ForgetPieces();
     std::vector<RecordedBoolean> recorded;
     firstTimes.push_back(Seconds([&] {
       vek::ScopedBooleanObserver observer([&](const shared_ptr<IVEKTopolBody>& target, vek_long operation,

@@ -24,7 +24,7 @@
 #include "bench/bench_child.h"
 #include "bench/bench_models.h"
 #include "bench/bench_timing.h"
-#include "database/database_parts.h"
+#include "database/database_door.h"
 #include "object_model/boost_names.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
@@ -74,10 +74,10 @@ double OpenAndBuild(const std::wstring& file, VEK_System::eVEKKernelReading mode
       const shared_ptr<IVEKGeometryDatabase> db = VEK_Geometry::Instance();
       bool done = false;
       built = db->OpenDatabaseFile(file.c_str(), done) == VEK_OK;
-      const vek::DatabaseParts* parts = vek::PartsOf(*db);
-      built = built && parts != nullptr;
+      const vek::DatabaseDoor door(*db);
+      built = built && door.IsOpen();
       if (!built) return;
-      for (const shared_ptr<IVEKBody>& body : parts->model.primaryBodies) {
+      for (const shared_ptr<IVEKBody>& body : door.PrimaryBodies()) {
         shared_ptr<IVEKTopolBody> kernel;
         built = built && body && body->GetTopolBody(kernel) == VEK_OK && kernel;
       }

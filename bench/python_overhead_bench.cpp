@@ -16,7 +16,7 @@
 
 #include "bench/bench_timing.h"
 #include "bodies/body_geometry.h"
-#include "database/database_parts.h"
+#include "database/database_door.h"
 #include "object_model/boost_names.h"
 #include "tools/enumeration_run.h"
 #include "tools/model_bodies.h"
@@ -31,7 +31,7 @@ constexpr int kReadPasses = 200;
 
 // Walks the records and reads the triangles of their faces and overlap pieces.
 void ReadEveryFace(IVEKGeometryDatabase& db, long long& triangles) {
-  vek::PartsOf(db)->records.Rewind();
+  vek::DatabaseDoor(db).RewindRecords();
   vek_long count = 0;
   db.GetGeometryCount(count);
   for (vek_long i = 0; i < count; ++i) {

@@ -296,6 +296,12 @@ vek_long CGeometryDB::SetEnumerationInput(const EnumerationInput& input, const d
   return vek::IsUsableDomainBox(stored.box) ? VEK_OK : VEK_INVALID_ARGUMENT;
 }
 
+shared_ptr<CGeometryDB> CGeometryDB::KeyGenerator(const vek_shared_array<shared_ptr<IVEKBody>>& bodies) {
+  shared_ptr<CGeometryDB> database(new CGeometryDB, &CGeometryDB::DeleteObject);
+  database->parts_.model.primaryBodies.assign(bodies.begin(), bodies.end());
+  return database;
+}
+
 vek_long CGeometryDB::DoEnumGeometries(const void*, const VEKProgressCallback& progress,
                                        const VEKMessageCallback& message, const void*) {
   CallbackEvents events(progress, message);

@@ -24,6 +24,10 @@ class CGeometryDB final : public IVEKGeometryDatabase,
   vek::DatabaseParts& Parts() { return parts_; }
   const vek::DatabaseParts& Parts() const { return parts_; }
 
+  // A database whose primary bodies are the given ones, unregistered: its keys come from the face
+  // keys part alone, the rest of it stays empty.
+  static shared_ptr<CGeometryDB> KeyGenerator(const vek_shared_array<shared_ptr<IVEKBody>>& bodies);
+
   // Shared by every interface.
   vek_long GetInterface(boost::any& target) override;
 

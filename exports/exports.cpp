@@ -16,11 +16,7 @@ shared_ptr<IVEKGeometryDatabase> Instance() {
 }
 
 shared_ptr<IVEKFacesKeyGenerator> CreateFacesKeyGenerator(const vek_shared_array<shared_ptr<IVEKBody>>& bodies) {
-  // A database whose primary bodies are the given ones, unregistered: its keys come from the face
-  // keys part alone, the rest of it stays empty.
-  const shared_ptr<CGeometryDB> database(new CGeometryDB, &CGeometryDB::DeleteObject);
-  database->Parts().model.primaryBodies.assign(bodies.begin(), bodies.end());
-  return database;
+  return CGeometryDB::KeyGenerator(bodies);
 }
 
 shared_ptr<IVEKTopolUtils> CreateTopolUtils() {

@@ -13,10 +13,8 @@
 #include <pybind11/stl.h>
 
 #include "bodies/body_geometry.h"
-#include "database/database_file.h"
-#include "database/database_parts.h"
+#include "database/database_door.h"
 #include "database/stored_input.h"
-#include "enumeration/enumeration.h"
 #include "python/arrays.h"
 #include "python/body.h"
 #include "python/enumeration_events.h"
@@ -52,10 +50,10 @@ class Database {
       throw LibraryError("the database is enumerating: its callbacks cannot use it until the enumeration ends", 0);
     return *handle_;
   }
-  vek::DatabaseParts& Parts() const {
-    vek::DatabaseParts* parts = vek::PartsOf(Use());
-    if (parts == nullptr) throw LibraryError("the database is not this library's", 0);
-    return *parts;
+  vek::DatabaseDoor Door() const {
+    vek::DatabaseDoor door(Use());
+    if (!door.IsOpen()) throw LibraryError("the database is not this library's", 0);
+    return door;
   }
   // Marks the database as enumerating while it lives.
   class Enumerating {
@@ -207,7 +205,7 @@ EnumerationResult Enumerate(Database& database, const py::object& bodies, const 
   const bool defaultGroups = groups.is_none(), defaultDomain = domain.is_none();
 
   const std::pair<vek_long, vek_long> outcome = InLibrary([&] {
-    vek::DatabaseParts& parts = database.Parts();
+    vek::DatabaseDoor door = database.Door();
     IVEKGeometryDatabase& db = database.Use();
     const Database::Enumerating enumerating(database);
     vekgeom::ModelBodies model;
@@ -220,8 +218,8 @@ EnumerationResult Enumerate(Database& database, const py::object& bodies, const 
     }
     if (defaultDomain) box = vekgeom::DefaultDomain(model).MinMax();
     db.SetEnumerationInput(vekgeom::MakeEnumerationInput(handles, specs), box.data());
-    const vek_long result = vek::RunEnumeration(parts, events);
-    return std::make_pair(result, static_cast<vek_long>(parts.records.Count()));
+    const vek_long result = door.Enumerate(events);
+    return std::make_pair(result, static_cast<vek_long>(door.RecordCount()));
   });
   events.RaiseIfStopped();
   if (outcome.first != VEK_OK) ThrowResult("the enumeration failed", outcome.first);
@@ -243,17 +241,17 @@ py::list Records(const Database& database) {
     bool suspect = false;
   };
   std::vector<Walked> walked = BrieflyInLibrary([&] {
-    vek::DatabaseParts& parts = database.Parts();
+    vek::DatabaseDoor door = database.Door();
     IVEKGeometryDatabase& db = database.Use();
-    std::vector<Walked> records(parts.records.Count());
-    parts.records.Rewind();
+    std::vector<Walked> records(door.RecordCount());
+    door.RewindRecords();
     for (std::size_t i = 0; i < records.size(); ++i) {
       Walked& r = records[i];
       db.GetNextGeometry(r.bodies, r.faceNumbers, r.linked, r.triangles, r.linkedTriangles, r.kind, r.id,
                          r.maxDeviation);
-      r.suspect = parts.records.At(i).suspect;
+      r.suspect = door.IsSuspect(i);
     }
-    parts.records.Rewind();
+    door.RewindRecords();
     return records;
   });
   py::list records;
@@ -511,7 +509,7 @@ void BindDatabase(py::module_& module) {
           "bodies",
           [](const Database& database) {
             const std::vector<shared_ptr<IVEKBody>> bodies = BrieflyInLibrary([&] {
-              const CBodyList& primary = database.Parts().model.primaryBodies;
+              const CBodyList& primary = database.Door().PrimaryBodies();
               return std::vector<shared_ptr<IVEKBody>>(primary.begin(), primary.end());
             });
             return BodyList(bodies);
@@ -520,7 +518,7 @@ void BindDatabase(py::module_& module) {
       .def_property_readonly(
           "domain",
           [](const Database& database) {
-            const Box box = BrieflyInLibrary([&] { return database.Parts().model.box.MinMax(); });
+            const Box box = BrieflyInLibrary([&] { return database.Door().Domain().MinMax(); });
             return py::make_tuple(box[0], box[1], box[2], box[3], box[4], box[5]);
           },
           "The domain box of the last enumeration: (x0, y0, z0, x1, y1, z1).")
@@ -536,7 +534,7 @@ void BindDatabase(py::module_& module) {
             int systemError = 0;
             const vek_long result = InLibrary([&] {
               const QuietLibraryLog quiet;  // the failure is raised with its cause
-              return vek::SaveDatabaseFile(database.Parts(), vekgeom::WidePath(file), systemError);
+              return database.Door().Save(vekgeom::WidePath(file), systemError);
             });
             if (result == VEK_OK) return;
             if (systemError != 0) ThrowSystemError(what, result, systemError, path);

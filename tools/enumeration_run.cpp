@@ -13,9 +13,7 @@
 
 #include "bodies/body_geometry.h"
 #include "bodies/body_list.h"
-#include "database/database_file.h"
-#include "database/database_parts.h"
-#include "enumeration/enumeration.h"
+#include "database/database_door.h"
 #include "object_model/boost_names.h"
 #include "object_model/platform_files.h"
 #include "object_model/shared_file.h"
@@ -143,13 +141,13 @@ bool EnumerationRun::Enumerate(const ModelBodies& model, const std::vector<Group
   rebuilt.clear();
   facesStarted_ = false;
   if (showProgress_) progress_.Stage("building geometry records");
-  vek::DatabaseParts* parts = vek::PartsOf(*db);
-  if (parts == nullptr) {
+  vek::DatabaseDoor door(*db);
+  if (!door.IsOpen()) {
     error = "the database is not this library's";
     return false;
   }
   Events events(*this);
-  const vek_long result = vek::RunEnumeration(*parts, events);
+  const vek_long result = door.Enumerate(events);
   progress_.Finish();
   Lap(facesStarted_ ? "face data" : "build records");
   if (result == VEK_OK) return true;
@@ -182,10 +180,9 @@ void EnumerationRun::Events::FaceDataStarted(vek_long index) {
 }
 
 bool EnumerationRun::Save(const std::string& path, std::string& error) {
-  vek::DatabaseParts* parts = vek::PartsOf(*db);
+  vek::DatabaseDoor door(*db);
   int systemError = 0;
-  const vek_long result = parts == nullptr ? VEK_INVALID_ARGUMENT
-                                           : vek::SaveDatabaseFile(*parts, WidePath(OutputTarget(path)), systemError);
+  const vek_long result = door.IsOpen() ? door.Save(WidePath(OutputTarget(path)), systemError) : VEK_INVALID_ARGUMENT;
   Lap("save");
   if (result == VEK_OK) return true;
   std::string why = WhyNotWritable(path);

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "database/database_parts.h"
+#include "database/database_door.h"
 #include "tools/command_line.h"
 #include "vek/object_model.h"
 
@@ -130,10 +130,8 @@ std::string DatabaseReadError(const std::string& path, long code) {
 }
 
 std::string DatabaseReadError(const std::string& path, const std::string& error, IVEKGeometryDatabase& db) {
-  const vek::DatabaseParts* parts = vek::PartsOf(db);
-  vek::platform::SharedFile* const file = parts != nullptr ? parts->faces.Backing().File() : nullptr;
-  if (file == nullptr || parts->faces.Backing().IsTemporary() || !file->ChangedElsewhere())
-    return Quoted(path) + ": " + error;
+  const vek::DatabaseDoor door(db);
+  if (!door.IsOpen() || !door.ChangedOnDisk()) return Quoted(path) + ": " + error;
   return "cannot read " + Quoted(path) + ": it changed on disk since it was opened; open it again";
 }
 
