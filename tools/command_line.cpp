@@ -163,6 +163,18 @@ void AddPartialFlag(CLI::App& command, bool& partial) {
                    "(inspect lists what is missing)");
 }
 
+void AddAllowSuspectFlag(CLI::App& command, bool& allow) {
+  command.add_flag("--allow-suspect", allow,
+                   "Exit 0 although the kernel doubted a Boolean behind a result (such results are marked "
+                   "suspect and are written all the same)");
+}
+
+int FailSuspect(const std::string& what, bool allow) {
+  if (allow) return kExitSuccess;
+  return Fail(what + " may be wrong: the kernel's Boolean gave volumes that cannot be right (marked suspect); " +
+              "--allow-suspect accepts them");
+}
+
 int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& version) {
   app.set_version_flag("--version", version);
   app.add_flag("--verbose", "Show the library's log lines on stderr");

@@ -63,6 +63,11 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
 // Adds --partial to a command that reads a model: it then reads a STEP model of which parts gave no
 // body, instead of refusing it.
 void AddPartialFlag(CLI::App& command, bool& partial);
+// --allow-suspect: exit 0 although the kernel doubted a Boolean behind a result.
+void AddAllowSuspectFlag(CLI::App& command, bool& allow);
+// The failure of a run whose results (`what`, e.g. "records 1, 3") may be wrong, which was written
+// and printed all the same; 0 when `allow` (--allow-suspect) accepts them.
+int FailSuspect(const std::string& what, bool allow);
 
 // Parses the command line and runs the chosen command. --help and --version print and exit 0;
 // a usage error, or no command at all, prints one line and exits 2, as does an empty value of any

@@ -34,6 +34,7 @@ struct EnumerateOptions {
   std::string out;
   std::string update;
   bool partial = false;
+  bool allowSuspect = false;
   bool json = false;
 };
 
@@ -197,6 +198,8 @@ int RunEnumerate(const EnumerateOptions& options) {
   if (const int status = Enumerate(options, run, result)) return status;
   if (options.json) PrintJsonResult(options, run, result);
   else PrintTextResult(options, run, result);
+  const std::string suspect = SuspectRecords(result.records);
+  if (!suspect.empty()) return FailSuspect(suspect + " of " + Quoted(result.file), options.allowSuspect);
   return kExitSuccess;
 }
 
@@ -226,6 +229,7 @@ void AddEnumerateCommand(CLI::App& app) {
   command->add_option("--update", options->update,
                       "Enumerate into this existing database file, reusing the records that still match");
   AddPartialFlag(*command, options->partial);
+  AddAllowSuspectFlag(*command, options->allowSuspect);
   command->add_flag("--json", options->json, "Print JSON");
 }
 

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bodies/body_geometry.h"
-#include "database/database_parts.h"
+#include "database/database_door.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_checks.h"
@@ -23,6 +23,7 @@
 #include "tools/progress.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
+#include "vek/utils.h"
 
 namespace vekgeom {
 
@@ -34,16 +35,22 @@ struct PiecesOptions {
   CLI::Option* bodyOption = nullptr;
   std::string model;
   bool partial = false;
+  bool allowSuspect = false;
   bool json = false;
 };
 
 // Pieces whose volumes add up to the body's within this relative difference cover it.
 constexpr double kAgreement = 1e-6;
+// Pieces in one record that hold more than the whole by this much cannot be right.
+constexpr double kExcess = 1e-4;
 
 struct RecordPieces {
   vek_long result = VEK_OK;
   std::size_t pieces = 0;
   double volume = 0.0;
+  // The kernel doubted a Boolean behind the pieces or the record, or the pieces hold more than the
+  // whole: their volume may be wrong.
+  bool suspect = false;
 };
 
 struct BodyRow {
@@ -55,12 +62,17 @@ struct BodyRow {
   double piecesVolume = 0.0;
   bool failed = false;
 
+  bool Suspect() const {
+    return std::any_of(records.begin(), records.end(), [](const RecordPieces& r) { return r.suspect; });
+  }
+
   bool Agrees() const {
     return !failed && std::abs(piecesVolume - volume) <= kAgreement * std::max(std::abs(volume), 1.0);
   }
 };
 
 BodyRow PiecesOf(IVEKGeometryDatabase& db, const std::string& name, const shared_ptr<IVEKBody>& body, double volume) {
+  const vek::DatabaseDoor door(db);
   BodyRow row;
   row.name = name;
   if (body) body->GetGUID(row.id);
@@ -73,7 +85,12 @@ BodyRow PiecesOf(IVEKGeometryDatabase& db, const std::string& name, const shared
     record.result = db.GetBodyPieces(body, g, pieces);
     if (record.result != VEK_OK) row.failed = true;
     record.pieces = pieces.size();
-    for (const shared_ptr<IVEKBody>& piece : pieces) record.volume += vek::GetBodyVolume(piece);
+    record.suspect = door.IsSuspect(static_cast<std::size_t>(g));
+    for (const shared_ptr<IVEKBody>& piece : pieces) {
+      record.volume += vek::GetBodyVolume(piece);
+      record.suspect = record.suspect || vek::IsSuspect(piece);
+    }
+    record.suspect = record.suspect || record.volume > volume + kExcess * std::max(std::abs(volume), 1.0);
     row.piecesVolume += record.volume;
     row.records.push_back(record);
   }
@@ -88,10 +105,11 @@ double BoxVolume(const vek::Box& box) {
 std::string Verdict(const BodyRow& row) {
   const char* const whole = row.name == "domain" ? "domain" : "body";
   if (row.failed) return "a query failed";
-  if (row.Agrees()) return std::string("pieces cover the ") + whole;
+  const std::string doubt = row.Suspect() ? "; suspect: the kernel's Booleans may be wrong" : "";
+  if (row.Agrees()) return std::string("pieces cover the ") + whole + doubt;
   std::ostringstream text;
   text << std::setprecision(4) << "pieces hold " << (row.volume != 0.0 ? 100.0 * row.piecesVolume / row.volume : 0.0)
-       << "% of the " << whole;
+       << "% of the " << whole << doubt;
   return text.str();
 }
 
@@ -107,11 +125,13 @@ nlohmann::ordered_json RowToJson(const BodyRow& row) {
   for (const RecordPieces& record : row.records) {
     nlohmann::ordered_json entry = {{"pieces", record.pieces}, {"volume", record.volume}};
     if (record.result != VEK_OK) entry["result"] = record.result;
+    entry["suspect"] = record.suspect;
     records.push_back(entry);
   }
   item["records"] = records;
   item["piecesVolume"] = row.piecesVolume;
   item["covered"] = row.Agrees();
+  item["suspect"] = row.Suspect();
   return item;
 }
 
@@ -123,7 +143,7 @@ void PrintRow(std::ostream& out, const BodyRow& row, int labelWidth) {
   for (const RecordPieces& record : row.records) {
     std::ostringstream cell;
     if (record.result != VEK_OK) cell << "code " << record.result;
-    else cell << record.pieces << " / " << std::setprecision(8) << record.volume;
+    else cell << record.pieces << " / " << std::setprecision(8) << record.volume << (record.suspect ? "?" : "");
     out << "  " << std::setw(24) << cell.str();
   }
   out << "  " << std::setw(14) << std::setprecision(8) << row.piecesVolume << "  " << Verdict(row) << "\n";
@@ -244,8 +264,8 @@ int RunPieces(const PiecesOptions& options) {
   if (opened != VEK_OK || !done)
     return Fail(DatabaseReadError(options.path, opened == VEK_OK ? VEK_NOT_AVAILABLE : opened));
   // The primary bodies and the domain box are the database model's, which no interface hands out.
-  const vek::EnumeratedModel& model = vek::PartsOf(*db)->model;
-  const std::vector<shared_ptr<IVEKBody>> primary(model.primaryBodies.begin(), model.primaryBodies.end());
+  const vek::DatabaseDoor door(*db);
+  const std::vector<shared_ptr<IVEKBody>> primary(door.PrimaryBodies().begin(), door.PrimaryBodies().end());
   std::vector<std::string> names(primary.size());
   std::string error;
   if (!options.model.empty() && !ModelNames(options.model, options.partial, primary, names, error)) return Fail(error);
@@ -253,10 +273,10 @@ int RunPieces(const PiecesOptions& options) {
   if (!error.empty()) return FailUsage(error);
 
   PiecesReport report;
-  report.rows = ComputeRows(*db, primary, names, chosen, model.box);
+  report.rows = ComputeRows(*db, primary, names, chosen, door.Domain());
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.primaryCount = primary.size();
-  report.domain = model.box;
+  report.domain = door.Domain();
   db->GetGeometryCount(report.recordCount);
   if (options.json) PrintPiecesJson(options.path, report);
   else PrintPiecesText(options.path, report);
@@ -265,7 +285,12 @@ int RunPieces(const PiecesOptions& options) {
   if (failed != 0) {
     return Fail(std::to_string(failed) + (failed == 1 ? " body's" : " bodies'") + " pieces could not be computed");
   }
-  return 0;
+  std::size_t suspect = 0;
+  for (const BodyRow& row : report.rows) suspect += row.Suspect() ? 1 : 0;
+  if (suspect != 0)
+    return FailSuspect(std::to_string(suspect) + (suspect == 1 ? " row's" : " rows'") + " pieces",
+                       options.allowSuspect);
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -284,6 +309,7 @@ void AddPiecesCommand(CLI::App& app) {
   command->add_option("--model", options->model,
                       "The model the database was made from: its bodies' names name the rows, and --body takes them");
   AddPartialFlag(*command, options->partial);
+  AddAllowSuspectFlag(*command, options->allowSuspect);
   command->add_flag("--json", options->json, "Print JSON");
 }
 

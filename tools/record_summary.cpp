@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iomanip>
 
+#include "database/database_door.h"
 #include "object_model/boost_names.h"
 #include "vek/utils.h"
 
@@ -38,6 +39,7 @@ double Volume(const shared_ptr<IVEKBody>& body) {
 
 std::vector<RecordSummary> SummariseRecords(IVEKGeometryDatabase& db) {
   std::vector<RecordSummary> records;
+  const vek::DatabaseDoor door(db);
   vek_long count = 0;
   db.GetGeometryCount(count);
   for (vek_long i = 0; i < count; ++i) {
@@ -48,6 +50,7 @@ std::vector<RecordSummary> SummariseRecords(IVEKGeometryDatabase& db) {
     db.GetNextGeometry(bodies, faceNumbers, linked, triangles, linkedTriangles, record.kind, record.id,
                        record.maxDeviation);
     record.bodies = bodies.size();
+    record.suspect = door.IsOpen() && door.IsSuspect(static_cast<std::size_t>(i));
     for (const shared_ptr<IVEKBody>& body : bodies) record.volume += Volume(body);
     record.faces = faceNumbers.size();
     record.overlapEntries = linked.size();
@@ -75,6 +78,16 @@ RecordSummary TotalOf(const std::vector<RecordSummary>& records) {
   return total;
 }
 
+std::string SuspectRecords(const std::vector<RecordSummary>& records) {
+  std::string list;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i].suspect) continue;
+    list += (count++ == 0 ? "" : ", ") + std::to_string(i);
+  }
+  return count == 0 ? std::string() : (count == 1 ? "record " : "records ") + list;
+}
+
 nlohmann::ordered_json RecordsToJson(const std::vector<RecordSummary>& records) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const RecordSummary& r : records) {
@@ -90,6 +103,7 @@ nlohmann::ordered_json RecordsToJson(const std::vector<RecordSummary>& records) 
     item["maxDeviation"] = r.maxDeviation;
     item["faceArea"] = r.faceArea;
     item["coveredArea"] = r.coveredArea;
+    item["suspect"] = r.suspect;
     list.push_back(item);
   }
   return list;
@@ -106,7 +120,7 @@ void PrintRecords(std::ostream& out, const std::vector<RecordSummary>& records) 
         << std::setprecision(6) << r.volume << std::setw(7) << r.faces << std::setw(11) << r.triangles << std::setw(10)
         << r.overlapEntries << std::setw(19) << r.overlapTriangles << std::setw(11) << std::setprecision(4)
         << r.maxDeviation << std::setw(12) << std::setprecision(6) << r.faceArea << std::setw(8) << std::fixed
-        << std::setprecision(1) << covered << "%\n";
+        << std::setprecision(1) << covered << "%" << (r.suspect ? "  suspect" : "") << "\n";
     out.flags(flags);
   }
 }

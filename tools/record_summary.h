@@ -22,6 +22,7 @@ struct RecordSummary {
   double maxDeviation = 0.0;
   double faceArea = 0.0;     // of the record faces' stored triangles
   double coveredArea = 0.0;  // of the linked overlap pieces' stored triangles
+  bool suspect = false;      // the kernel doubted a Boolean that made the record's bodies
 };
 
 // Every record, walked with the database's iteration cursor, which must stand at the first record
@@ -30,6 +31,9 @@ std::vector<RecordSummary> SummariseRecords(IVEKGeometryDatabase& db);
 
 // The records added up: faces, overlap entries, their triangles apart, and the areas.
 RecordSummary TotalOf(const std::vector<RecordSummary>& records);
+
+// The indices of the suspect records, as "record 3" or "records 1, 4"; empty when there is none.
+std::string SuspectRecords(const std::vector<RecordSummary>& records);
 
 nlohmann::ordered_json RecordsToJson(const std::vector<RecordSummary>& records);
 void PrintRecords(std::ostream& out, const std::vector<RecordSummary>& records);

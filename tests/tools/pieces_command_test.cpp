@@ -6,8 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/odd_solids.h"
 #include "tests/support/real_bodies.h"
 #include "tests/tools/run_vekgeom.h"
+#include "tools/enumeration_run.h"
+#include "tools/model_bodies.h"
+#include "tools/record_summary.h"
 #include "vek/system_helpers.h"
 
 namespace {
@@ -83,6 +87,36 @@ TEST_F(PiecesCommandTest, BadInputGivesOneLineAndStatusOne) {
     EXPECT_EQ(outcome.err.size() - 1, outcome.err.find('\n')) << arguments << ": " << outcome.err;
   }
   std::remove(damaged.c_str());
+}
+
+// A solid whose shells cross makes the domain's remainder a Boolean that the kernel gets wrong: the
+// record and the pieces made of it are marked, and fail the run unless allowed. (The model readers
+// refuse such a solid, so the database is made here.)
+TEST(SuspectResultsTest, AreMarkedAndFailTheRunUnlessAllowed) {
+  const std::string db = TempPath("suspect_model.vekdb");
+  const vekgeom::ModelBodies model = vekgeom::WrapWithContentGuids(
+      {MakeCrossingShells({2, 2, 2}, {6, 6, 6}, {4, 4, 4}, {8, 8, 8}), RealBox({20, 0, 0}, {22, 2, 2})});
+  vekgeom::EnumerationRun run(false);
+  std::string error;
+  ASSERT_TRUE(run.Enumerate(model, vekgeom::DefaultGroups(model), vekgeom::DefaultDomain(model), error)) << error;
+  ASSERT_TRUE(run.Save(db, error)) << error;
+  const std::vector<vekgeom::RecordSummary> records = vekgeom::SummariseRecords(*run.db);
+  ASSERT_EQ(1u, records.size());
+  EXPECT_TRUE(records[0].suspect);
+  EXPECT_EQ("record 0", vekgeom::SuspectRecords(records));
+  EXPECT_TRUE(vekgeom::RecordsToJson(records)[0]["suspect"].get<bool>());
+
+  const Outcome pieces = RunVekgeom("pieces --json " + db);
+  EXPECT_EQ(1, pieces.exitCode) << pieces.err;
+  EXPECT_NE(std::string::npos, pieces.err.find("--allow-suspect")) << pieces.err;
+  const nlohmann::json out = nlohmann::json::parse(pieces.out);
+  EXPECT_TRUE(out["domainPieces"]["suspect"].get<bool>());
+  EXPECT_TRUE(out["domainPieces"]["records"][0]["suspect"].get<bool>());
+  EXPECT_TRUE(out["bodies"][1]["suspect"].get<bool>()) << "its pieces come from the doubtful record too";
+  const Outcome allowed = RunVekgeom("pieces " + db + " --allow-suspect");
+  EXPECT_EQ(0, allowed.exitCode) << allowed.err;
+  EXPECT_NE(std::string::npos, allowed.out.find("suspect")) << allowed.out;
+  std::remove(db.c_str());
 }
 
 }  // namespace
