@@ -1,5 +1,7 @@
 #include "tools/batch_digest.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -23,6 +25,12 @@ void AddPart(boost::uuids::detail::sha1& sha1, const std::string& part) {
 }
 
 bool AddFile(boost::uuids::detail::sha1& sha1, const std::string& path, std::string& error) {
+  // A pipe or a device would keep this process reading, perhaps for ever: only files have a digest.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    error = Quoted(path) + " is not a file";
+    return false;
+  }
   const std::string why = WhyNotReadable(path);
   std::ifstream in(path, std::ios::binary);
   if (!why.empty() || !in) {

@@ -9,7 +9,8 @@
 
 namespace vekgeom {
 
-// The digest as 40 hex digits (SHA-1); empty with the reason in `error` when an input cannot be read.
+// The digest as 40 hex digits (SHA-1); empty with the reason in `error` when an input cannot be
+// read or is no file (a pipe, a device).
 std::string InputDigest(const BatchEntry& entry, std::string& error);
 
 }  // namespace vekgeom
