@@ -53,7 +53,8 @@ int RunArrayTask(const std::string& program, const std::string& folder, const st
   for (const std::size_t index : indices) {
     const BatchEntry& entry = plan.models[index];
     std::string digestError;
-    ModelRun run(program, folder, entry, InputDigest(entry, digestError), plan.timeout, threads);
+    ModelRun run(program, folder, entry, InputDigest(entry, digestError), plan.timeout,
+                 plan.threads > 0 ? plan.threads : threads);
     if (run.Start()) run.Wait();
     const ModelResult& result = run.Result();
     // The task's log on the cluster tells what it did.

@@ -6,9 +6,9 @@
 
 namespace vekgeom {
 
-// Runs the models of line `task` of the task list `taskList` (a file of the batch's folder) with
-// `threads` threads each (0: one per core). Returns the exit status: 0 once every model has its
-// result, whatever the result says.
+// Runs the models of line `task` of the task list `taskList` (a file of the batch's folder) with the
+// plan's threads each, else `threads` (0: one per core). Returns the exit status: 0 once every model
+// has its result, whatever the result says.
 int RunArrayTask(const std::string& program, const std::string& folder, const std::string& taskList, long task,
                  int threads);
 

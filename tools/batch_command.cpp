@@ -29,6 +29,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_checks.h"
+#include "vek/system_helpers.h"
 
 namespace vekgeom {
 
@@ -171,6 +172,8 @@ int RunBatch(const BatchOptions& options, const CLI::App& command) {
   BatchPlan plan;
   plan.manifest = AbsolutePath(options.manifest);
   plan.timeout = options.timeout;
+  // vekgeom --threads N: each model's threads, wherever it runs.
+  if (options.app->get_parent()->count("--threads") > 0) plan.threads = VEK_System::GetThreadCount();
   if (!ReadManifest(options.manifest, options.command, plan.models, error)) return Fail(error);
   const std::string folder = AbsolutePath(options.out);
   const std::string clash = OverwrittenInput(folder, plan.manifest, plan.models);
@@ -215,7 +218,7 @@ int RunBatch(const BatchOptions& options, const CLI::App& command) {
   } else if (!pending.empty()) {
     // The models that run at once share the cores: each takes its part of them for its threads.
     const int together = std::min(jobs, static_cast<int>(pending.size()));
-    const int threads = together >= Cores() ? 1 : Cores() / together;
+    const int threads = plan.threads > 0 ? plan.threads : together >= Cores() ? 1 : Cores() / together;
     RunLocally(program, folder, pending, jobs, plan.timeout, threads, ended);
   }
   progress.Finish();

@@ -84,8 +84,9 @@ bool ModelRun::Start() {
   std::string error;
   out_ = UnnamedFile(error);
   err_ = out_ >= 0 ? UnnamedFile(error) : -1;
+  result_.arguments = CommandArguments(entry_, threads_);
   std::vector<std::string> arguments = {program_};
-  for (const std::string& argument : CommandArguments(entry_, threads_)) arguments.push_back(argument);
+  arguments.insert(arguments.end(), result_.arguments.begin(), result_.arguments.end());
   if (err_ >= 0) child_ = StartChild(arguments, folder_, out_, err_, error);
   if (child_ <= 0) Fail(error);
   return child_ > 0;

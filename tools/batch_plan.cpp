@@ -30,6 +30,7 @@ bool WritePlan(const std::string& folder, const BatchPlan& plan, std::string& er
   ordered_json document = {{"format", kJsonFormat}};
   document["manifest"] = plan.manifest;
   document["timeout"] = plan.timeout;
+  document["threads"] = plan.threads;
   document["models"] = ordered_json::array();
   for (const BatchEntry& entry : plan.models) {
     document["models"].push_back(EntryToJson(entry));
@@ -50,6 +51,7 @@ bool ReadPlan(const std::string& folder, BatchPlan& plan, std::string& error) {
   const auto timeout = document.find("timeout");
   const auto manifest = document.find("manifest");
   const auto format = document.find("format");
+  const auto threads = document.find("threads");
   bool read = document.is_object() && format != document.end() && *format == kJsonFormat && models != document.end() &&
               models->is_array() && timeout != document.end() && timeout->is_number() && manifest != document.end() &&
               manifest->is_string();
@@ -57,6 +59,7 @@ bool ReadPlan(const std::string& folder, BatchPlan& plan, std::string& error) {
   if (read) {
     plan.manifest = manifest->get<std::string>();
     plan.timeout = timeout->get<double>();
+    plan.threads = threads->get<int>();
     for (const ordered_json& value : *models) {
       BatchEntry entry;
       read = read && EntryFromJson(value, entry);

@@ -16,6 +16,7 @@ namespace vekgeom {
 struct BatchPlan {
   std::string manifest;
   double timeout = 0.0;  // seconds for each model; 0 for no limit
+  int threads = 0;       // threads for each model (vekgeom --threads); 0: its part of the cores it runs on
   std::vector<BatchEntry> models;
 };
 

@@ -44,6 +44,7 @@ ordered_json ResultToJson(const ModelResult& result) {
   value["timeout"] = result.timeout;
   value["peakMemory"] = result.peakMemory;
   value["host"] = result.host;
+  value["arguments"] = result.arguments;
   value["outputs"] = ordered_json::array();
   for (const OutputFile& file : result.outputs)
     value["outputs"].push_back({{"file", file.file}, {"bytes", file.bytes}});
@@ -90,6 +91,12 @@ bool ResultFromJson(const ordered_json& value, ModelResult& result) {
         !item.value("bytes", ordered_json()).is_number_integer())
       return false;
     result.outputs.push_back({item["file"].get<std::string>(), item["bytes"].get<long long>()});
+  }
+  const auto arguments = value.find("arguments");
+  if (arguments == value.end() || !arguments->is_array()) return false;
+  for (const ordered_json& argument : *arguments) {
+    if (!argument.is_string()) return false;
+    result.arguments.push_back(argument.get<std::string>());
   }
   const auto output = value.find("output");
   if (output != value.end()) result.output = *output;

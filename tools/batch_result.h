@@ -28,9 +28,10 @@ struct ModelResult {
   ModelOutcome outcome = ModelOutcome::kFailed;
   std::string reason;  // one line, for a model that did not finish
   double seconds = 0.0;
-  double timeout = 0.0;      // the limit it ran under, in seconds; 0 for none
-  long long peakMemory = 0;  // bytes
-  std::string host;          // the machine it ran on
+  double timeout = 0.0;                // the limit it ran under, in seconds; 0 for none
+  long long peakMemory = 0;            // bytes
+  std::string host;                    // the machine it ran on
+  std::vector<std::string> arguments;  // its command line after the program, run in the batch's folder
   std::vector<OutputFile> outputs;
   nlohmann::ordered_json output;  // the command's JSON document; null for a failure
 };

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -103,6 +104,11 @@ TEST(BatchCommandTest, EachModelGetsItsResultAndTheSummaryNamesEveryFailure) {
   EXPECT_EQ(0, RunVekgeom("info " + out + "/plate.vekdb").exitCode);
   EXPECT_EQ(plate["records"], ReadJson(out + "/plate.json")["output"]["records"]);
   EXPECT_EQ(2, rows["rows"]["records"]);
+  // Two models at once on the machine's cores: each has its share of them for its threads.
+  const int share = std::max(1u, std::thread::hardware_concurrency() / 2);
+  EXPECT_EQ(json({"enumerate", folder / "rows.brep", "--out", "./rows.vekdb", "--groups", "./batch/groups/rows.json",
+                  "--threads", std::to_string(share), "--json"}),
+            ReadJson(out + "/rows.json")["arguments"]);
   const json mesh = JsonOf(RunVekgeom("tessellate --json " + folder / "plate.step"));
   EXPECT_EQ(mesh["triangles"], rows["plate-mesh"]["triangles"]);
   EXPECT_EQ(4, rows["plate-mesh"]["bodies"]);
@@ -204,9 +210,12 @@ TEST(BatchCommandTest, ABatchKilledHalfwayTakesItsCommandsWithItAndARerunDoesOnl
   // A changed model runs again, and so does one whose output is gone; the others are kept.
   WriteBoxesModel(folder / "m2.step", 3, 1.0);
   ::unlink((out + "/m4.vekdb").c_str());
-  const json third = JsonOf(RunVekgeom("batch " + manifest + " --out " + out + " --json"));
+  const json third = JsonOf(RunVekgeom("--threads 1 batch " + manifest + " --out " + out + " --json"));
   EXPECT_EQ(2, third["ran"]);
   EXPECT_EQ(4, RowsByName(third)["m2"]["bodies"]);
+  // vekgeom --threads: the threads of every model.
+  const json ran = ReadJson(out + "/m2.json")["arguments"];
+  EXPECT_EQ("1", ran[ran.size() - 2]);
 }
 
 TEST(BatchCommandTest, NamesComeFromTheFilesAndStayApart) {
@@ -280,6 +289,7 @@ TEST(BatchCommandTest, AWrongCommandLineIsAUsageError) {
       "--collect " + folder / "out" + out,
       "--collect " + folder / "out " + manifest,
       manifest + out + " --array-task 0",
+      manifest + out + " --threads 0",
       own + " --out " + folder / "mine",
   };
   for (const std::string& arguments : cases)
