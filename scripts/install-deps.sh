@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-jsonschema
   pybind11-dev python3-dev python3-numpy python3-pytest
   doxygen
+  slurm-wlm slurmctld slurmd slurm-client munge
   clang libclang-rt-14-dev llvm
   clang-format clang-tidy
 )

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "object_model/result_text.h"
+#include "vek/system_helpers.h"
 #include "vek/utils.h"
 
 namespace vekgeom {
@@ -178,6 +179,11 @@ int FailSuspect(const std::string& what, bool allow) {
 int RunCommandLine(CLI::App& app, int argc, char** argv, const std::string& version) {
   app.set_version_flag("--version", version);
   app.add_flag("--verbose", "Show the library's log lines on stderr");
+  // Set as soon as it is read, before the command runs.
+  app.add_option_function<int>(
+         "--threads", [](const int& count) { VEK_System::SetThreadCount(count); },
+         "How many threads the kernel's work may use (default: one per core)")
+      ->check(CLI::Range(1, 4096));
   app.require_subcommand(1);
   std::string commands;
   for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {

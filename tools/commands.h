@@ -15,5 +15,6 @@ void AddSplitCommand(CLI::App& app);
 void AddPiecesCommand(CLI::App& app);
 void AddExportCommand(CLI::App& app);
 void AddRenderCommand(CLI::App& app);
+void AddBatchCommand(CLI::App& app);
 
 }  // namespace vekgeom

@@ -76,6 +76,7 @@ int main(int argc, char** argv) try {
   vekgeom::AddPiecesCommand(app);
   vekgeom::AddExportCommand(app);
   vekgeom::AddRenderCommand(app);
+  vekgeom::AddBatchCommand(app);
   return vekgeom::RunCommandLine(app, argc, argv, kVersion);
 } catch (const std::exception& error) {
   // Setting up the commands allocates; what the commands throw is caught where they run.

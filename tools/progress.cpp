@@ -29,6 +29,12 @@ void ProgressDisplay::Update(long percent) {
   drawn_ = true;
 }
 
+void ProgressDisplay::Update(long percent, const std::string& label) {
+  if (label != label_) shown_ = -1;
+  label_ = label;
+  Update(percent);
+}
+
 void ProgressDisplay::Finish() {
   if (terminal_ && drawn_) std::cerr << "\r\x1b[K" << std::flush;
   drawn_ = false;

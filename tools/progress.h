@@ -17,6 +17,8 @@ class ProgressDisplay {
   // Starts a new stage of the work; its percentages begin again at 0.
   void Stage(const std::string& label);
   void Update(long percent);
+  // Redraws the bar with a new label, for work whose label says how far it is.
+  void Update(long percent, const std::string& label);
   // Ends the bar's line on a terminal.
   void Finish();
 

@@ -50,6 +50,13 @@ TEST(JsonSchemaTest, EveryCommandsJsonFollowsItsSchema) {
   const std::string db = TempPath("schema.vekdb"), demo = TempPath("schema_demo.vekdb");
   const std::string mesh = TempPath("schema.glb"), stl = TempPath("schema.stl"), picture = TempPath("schema.png");
   const std::string halves = TempPath("schema_a.brep") + " " + TempPath("schema_b.brep");
+  // A batch of the model: a row of each command's figures.
+  const std::string manifest =
+      WriteFile("schema_batch.json", "[\"" + model + "\", {\"model\": \"" + model +
+                                         "\", \"name\": \"mesh\", \"command\": \"tessellate\"}, "
+                                         "{\"model\": \"" +
+                                         db + "\", \"command\": \"pieces\"}]");
+  const std::string batch = TempPath("schema_batch");
   struct Case {
     std::string command;
     std::string arguments;
@@ -69,6 +76,8 @@ TEST(JsonSchemaTest, EveryCommandsJsonFollowsItsSchema) {
       {"tessellate", model + " --out " + stl},
       {"tessellate", model + " --fine"},
       {"split", model + " --body 0 --direction 0,0,1 --out " + halves},
+      {"batch", manifest + " --out " + batch},
+      {"batch", "--collect " + batch},
   };
   std::set<std::string> covered;
   for (const Case& c : cases) {
@@ -85,10 +94,11 @@ TEST(JsonSchemaTest, EveryCommandsJsonFollowsItsSchema) {
   std::set<std::string> expected;
   for (const std::string& command : covered) expected.insert(command + ".schema.json");
   EXPECT_EQ(schemas, expected);
-  EXPECT_EQ(covered.size(), 9u);
+  EXPECT_EQ(covered.size(), 10u);
   for (const std::string& path : {model, step, damaged, groups, db, demo, mesh, stl, picture, TempPath("schema_a.brep"),
-                                  TempPath("schema_b.brep")})
+                                  TempPath("schema_b.brep"), manifest})
     std::remove(path.c_str());
+  std::filesystem::remove_all(batch);
 }
 
 }  // namespace
