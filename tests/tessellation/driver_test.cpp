@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 
 #include "object_model/module_log.h"
 #include "tessellation/tessellation_driver.h"
@@ -37,10 +38,14 @@ shared_ptr<IVEKTessData> Data(int tessellationMode, int faceMode, int facetNorma
   return data;
 }
 
+// One run over the bodies; the parameters become those the run left.
 bool TessellateList(TessellationParameters& parameters, const std::vector<shared_ptr<FakeBody>>& bodies,
                     const shared_ptr<IVEKTessData>& data, CBodyTesselation* collector = nullptr) {
   std::list<shared_ptr<IVEKTopolBody>> list(bodies.begin(), bodies.end());
-  return TessellationDriver::TessellateBodyList(parameters, list, data.get(), collector);
+  TessellationDriver driver(parameters, data.get(), collector);
+  const bool done = driver.TessellateBodyList(list);
+  parameters = driver.Parameters();
+  return done;
 }
 
 std::vector<double> Scaled(double start, std::vector<double> factors) {
@@ -80,8 +85,10 @@ TEST(ChordToleranceTest, FollowsModelSizeFineModeAndTheSetting) {
     ToleranceSetting setting{c.mode, c.settingTolerance};
     TessellationParameters parameters = Parameters(c.fine);
     if (c.withSetting) parameters.toleranceSetting = &setting;
-    TessellationDriver::ComputeChordTolerance(parameters);
-    EXPECT_NEAR(parameters.chordTolerance, c.expected, 1e-15) << c.fine << " " << c.mode << " " << c.settingTolerance;
+    TessellationDriver driver(parameters, nullptr, nullptr);
+    driver.ComputeChordTolerance();
+    EXPECT_NEAR(driver.Parameters().chordTolerance, c.expected, 1e-15)
+        << c.fine << " " << c.mode << " " << c.settingTolerance;
   }
 }
 
@@ -512,7 +519,7 @@ TEST(FaceCollectionTest, EntriesGiveTheirIdentifiersToEveryFaceRecord) {
   untagged.identifiers.Append(-1);
   const shared_ptr<IVEKTessData> data = Data(1, 2);
   TessellationParameters parameters = Parameters();
-  EXPECT_TRUE(TessellationDriver::TessellateEntryList(parameters, {&tagged, &untagged}, data.get()));
+  EXPECT_TRUE(TessellationDriver(parameters, data.get(), nullptr).TessellateEntryList({&tagged, &untagged}));
   ASSERT_EQ(data->GetFaceCount(), 3);
   for (int face = 0; face < 2; ++face) {
     EXPECT_TRUE(data->GetFaceData(face)->HasIdentifiers());
