@@ -127,9 +127,8 @@ vek_long CBodyTessellator::TessellateBodies(vek_shared_array<float>& vertices, v
   EnsureModelSize();
   tessellationData_->SetTessellationMode(withNormals_ ? 2 : 1);
   tessellationData_->SetFacetNormals(normalStride_ != 3 ? 1 : 0);
-  TessellationParameters parameters = MakeParameters();
-  if (!TessellationDriver::TessellateBodyList(parameters, bodies_, tessellationData_.get(), nullptr))
-    return VEK_NOT_AVAILABLE;
+  TessellationDriver driver(MakeParameters(), tessellationData_.get(), nullptr);
+  if (!driver.TessellateBodyList(bodies_)) return VEK_NOT_AVAILABLE;
   const int n = tessellationData_->GetVertexCount();
   if (n <= 0) return VEK_NOT_AVAILABLE;
   const std::size_t vertexFloats = static_cast<std::size_t>(n) * 3;
@@ -163,7 +162,7 @@ vek_long CBodyTessellator::TessellateFaces(const shared_ptr<IVEKTopolBody>& body
       parameters.tessellatorOptionEnabled = false;
       parameters.tessellatorOptionValue = 0;
       const std::list<shared_ptr<IVEKTopolBody>> one(1, listed);
-      TessellationDriver::TessellateBodyList(parameters, one, nullptr, faces.get());
+      TessellationDriver(parameters, nullptr, faces.get()).TessellateBodyList(one);
       faceCache_.insert(FaceCache::value_type(listed, faces));
     }
   }
@@ -194,16 +193,15 @@ vek_long CBodyTessellator::GetFaceTriangles(const shared_ptr<IVEKTopolBody>& bod
 
 vek_long CBodyTessellator::TessellateToFaces(CBodyTesselation* collector) {
   EnsureModelSize();
-  TessellationParameters parameters = MakeParameters();
   if (bodies_.empty()) return VEK_NOT_AVAILABLE;
-  return TessellationDriver::TessellateBodyList(parameters, bodies_, nullptr, collector) ? VEK_OK : VEK_NOT_AVAILABLE;
+  TessellationDriver driver(MakeParameters(), nullptr, collector);
+  return driver.TessellateBodyList(bodies_) ? VEK_OK : VEK_NOT_AVAILABLE;
 }
 
 vek_long CBodyTessellator::TessellateToData(const shared_ptr<IVEKTessData>& data) {
   EnsureModelSize();
-  TessellationParameters parameters = MakeParameters();
-  const bool done = !bodies_.empty() ? TessellationDriver::TessellateBodyList(parameters, bodies_, data.get(), nullptr)
-                                     : TessellationDriver::TessellateEntryList(parameters, entries_, data.get());
+  TessellationDriver driver(MakeParameters(), data.get(), nullptr);
+  const bool done = !bodies_.empty() ? driver.TessellateBodyList(bodies_) : driver.TessellateEntryList(entries_);
   return done ? VEK_OK : VEK_NOT_AVAILABLE;
 }
 

@@ -5,6 +5,7 @@
 
 #include "object_model/interface_query.h"
 #include "tessellation/buffers.h"
+#include "vek/exports.h"
 
 namespace {
 
@@ -272,4 +273,8 @@ void CTessData::ReplaceTriangles(float* vertices, float* normals, int vertexCoun
   vertexCount_ = vertexCount;
   vertexCapacity_ = vertices != nullptr ? vertexCount : 0;
   normalFloats_ = normals != nullptr ? normalFloats : 0;
+}
+
+void CTessData::AppendBodyOutlines(const shared_ptr<IVEKTopolBody>& body, double tolerance, vek_long limit) {
+  VEKTesselatorUtils::GetBodyOutLines(body, outlines_, outlineCount_, tolerance, limit);
 }

@@ -3,11 +3,9 @@
 
 #include <cstddef>
 
+#include "object_model/boost_names.h"
 #include "tessellation/face_tess_data.h"
 #include "vek/tessellation.h"
-
-class TessellationDriver;
-class VEKTesselatorUtils;
 
 class CTessData : public IVEKTessData, public CVEKAPIBaseClass<CTessData> {
  public:
@@ -43,21 +41,12 @@ class CTessData : public IVEKTessData, public CVEKAPIBaseClass<CTessData> {
   // Whether other containers share this one's buffers and face records.
   bool IsShared() const { return *shareCount_ > 1; }
 
- private:
-  // The driver and the exported utilities write the buffers directly.
-  friend class TessellationDriver;
-  friend class VEKTesselatorUtils;
+  // The writers of the tessellation driver and the display primitives.
 
   // Before a write: gives this container buffers and face records of its own when it shares them
   // with others, so the others never see the write. When memory runs out the container gives up
   // its share and ends empty (modes kept); false then.
   bool Unshare();
-  // Gives up this container's share: frees everything when it was the last, else only drops the pointers.
-  void ReleaseShare();
-  // Frees the buffers and deletes the face records.
-  void FreeContent();
-  // Forgets buffers and records without freeing them (another container frees them).
-  void DropContent();
   // Appends a face record; false (and the record left to the caller) when the list cannot grow.
   bool AppendFace(CFaceTessData* face);
   // Makes room for `triangles` more triangles in the body-level buffers; normals with
@@ -66,8 +55,20 @@ class CTessData : public IVEKTessData, public CVEKAPIBaseClass<CTessData> {
   // Appends one triangle (9 floats) with its normals: 9 floats per vertex, 3 per triangle, or none.
   // False when the buffers have no room; then nothing is written.
   bool AppendTriangle(const float* vertices, const float* normals, int normalFloats);
-  // Replaces the vertex and normal buffers by the given blocks of `vertexCount` vertices.
+  // Replaces the vertex and normal buffers by the given blocks of `vertexCount` vertices, which the
+  // container then owns.
   void ReplaceTriangles(float* vertices, float* normals, int vertexCount, std::size_t normalFloats);
+  // Appends the outline segments of the body's edges to the outline buffer, as
+  // VEKTesselatorUtils::GetBodyOutLines makes them with this tolerance and limit.
+  void AppendBodyOutlines(const shared_ptr<IVEKTopolBody>& body, double tolerance, vek_long limit);
+
+ private:
+  // Gives up this container's share: frees everything when it was the last, else only drops the pointers.
+  void ReleaseShare();
+  // Frees the buffers and deletes the face records.
+  void FreeContent();
+  // Forgets buffers and records without freeing them (another container frees them).
+  void DropContent();
 
   unsigned int* shareCount_;
   GrowableArray<CFaceTessData*> faces_;

@@ -8,15 +8,7 @@
 #include "object_model/boost_names.h"
 #include "vek/tessellation.h"
 
-class CFaceTessData;
 class CTessData;
-
-// One facet's three corners as read from the kernel, before it goes into any container.
-struct KernelFacet {
-  float vertices[9];
-  float normals[9];
-  float facetNormal[3];  // the plain average of the three vertex normals
-};
 
 // The settings of one run over a list of bodies.
 struct TessellationParameters {
@@ -32,6 +24,9 @@ struct TessellationParameters {
   int tessellatorOptionValue = 0;
 };
 
+// One run over a list of bodies or entries: its parameters, its two outputs (a tessellation data
+// written as its modes say, and a face collector; either may be null), the running body index and
+// the facet numbers of a face, reused for every face. A driver serves one run.
 class TessellationDriver {
  public:
   // Facet counts above these make a try coarser (the second one in fine mode after the first try).
@@ -39,53 +34,66 @@ class TessellationDriver {
   static constexpr int kMaxFineFacets = 400000;
   static constexpr int kMaxTries = 5;
 
-  // Every body into the data (as its modes say) and the collector, either of which may be null.
-  // Always true: failed bodies contribute no triangles.
-  static bool TessellateBodyList(TessellationParameters& parameters, const std::list<shared_ptr<IVEKTopolBody>>& bodies,
-                                 IVEKTessData* data, CBodyTesselation* collector);
-  // Every entry's body into the data, each face record with the entry's identifiers. Always true.
-  static bool TessellateEntryList(TessellationParameters& parameters, const std::list<BodyEntry*>& entries,
-                                  IVEKTessData* data);
+  // Data that is not a CTessData is left as it is.
+  TessellationDriver(const TessellationParameters& parameters, IVEKTessData* data, CBodyTesselation* collector);
 
-  // One body; false only when the monitor cancels before it.
-  static bool TessellateBody(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body, CTessData* data,
-                             CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
-                             std::vector<int>& scratch);
-  // The facet count above which the try with this number is made coarser; 0 when every count is
-  // accepted (a fixed tolerance, or the last try).
-  static int CoarseningLimit(const TessellationParameters& parameters, int attempt);
+  // Every body into the outputs. Always true: failed bodies contribute no triangles.
+  bool TessellateBodyList(const std::list<shared_ptr<IVEKTopolBody>>& bodies);
+  // Every entry's body into the outputs, the data's face records with the entry's identifiers; null
+  // entries are passed over uncounted. Always true.
+  bool TessellateEntryList(const std::list<BodyEntry*>& entries);
+
+  // The run's starting chord tolerance, from the model size, fine mode and the tolerance setting.
+  void ComputeChordTolerance();
+  // The parameters as the run left them: the chord tolerance is the one the last body ended with.
+  const TessellationParameters& Parameters() const { return parameters_; }
+
+ private:
   // What one kernel tessellation of a body came to.
   enum class TryOutcome { kAccepted, kRetry, kRetryCoarser, kGiveUp };
-  static TryOutcome TryTessellate(const TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
-                                  bool withNormals, int attempt, shared_ptr<IVEKTopolTessellator>& tessellator,
-                                  int& facetCount, int bodyIndex);
+
+  // Where the current body's facets go, read from the outputs' modes as the body starts.
+  struct BodyOutputs {
+    const BodyEntry* entry = nullptr;  // gives its identifiers to the data's face records
+    bool bodyBuffers = false;          // the data's body-level buffers (face mode 0)
+    bool faceRecords = false;          // a data record per face (face mode 2)
+    bool dataNormals = false;          // the data keeps normals (tessellation mode 2)
+    int facetNormals = 0;              // the data's facet-normals setting
+    int dataNormalStride = 3;          // floats of normal data per vertex in the data's buffers
+    bool collectorNormals = false;
+  };
+
+  // The one loop of both lists: a list of bodies or of entries.
+  template <class List>
+  bool TessellateList(const List& list);
+  bool Cancelled() const;
+  bool SettingInMode(int mode) const;
+  void ChooseNormalStride();
+  BodyOutputs OutputsFor(const BodyEntry* entry) const;
+  // One body; false only when the monitor cancels before it.
+  bool TessellateBody(const shared_ptr<IVEKTopolBody>& body, const BodyEntry* entry);
   // Up to five kernel tessellations; true with the accepted tessellator, or true after recording the
   // tolerance in a setting of mode 1 (tessellator released); false when no try was accepted.
-  static bool AdaptiveTessellate(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
-                                 bool withNormals, shared_ptr<IVEKTopolTessellator>& tessellator, int& facetCount,
-                                 int bodyIndex);
+  bool AdaptiveTessellate(const shared_ptr<IVEKTopolBody>& body, bool withNormals,
+                          shared_ptr<IVEKTopolTessellator>& tessellator, int& facetCount);
+  TryOutcome TryTessellate(const shared_ptr<IVEKTopolBody>& body, bool withNormals, int attempt,
+                           shared_ptr<IVEKTopolTessellator>& tessellator, int& facetCount) const;
+  // The facet count above which the try with this number is made coarser; 0 when every count is
+  // accepted (a fixed tolerance, or the last try).
+  int CoarseningLimit(int attempt) const;
   // Makes the facet count the larger of the body's count and the sum of its faces' counts.
   static void CheckFacetCounts(const shared_ptr<IVEKTopolBody>& body,
                                const shared_ptr<IVEKTopolTessellator>& tessellator, int& facetCount);
-  static void ReserveTriangles(TessellationParameters& parameters, CTessData* data, int triangleCount);
-  static void CollectFaces(TessellationParameters& parameters, const shared_ptr<IVEKTopolBody>& body,
-                           const shared_ptr<IVEKTopolTessellator>& tessellator, CTessData* data,
-                           CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex,
-                           std::vector<int>& scratch);
-  static void CollectFace(TessellationParameters& parameters, const shared_ptr<IVEKTopolFace>& face,
-                          const shared_ptr<IVEKTopolTessellator>& tessellator, CTessData* data,
-                          CBodyTesselation* collector, const BodyEntry* entry, int bodyIndex, int faceIndex,
-                          std::vector<int>& scratch);
-  // A face record of face mode 2 for a face of `count` facets, appended to the data; null when the
-  // face list cannot grow. A face with a plane normal is planar and gets no normal buffer.
-  static CFaceTessData* AddFaceRecord(CTessData& data, const shared_ptr<IVEKTopolFace>& face, const BodyEntry* entry,
-                                      int count, const double normal[3]);
-  // Reads one facet's corners (and normals when asked); false, after logging a facet that is no
-  // triangle, when it has not three corners or a query fails.
-  static bool ReadFacet(const shared_ptr<IVEKTopolTessellator>& tessellator, int number, bool withNormals,
-                        KernelFacet& facet);
-  // Appends a facet to the body-level buffers with normals as the data's modes say.
-  static void WriteToBodyBuffers(CTessData& data, const KernelFacet& facet);
-  static void ChooseNormalStride(TessellationParameters& parameters, CTessData* data, CBodyTesselation* collector);
-  static void ComputeChordTolerance(TessellationParameters& parameters);
+  void ReserveTriangles(int triangleCount);
+  void CollectFaces(const shared_ptr<IVEKTopolBody>& body, const shared_ptr<IVEKTopolTessellator>& tessellator);
+  void CollectFace(const shared_ptr<IVEKTopolFace>& face, const shared_ptr<IVEKTopolTessellator>& tessellator,
+                   int faceIndex);
+
+  TessellationParameters parameters_;
+  CTessData* const data_;
+  CBodyTesselation* const collector_;
+  BodyOutputs body_;
+  // Counts the bodies that were not cancelled.
+  int bodyIndex_ = 0;
+  std::vector<int> scratch_;
 };

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <list>
 
 #include "object_model/module_log.h"
 #include "tessellation/tessellation_driver.h"
@@ -37,10 +40,14 @@ shared_ptr<IVEKTessData> Data(int tessellationMode, int faceMode, int facetNorma
   return data;
 }
 
+// One run over the bodies; the parameters become those the run left.
 bool TessellateList(TessellationParameters& parameters, const std::vector<shared_ptr<FakeBody>>& bodies,
                     const shared_ptr<IVEKTessData>& data, CBodyTesselation* collector = nullptr) {
   std::list<shared_ptr<IVEKTopolBody>> list(bodies.begin(), bodies.end());
-  return TessellationDriver::TessellateBodyList(parameters, list, data.get(), collector);
+  TessellationDriver driver(parameters, data.get(), collector);
+  const bool done = driver.TessellateBodyList(list);
+  parameters = driver.Parameters();
+  return done;
 }
 
 std::vector<double> Scaled(double start, std::vector<double> factors) {
@@ -80,8 +87,10 @@ TEST(ChordToleranceTest, FollowsModelSizeFineModeAndTheSetting) {
     ToleranceSetting setting{c.mode, c.settingTolerance};
     TessellationParameters parameters = Parameters(c.fine);
     if (c.withSetting) parameters.toleranceSetting = &setting;
-    TessellationDriver::ComputeChordTolerance(parameters);
-    EXPECT_NEAR(parameters.chordTolerance, c.expected, 1e-15) << c.fine << " " << c.mode << " " << c.settingTolerance;
+    TessellationDriver driver(parameters, nullptr, nullptr);
+    driver.ComputeChordTolerance();
+    EXPECT_NEAR(driver.Parameters().chordTolerance, c.expected, 1e-15)
+        << c.fine << " " << c.mode << " " << c.settingTolerance;
   }
 }
 
@@ -512,7 +521,7 @@ TEST(FaceCollectionTest, EntriesGiveTheirIdentifiersToEveryFaceRecord) {
   untagged.identifiers.Append(-1);
   const shared_ptr<IVEKTessData> data = Data(1, 2);
   TessellationParameters parameters = Parameters();
-  EXPECT_TRUE(TessellationDriver::TessellateEntryList(parameters, {&tagged, &untagged}, data.get()));
+  EXPECT_TRUE(TessellationDriver(parameters, data.get(), nullptr).TessellateEntryList({&tagged, &untagged}));
   ASSERT_EQ(data->GetFaceCount(), 3);
   for (int face = 0; face < 2; ++face) {
     EXPECT_TRUE(data->GetFaceData(face)->HasIdentifiers());
@@ -521,6 +530,107 @@ TEST(FaceCollectionTest, EntriesGiveTheirIdentifiersToEveryFaceRecord) {
   }
   EXPECT_FALSE(data->GetFaceData(2)->HasIdentifiers());
   EXPECT_EQ(data->GetFaceData(2)->GetIdentifiers().count, 1);
+}
+
+// Everything a run left in a data container and a collector, in order, to hold two runs against each other.
+struct RunOutput {
+  std::vector<float> vertices;
+  std::size_t normalFloats = 0;
+  std::vector<float> normals;
+  std::vector<float> outlines;
+  std::vector<std::vector<float>> faceVertices;
+  std::vector<std::vector<float>> faceNormals;
+  std::vector<bool> planar;
+  std::vector<bool> identified;
+  std::vector<std::vector<float>> collectedVertices;
+  std::vector<double> chordTolerances;
+  std::vector<std::wstring> log;
+};
+
+RunOutput Read(const shared_ptr<IVEKTessData>& data, const CBodyTesselation& collector, const LogCapture& log) {
+  RunOutput out;
+  const int vertexCount = data->GetVertexCount();
+  out.vertices = tess_test::Floats(data->GetVertices(), 3 * static_cast<std::size_t>(vertexCount));
+  out.normalFloats = Impl(data)->NormalFloats();
+  out.normals = tess_test::Floats(data->GetNormals(), out.normalFloats);
+  out.outlines = tess_test::Floats(data->GetOutlines(), 6 * static_cast<std::size_t>(data->GetOutlineCount()));
+  for (int i = 0; i < data->GetFaceCount(); ++i) {
+    CFaceTessData* face = static_cast<CFaceTessData*>(data->GetFaceData(i));
+    out.faceVertices.push_back(
+        tess_test::Floats(face->GetVertices(), 3 * static_cast<std::size_t>(face->GetVertexCount())));
+    out.faceNormals.push_back(tess_test::Floats(face->GetNormals(), face->IsPlanar() ? 3 : face->NormalFloats()));
+    out.planar.push_back(face->IsPlanar());
+    out.identified.push_back(face->HasIdentifiers());
+  }
+  for (const FaceTriangles* face : collector.faces)
+    out.collectedVertices.push_back(tess_test::Floats(face->vertices, 3 * static_cast<std::size_t>(face->vertexCount)));
+  out.chordTolerances.push_back(collector.chordTolerance);
+  out.log = log.lines;
+  return out;
+}
+
+// Entries go through the loop that bodies go through: the same bodies as a body list and as entries
+// (with a null entry among them, passed over uncounted) fill every output alike and log alike.
+TEST(EntryListTest, EntriesFillEveryOutputAsTheirBodiesDo) {
+  struct Case {
+    int tessellationMode;
+    int faceMode;
+    int facetNormals;
+    int outlineMode;
+    bool collector;
+  };
+  const Case cases[] = {
+      {2, 0, 0, 0, false}, {2, 0, 1, 1, false}, {1, 0, 0, 0, false}, {2, 2, 0, 0, false},
+      {2, 2, 1, 1, false}, {1, 2, 0, 1, false}, {0, 0, 0, 1, false}, {2, 0, 0, 0, true},
+  };
+  std::vector<shared_ptr<FakeBody>> bodies = {MakeFakeBody(2), MakeFakeBody(1), MakeFakeBody(3)};
+  bodies[0]->script->facetCount = [](int) { return 4; };
+  bodies[1]->script->facetCount = [](int) { return 0; };  // given up: its messages name its index
+  bodies[2]->script->facetCount = [](int) { return 6; };
+  bodies[2]->faces[1]->planeNormal[2] = 1;
+  bodies[2]->edges.push_back(shared_ptr<vek_test::FakeEdge>(new vek_test::FakeEdge));
+  std::vector<BodyEntry> entries(bodies.size());
+  std::list<BodyEntry*> entryList;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    entries[i].body = bodies[i];
+    entryList.push_back(&entries[i]);
+  }
+  entryList.insert(std::next(entryList.begin()), nullptr);
+  const std::list<shared_ptr<IVEKTopolBody>> bodyList(bodies.begin(), bodies.end());
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "modes " << c.tessellationMode << " " << c.faceMode << " " << c.facetNormals
+                                    << " " << c.outlineMode << (c.collector ? " with a collector" : ""));
+    std::vector<RunOutput> runs;
+    for (const bool asEntries : {false, true}) {
+      LogCapture log;
+      const shared_ptr<IVEKTessData> data = Data(c.tessellationMode, c.faceMode, c.facetNormals);
+      data->SetOutlineMode(c.outlineMode);
+      CBodyTesselation collector;
+      TessellationDriver driver(Parameters(), data.get(), c.collector ? &collector : nullptr);
+      EXPECT_TRUE(asEntries ? driver.TessellateEntryList(entryList) : driver.TessellateBodyList(bodyList));
+      runs.push_back(Read(data, collector, log));
+    }
+    const RunOutput& listed = runs[0];
+    const RunOutput& entered = runs[1];
+    EXPECT_EQ(entered.vertices, listed.vertices);
+    EXPECT_EQ(entered.normalFloats, listed.normalFloats);
+    EXPECT_EQ(entered.normals, listed.normals);
+    EXPECT_EQ(entered.outlines, listed.outlines);
+    EXPECT_EQ(entered.faceVertices, listed.faceVertices);
+    EXPECT_EQ(entered.faceNormals, listed.faceNormals);
+    EXPECT_EQ(entered.planar, listed.planar);
+    EXPECT_EQ(entered.identified, listed.identified);
+    EXPECT_EQ(entered.collectedVertices, listed.collectedVertices);
+    EXPECT_EQ(entered.chordTolerances, listed.chordTolerances);
+    EXPECT_EQ(entered.log, listed.log);
+    // The runs did write, and counted the bodies without the null entry.
+    const bool tessellated = c.tessellationMode != 0 || c.collector;
+    EXPECT_EQ(std::count(listed.log.begin(), listed.log.end(), L"pTess->GetFacetCount return 0; iBody = 1\n"),
+              tessellated ? 1 : 0);
+    EXPECT_EQ(listed.outlines.empty(), c.outlineMode != 1);
+    EXPECT_EQ(listed.collectedVertices.size(), c.collector ? 6u : 0u);
+  }
 }
 
 TEST(FaceCollectionTest, ADifferenceBetweenBodyAndFaceCountsIsLoggedAndTheLargerReserved) {
