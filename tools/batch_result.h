@@ -20,6 +20,9 @@ struct OutputFile {
   long long bytes = 0;
 };
 
+// Its implicit move cannot throw (nlohmann::json's move is noexcept); clang-tidy counts the throws of
+// json's own invariant checks as the move's.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct ModelResult {
   std::string name;
   std::string command;
