@@ -22,7 +22,9 @@ constexpr std::size_t kMaxNameBytes = 200;
 // The summary's own file in the batch's folder.
 const char* const kReservedName = "summary";
 
-// A model's settings as the manifest gives them, before its name is chosen.
+// A model's settings as the manifest gives them, before its name is chosen (of a move that cannot
+// throw, as BatchEntry's).
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Given {
   BatchEntry entry;
   std::string name;  // empty: from the model's file name

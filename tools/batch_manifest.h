@@ -13,7 +13,9 @@
 
 namespace vekgeom {
 
-// One model of a batch and what to run on it.
+// One model of a batch and what to run on it. Its implicit move cannot throw (nlohmann::json's move
+// is noexcept); clang-tidy counts the throws of json's own invariant checks as the move's.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct BatchEntry {
   std::string name;               // unique in the batch: its results are NAME.json and NAME.<output>
   std::string command;            // a BatchCommands() name
