@@ -106,7 +106,7 @@ std::string SubmitArray(const std::string& program, const std::string& folder, c
     return std::string();
   }
   // --parsable prints "ID" or "ID;CLUSTER".
-  const std::string job = FirstLine(run.out).substr(0, FirstLine(run.out).find(';'));
+  std::string job = FirstLine(run.out).substr(0, FirstLine(run.out).find(';'));
   if (job.empty() || job.find_first_not_of("0123456789") != std::string::npos) {
     error = "sbatch gave no job id: " + Quoted(FirstLine(run.out));
     return std::string();
