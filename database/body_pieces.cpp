@@ -4,6 +4,8 @@
 #include "database/database_parts.h"
 #include "database/geometry_collection.h"
 #include "object_model/boost_names.h"
+#include "vek/body_object.h"
+#include "vek/utils.h"
 
 namespace vek {
 
@@ -16,6 +18,15 @@ shared_ptr<IVEKBody> CopyOf(const shared_ptr<IVEKBody>& body) {
   shared_ptr<IVEKBody> copy;
   if (!body || body->Copy(copy) != VEK_OK) copy.reset();
   return copy;
+}
+
+// A body of the same shape under a GUID of its own, as a Boolean's result has; null when the body
+// has no kernel body or the kernel cannot copy it.
+shared_ptr<IVEKBody> PieceLike(const shared_ptr<IVEKBody>& body) {
+  shared_ptr<IVEKTopolBody> kernelBody, twin;
+  if (!body || body->GetTopolBody(kernelBody) != VEK_OK || !kernelBody || kernelBody->Copy(twin) != VEK_OK || !twin)
+    return shared_ptr<IVEKBody>();
+  return CBody::Wrap(twin, guid_utils::CreateUUID());
 }
 
 Box BoxOf(const shared_ptr<IVEKBody>& body) {
@@ -92,14 +103,25 @@ vek_long BodyPieceQuery::Compute(const shared_ptr<IVEKBody>& body, vek_long g, v
   const CGeometryData& record = parts_.records.At(static_cast<std::size_t>(g));
   const Element pieces(new CBodyList);
   bool failed = false;
-  if (g != 0 || solid) {
+  if (g == 0 && record.collectionIsRemainder && (!body || (solid && introducedAt == 0))) {
+    // The domain block's common part with each remainder body is that body; a body of the union
+    // has no common part with the remainder, and so its part of the domain box stands for it.
+    if (!body) failed = !KeepLikePieces(record.collection, *pieces);
+    else failed = true;
+  } else if (g != 0 || solid) {
     OverlapPieces(b, record, *pieces, failed);
     if (g == introducedAt && pieces->empty()) failed = true;
   } else {
     RemainderPieces(b, record, *pieces, failed);
   }
   if (failed) {
-    // Whatever the Booleans could not tell, the body's part inside the domain box stands for it.
+    // Whatever the Booleans could not tell, the body's part inside the domain box stands for it:
+    // the whole body where its box lies in the domain box.
+    if (parts_.model.box.Contains(BoxOf(b)) && KeepLikePieces(CBodyList(1, b), *pieces)) {
+      entry[static_cast<std::size_t>(g)] = pieces;
+      AccountForMeasure(measure, g, entry);
+      return VEK_OK;
+    }
     shared_ptr<IVEKBody> block;
     const vek_long made = BlockOf(parts_.model.box, guid_utils::null_guid(), block);
     if (made != VEK_OK) return made;
@@ -141,6 +163,19 @@ void BodyPieceQuery::RemainderPieces(const shared_ptr<IVEKBody>& body, const CGe
   if (pieces.size() != before || !failed || record.collection.empty()) return;
   record.collection.CopyTo(tools);
   CombineCopy(body, eVEKBooleanCommon, tools, pieces, failed);
+}
+
+bool BodyPieceQuery::KeepLikePieces(const CBodyList& bodies, CBodyList& pieces) {
+  CBodyList kept;
+  for (const shared_ptr<IVEKBody>& body : bodies) {
+    if (!body) continue;
+    const shared_ptr<IVEKBody> piece = PieceLike(body);
+    if (!piece) return false;
+    kept.push_back(piece);
+  }
+  for (const shared_ptr<IVEKBody>& piece : kept) parts_.registry.Register(piece);
+  pieces.splice(pieces.end(), kept);
+  return true;
 }
 
 void BodyPieceQuery::AccountForMeasure(double measure, vek_long g, std::vector<Element>& entry) const {

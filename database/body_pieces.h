@@ -39,6 +39,9 @@ class BodyPieceQuery {
   // `body` less the result bodies of record 0, or its common part with the record's collection
   // when that subtraction failed.
   void RemainderPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces, bool& failed);
+  // Appends bodies of the same shapes as `bodies`, each under a new GUID, registered, as the
+  // Booleans that would give them back whole do; false (nothing appended) when one cannot be copied.
+  bool KeepLikePieces(const CBodyList& bodies, CBodyList& pieces);
   // Once the pieces of elements 0 to g hold the body's whole measure, the later records give none.
   void AccountForMeasure(double measure, vek_long g, std::vector<Element>& entry) const;
   // A copy of `body` combined with `tools`; the results are appended to `pieces` unless the kernel

@@ -12,10 +12,11 @@ namespace {
 const std::int64_t kMinGeometryRecord = 64;
 // The flags of a geometry record of version 2.
 constexpr vek_long kSuspectFlag = 1;
+constexpr vek_long kRemainderFlag = 2;
 
 void SerializeRecord(DatabaseArchive& archive, CGeometryData& record, const BodyMap& bodies) {
   // Version 2 adds flags; a record without any is written as version 1, which every reader reads.
-  const vek_long version = archive.Version(record.suspect ? 2 : 1, 2);
+  const vek_long version = archive.Version(record.suspect || record.collectionIsRemainder ? 2 : 1, 2);
   SerializeBodiesCollection(archive, record.collection, bodies);
   SerializeBodyList(archive, record.bodies, bodies);
   archive.Int32(record.kind);
@@ -27,9 +28,10 @@ void SerializeRecord(DatabaseArchive& archive, CGeometryData& record, const Body
   if (archive.Reading()) record.faceNumbers.resize(static_cast<std::size_t>(count));
   for (vek_long& number : record.faceNumbers) archive.Int32(number);
   if (version < 2) return;
-  vek_long flags = record.suspect ? kSuspectFlag : 0;
+  vek_long flags = (record.suspect ? kSuspectFlag : 0) | (record.collectionIsRemainder ? kRemainderFlag : 0);
   archive.Int32(flags);
   record.suspect = (flags & kSuspectFlag) != 0;
+  record.collectionIsRemainder = (flags & kRemainderFlag) != 0;
 }
 
 }  // namespace

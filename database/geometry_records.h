@@ -30,6 +30,10 @@ class CGeometryData {
   // The kernel found a Boolean that made its bodies (or record 0's domain remainder) to give
   // volumes that cannot be right: they may be wrong.
   bool suspect = false;
+  // Record 0 only: its collection is the domain box less its bodies, which are the union of every
+  // body its GUIDs name. Such a body lies in none of the collection, and the collection in the box:
+  // the piece queries know those common parts without a Boolean.
+  bool collectionIsRemainder = false;
 };
 
 namespace vek {

@@ -14,9 +14,10 @@ namespace vek {
 
 void GeometryConstruction::BuildGeometry(vek_long index, CGeometryData& record, EnumerationStep& step,
                                          ToleranceSetting* setting, CBodyList& available) {
-  if (step.kind == 0) BuildUnion(record, step);
+  bool wholeUnion = false;
+  if (step.kind == 0) wholeUnion = BuildUnion(record, step);
   else BuildFromAvailable(index, record, step, available);
-  if (index == 0) KeepDomainRemainder(record);
+  if (index == 0) KeepDomainRemainder(record, wholeUnion);
   NoteSuspect(index, record);
 
   record.messageText += L"";
@@ -37,12 +38,13 @@ void GeometryConstruction::NoteSuspect(vek_long index, CGeometryData& record) {
   events_.Message(text);
 }
 
-void GeometryConstruction::BuildUnion(CGeometryData& record, EnumerationStep& step) {
+bool GeometryConstruction::BuildUnion(CGeometryData& record, EnumerationStep& step) {
   record.bodies.assign(step.bodies->begin(), step.bodies->end());
   // The collection keeps the GUIDs of its step; its bodies are filled on demand by the piece queries.
   static_cast<CBodyList&>(record.collection).clear();
   bool failed = false;
   record.bodies.Unite(failed, [this](const shared_ptr<IVEKBody>& body) { parts_.registry.Register(body); });
+  return !failed && record.collection.HasSameBodies(*step.bodies);
 }
 
 void GeometryConstruction::BuildFromAvailable(vek_long index, CGeometryData& record, EnumerationStep& step,
@@ -78,14 +80,20 @@ void GeometryConstruction::BuildFromAvailable(vek_long index, CGeometryData& rec
   }
 }
 
-void GeometryConstruction::KeepDomainRemainder(CGeometryData& record) {
+void GeometryConstruction::KeepDomainRemainder(CGeometryData& record, bool wholeUnion) {
   const shared_ptr<IVEKBody> block = DomainBlock(false);
   if (!block) return;
   CBodyList& remainder = record.collection;
   remainder.push_back(block);
   CBodyList tools;
   record.bodies.CopyTo(tools);
-  Combine(remainder, eVEKBooleanSubtract, tools);
+  bool failed = false;
+  remainder.Combine(eVEKBooleanSubtract, tools, failed,
+                    [this](const shared_ptr<IVEKBody>& body) { parts_.registry.Register(body); });
+  // Only a remainder the kernel stands by may spare the piece queries their Booleans.
+  const auto suspect = [](const CBodyList& bodies) { return std::any_of(bodies.begin(), bodies.end(), IsSuspect); };
+  record.collectionIsRemainder =
+      wholeUnion && !failed && !record.bodies.empty() && !suspect(record.bodies) && !suspect(remainder);
 }
 
 void GeometryConstruction::Tessellate(CGeometryData& record, ToleranceSetting* setting) {

@@ -28,9 +28,11 @@ class GeometryConstruction {
                      CBodyList& available);
 
  private:
-  void BuildUnion(CGeometryData& record, EnumerationStep& step);
+  // False when the kernel reported a failure.
+  bool BuildUnion(CGeometryData& record, EnumerationStep& step);
   void BuildFromAvailable(vek_long index, CGeometryData& record, EnumerationStep& step, CBodyList& available);
-  void KeepDomainRemainder(CGeometryData& record);
+  // `wholeUnion`: the record's bodies are the union of every body its GUIDs name.
+  void KeepDomainRemainder(CGeometryData& record, bool wholeUnion);
   // Marks the record suspect, with a message, where the kernel doubts a Boolean that made its
   // bodies or (record 0) its domain remainder.
   void NoteSuspect(vek_long index, CGeometryData& record);

@@ -58,6 +58,12 @@ struct Box {
     }
     return enlarged;
   }
+  // Whether `other` lies within this box, its bounds on this box's or inside them.
+  bool Contains(const Box& other) const {
+    for (int i = 0; i < 3; ++i)
+      if (!(min[i] <= other.min[i] && other.max[i] <= max[i])) return false;
+    return true;
+  }
   // Whether the boxes are apart by more than 2^-23 on some axis; touching boxes are not disjoint.
   bool Disjoint(const Box& other) const {
     constexpr double kGap = 1.1920928955078125e-07;  // 2^-23

@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "database/body_pieces.h"
+#include "database/database_door.h"
 #include "tests/database/pieces_fixtures.h"
 
 namespace vek_test {
@@ -54,6 +55,86 @@ TEST_P(BodyPiecesOnEverySource, EachBodyLiesInTheRecordOfItsGroup) {
 INSTANTIATE_TEST_SUITE_P(Sources, BodyPiecesOnEverySource,
                          testing::Values(Source::Enumerated, Source::Converted, Source::Reopened),
                          [](const testing::TestParamInfo<Source>& info) { return SourceName(info.param); });
+
+// Record 0's remainder spares the piece queries the Booleans whose answers it gives: the domain's
+// pieces there are the remainder, a body of the union lies whole in the domain box or is clipped to
+// it. The answers are those of the Booleans, which the same database without that knowledge runs,
+// and the knowledge survives the file.
+TEST(BodyPieceShortcuts, GiveWhatTheBooleansGive) {
+  struct Case {
+    const char* name;
+    std::vector<shared_ptr<IVEKTopolBody>> bodies;
+    std::vector<std::pair<vek_long, std::vector<std::size_t>>> groups;
+    std::array<double, 6> domain;
+    bool remainder;  // record 0 knows its collection as the remainder
+  };
+  const Case cases[] = {
+      {"one body", {RealCylinder({0, 0, 0}, {0, 0, 1}, 2, 3)}, {{0, {0}}}, {-5, -5, -5, 5, 5, 5}, true},
+      {"overlapping bodies and a void",
+       {RealBox({0, 0, 0}, {4, 4, 4}), RealSphere({4, 4, 4}, 2), RealBox({6, 0, 0}, {8, 4, 4})},
+       {{0, {0, 1}}, {1, {2}}},
+       {-5, -5, -5, 10, 10, 10},
+       true},
+      {"a body across the domain box", {RealBox({0, 0, 0}, {4, 4, 4})}, {{0, {0}}}, {1, 1, 1, 10, 10, 10}, true},
+      {"touching bodies",
+       {RealBox({0, 0, 0}, {2, 2, 2}), RealBox({2, 0, 0}, {4, 2, 2})},
+       {{0, {0, 1}}},
+       {-5, -5, -5, 5, 5, 5},
+       true},
+      {"record 0 of kind 1",
+       {RealBox({0, 0, 0}, {2, 2, 2}), RealBox({4, 0, 0}, {6, 2, 2})},
+       {{1, {0}}},
+       {-5, -5, -5, 10, 10, 10},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnumerationFixture run;
+    std::copy(c.domain.begin(), c.domain.end(), run.box);
+    std::vector<shared_ptr<IVEKBody>> bodies;
+    for (const auto& kernelBody : c.bodies) bodies.push_back(run.AddPrimary(kernelBody));
+    for (const auto& group : c.groups) {
+      std::vector<shared_ptr<IVEKBody>> members;
+      for (std::size_t index : group.second) members.push_back(bodies[index]);
+      run.AddGroup(group.first, members);
+    }
+    ASSERT_EQ(VEK_OK, run.Enumerate());
+    vek::DatabaseParts& parts = run.db->Parts();
+    ASSERT_EQ(c.remainder, parts.records.At(0).collectionIsRemainder);
+    bodies.push_back(shared_ptr<IVEKBody>());  // the domain
+    const vek_long records = static_cast<vek_long>(parts.records.Count());
+
+    const auto measures = [&] {
+      std::vector<double> all;
+      for (const auto& body : bodies)
+        for (vek_long g = 0; g < records; ++g) all.push_back(Measure(Pieces(*run.db, body, g)));
+      return all;
+    };
+    BooleanCounter shortcut;
+    const std::vector<double> known = measures();
+    const int shortcutBooleans = shortcut.count;
+
+    TempPath file;
+    ASSERT_EQ(VEK_OK, run.db->SaveToFile(file.c_str()));
+    const shared_ptr<CGeometryDB> reopened = NewDatabase();
+    bool done = false;
+    ASSERT_EQ(VEK_OK, reopened->OpenDatabaseFile(file.c_str(), done));
+    EXPECT_EQ(c.remainder, reopened->Parts().records.At(0).collectionIsRemainder);
+
+    parts.records.At(0).collectionIsRemainder = false;
+    vek::DatabaseDoor(*run.db).ForgetPieces();
+    BooleanCounter general;
+    const std::vector<double> computed = measures();
+    ASSERT_EQ(computed.size(), known.size());
+    for (std::size_t i = 0; i < known.size(); ++i) {
+      EXPECT_NEAR(computed[i], known[i], 1e-7 * std::max(1.0, std::abs(computed[i])))
+          << "body " << i / records << " at record " << i % records;
+    }
+    if (c.remainder) {
+      EXPECT_LT(shortcutBooleans, general.count);
+    }
+  }
+}
 
 const std::array<double, 6> kDomain = {-10, -10, -10, 10, 10, 10};
 
@@ -356,7 +437,10 @@ TEST(BodyPiecesTest, AFailedBooleanFallsBackToTheBodyInsideTheDomain) {
   for (const int kind : {int(eVEKBodySolid), int(eVEKBodySheet)})
     for (const bool throws : {true, false}) {
       ScopedFakeKernel kernel;
-      const shared_ptr<FakeBody> target = MakeFakeBody(1);
+      // Across the domain's side: only its common part with the domain block is its part in the domain
+      // (a body inside the domain box is that part itself, without a Boolean).
+      const double across[6] = {0, 0, 0, 15, 1, 1};
+      const shared_ptr<FakeBody> target = MakeFakeBody(1, across);
       target->volume = 5.0;
       target->kind = kind;
       auto calls = std::make_shared<int>(0);
