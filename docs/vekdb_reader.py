@@ -133,7 +133,9 @@ def read_database(data):
         record = {"collection": r.bodies_collection(), "bodies": r.body_list(), "kind": r.int32(),
                   "id": r.guid(), "maxDeviation": r.double(), "firstFaceNumber": r.int32()}
         record["faceNumbers"] = [r.int32() for _ in range(r.count(4))]
-        record["suspect"] = record_version >= 2 and (r.int32() & 1) != 0
+        flags = r.int32() if record_version >= 2 else 0
+        record["suspect"] = (flags & 1) != 0
+        record["remainder"] = (flags & 2) != 0
         geometries.append(record)
     out["geometries"] = geometries
 
