@@ -66,13 +66,13 @@ inline void WriteLostPartModel(const std::string& path) {
                                             std::regex_constants::format_first_only);
 }
 
-// A model whose enumeration takes far longer than any time limit of these tests (half a minute
-// here): 144 spheres in a grid, each overlapping its neighbours. (A pipe would block for ever, but
-// vekgeom refuses inputs that are no regular file.)
+// A model whose enumeration takes far longer than any time limit of these tests (minutes; the
+// kernel's Booleans run as fast under the sanitizers): 400 spheres in a grid, each overlapping its
+// neighbours. (A pipe would block for ever, but vekgeom refuses inputs that are no regular file.)
 inline void MakeStuckModel(const std::string& path) {
   std::vector<shared_ptr<IVEKTopolBody>> bodies;
-  for (int i = 0; i < 12; ++i)
-    for (int j = 0; j < 12; ++j) bodies.push_back(RealSphere({1.3 * i, 1.3 * j, 0.3 * ((i + j) % 3)}, 1.0));
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j) bodies.push_back(RealSphere({1.3 * i, 1.3 * j, 0.3 * ((i + j) % 3)}, 1.0));
   std::string error;
   ASSERT_EQ(VEK_OK, VEK_System::SaveModel(path, bodies, error)) << error;
 }
