@@ -1,9 +1,8 @@
-// Whether two faces lie on the same underlying surface: surface types and parameters compared
-// with one fixed tolerance. Boundaries are never looked at, so confused faces need not overlap.
+#include "enumeration/face_confusion.h"
+
 #include <cmath>
 
 #include "object_model/boost_names.h"
-#include "vek/exports.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ shared_ptr<IVEKTopolSurface> SurfaceOf(const shared_ptr<IVEKTopolFace>& face) {
 
 }  // namespace
 
-namespace VEK_Geometry {
+namespace vek {
 
 bool IsConfused(const shared_ptr<IVEKTopolFace>& faceA, const shared_ptr<IVEKTopolFace>& faceB) {
   if (!faceA || !faceB) return false;
@@ -134,4 +133,4 @@ bool IsConfused(const shared_ptr<IVEKTopolFace>& faceA, const shared_ptr<IVEKTop
   }
 }
 
-}  // namespace VEK_Geometry
+}  // namespace vek

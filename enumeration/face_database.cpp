@@ -7,6 +7,7 @@
 #include "database/database_parts.h"
 #include "enumeration/candidate_pairs.h"
 #include "enumeration/enumeration.h"
+#include "enumeration/face_confusion.h"
 #include "enumeration/side_by_side.h"
 #include "object_model/boost_names.h"
 #include "vek/exports.h"
@@ -157,7 +158,7 @@ std::vector<PlannedPair> FaceDatabase::PlanPairs(FaceCandidate& input, const std
     FaceCandidate& recordFace = recordFaces[i];
     const HistoryVerdict verdict = history.Resolve(i, input);
     if (verdict.kind == HistoryVerdict::kApart) continue;
-    if (verdict.kind == HistoryVerdict::kUnknown && !VEK_Geometry::IsConfused(input.face, recordFace.face)) continue;
+    if (verdict.kind == HistoryVerdict::kUnknown && !vek::IsConfused(input.face, recordFace.face)) continue;
     pairs.push_back(PlannedPair{i, verdict});
   }
   return pairs;
@@ -212,7 +213,7 @@ void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceC
     const bool wholeInput = piece.isInputFace && piece.faces.size() == 1;
     if (!wholeInput && !(std::fabs(area - input.GetArea()) < kSameArea)) {
       // Only part of the input face: the piece becomes a body of its own.
-      body = VEK_Geometry::Instance(piece.body, guid_utils::null_guid());
+      body = CBody::Wrap(piece.body, guid_utils::null_guid());
       parts_.registry.Register(body);
       enteredFace = pieceFace.first;
     }
