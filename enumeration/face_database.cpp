@@ -10,6 +10,7 @@
 #include "enumeration/face_confusion.h"
 #include "enumeration/side_by_side.h"
 #include "object_model/boost_names.h"
+#include "utils/tolerances.h"
 #include "vek/exports.h"
 
 namespace vek {
@@ -18,7 +19,6 @@ namespace {
 
 // Input faces searched side by side before what they found is entered.
 constexpr std::size_t kChunk = 1024;
-constexpr double kSameArea = 1.1920928955078125e-07;  // 2^-23: a piece face as large as the input face
 
 // A tessellator of one body at the model's size; null when none can be had.
 shared_ptr<IVEKBodyTesselator> NewTessellator(const shared_ptr<IVEKTopolBody>& body, double modelSize) {
@@ -211,7 +211,7 @@ void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceC
     // The history knows a piece to be the whole input face where the piece's area may miss the
     // input face's by more than their equality allows (a Boolean's pieces go by area alone).
     const bool wholeInput = piece.isInputFace && piece.faces.size() == 1;
-    if (!wholeInput && !(std::fabs(area - input.GetArea()) < kSameArea)) {
+    if (!wholeInput && !(std::fabs(area - input.GetArea()) < kGeometryTolerance)) {
       // Only part of the input face: the piece becomes a body of its own.
       body = CBody::Wrap(piece.body, guid_utils::null_guid());
       parts_.registry.Register(body);
