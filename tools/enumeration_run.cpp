@@ -8,9 +8,9 @@
 #include <cerrno>
 
 #include "database/database_door.h"
+#include "files/platform_files.h"
+#include "files/shared_file.h"
 #include "object_model/boost_names.h"
-#include "object_model/platform_files.h"
-#include "object_model/shared_file.h"
 #include "tools/command_line.h"
 #include "tools/file_checks.h"
 #include "vek/exports.h"
