@@ -14,7 +14,7 @@
 
 #include "bench/bench_timing.h"
 #include "database/geometry_db.h"
-#include "object_model/platform_files.h"
+#include "files/platform_files.h"
 #include "vek/exports.h"
 
 using vek_bench::Median;

@@ -17,9 +17,9 @@
 #include "bench/bench_timing.h"
 #include "bodies/body_geometry.h"
 #include "database/database_door.h"
+#include "frontend/enumeration_input.h"
+#include "frontend/model_bodies.h"
 #include "object_model/boost_names.h"
-#include "tools/enumeration_run.h"
-#include "tools/model_bodies.h"
 #include "vek/exports.h"
 
 using vek_bench::Seconds;

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/device/back_inserter.hpp>
 #include <boost/iostreams/stream.hpp>
 
@@ -11,7 +10,7 @@
 #include "bodies/topol_body_reader.h"
 #include "object_model/binary_io.h"
 #include "object_model/boost_names.h"
-#include "vek/exports.h"
+#include "vek/body_object.h"
 
 namespace vek {
 
@@ -129,13 +128,3 @@ shared_ptr<CBody> CBody::Restore(const shared_ptr<std::istream>& source, bool de
   vek::NoteDeferredBytes(source, body->blobPosition, size);
   return body;
 }
-
-namespace VEK_Geometry {
-
-shared_ptr<IVEKBody> Restore(const vek_shared_array<char>& data) {
-  if (data.data() == nullptr || data.size() == 0) return shared_ptr<IVEKBody>();
-  boost::iostreams::stream<boost::iostreams::array_source> in(data.data(), data.size());
-  return CBody::Restore(in, false);
-}
-
-}  // namespace VEK_Geometry

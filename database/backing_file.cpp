@@ -1,7 +1,7 @@
 #include "database/backing_file.h"
 
+#include "files/platform_files.h"
 #include "object_model/module_log.h"
-#include "object_model/platform_files.h"
 
 namespace vek {
 

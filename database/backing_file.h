@@ -7,7 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "object_model/shared_file.h"
+#include "files/shared_file.h"
 
 namespace vek {
 

@@ -4,15 +4,13 @@
 #include "database/database_parts.h"
 #include "database/geometry_collection.h"
 #include "object_model/boost_names.h"
+#include "utils/tolerances.h"
 #include "vek/body_object.h"
 #include "vek/utils.h"
 
 namespace vek {
 
 namespace {
-
-// Below this remainder a body's measure is used up (2^-52).
-constexpr double kMeasureLeft = 2.220446049250313e-16;
 
 shared_ptr<IVEKBody> CopyOf(const shared_ptr<IVEKBody>& body) {
   shared_ptr<IVEKBody> copy;
@@ -183,7 +181,7 @@ void BodyPieceQuery::AccountForMeasure(double measure, vek_long g, std::vector<E
   for (std::size_t i = 0; i <= static_cast<std::size_t>(g); ++i)
     if (entry[i])
       for (const shared_ptr<IVEKBody>& piece : *entry[i]) left -= GetBodyVolume(piece);
-  if (!(left < kMeasureLeft)) return;
+  if (!(left < kUsedUpRemainder)) return;
   for (std::size_t i = static_cast<std::size_t>(g) + 1; i < entry.size(); ++i)
     if (!entry[i]) entry[i].reset(new CBodyList);
 }

@@ -4,10 +4,10 @@
 
 #include "database/database_archive.h"
 #include "database/shared_sections.h"
-#include "object_model/file_io.h"
+#include "files/file_io.h"
+#include "files/replacement_file.h"
+#include "files/shared_file.h"
 #include "object_model/module_log.h"
-#include "object_model/replacement_file.h"
-#include "object_model/shared_file.h"
 
 namespace vek {
 

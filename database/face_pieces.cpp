@@ -4,7 +4,7 @@
 #include "database/body_pieces.h"
 #include "database/database_parts.h"
 #include "object_model/boost_names.h"
-#include "vek/exports.h"
+#include "vek/body_object.h"
 
 namespace vek {
 
@@ -139,7 +139,7 @@ vek_long FacePieceQuery::MakeFaceBody(const shared_ptr<IVEKTopolFace>& face, sha
   shared_ptr<IVEKTopolBody> sheet;
   const vek_long result = face->MakeFaceBody(sheet);
   if (result != VEK_OK) return result;
-  if (sheet) body = VEK_Geometry::Instance(sheet, guid_utils::null_guid());
+  if (sheet) body = CBody::Wrap(sheet, guid_utils::null_guid());
   return VEK_OK;
 }
 

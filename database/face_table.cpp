@@ -6,8 +6,8 @@
 #include "bodies/body_list.h"
 #include "database/database_archive.h"
 #include "database/triangle_block.h"
+#include "files/file_io.h"
 #include "object_model/boost_names.h"
-#include "object_model/file_io.h"
 
 namespace vek {
 

@@ -1,13 +1,11 @@
-// Whether two faces lie on the same underlying surface: surface types and parameters compared
-// with one fixed tolerance. Boundaries are never looked at, so confused faces need not overlap.
+#include "enumeration/face_confusion.h"
+
 #include <cmath>
 
 #include "object_model/boost_names.h"
-#include "vek/exports.h"
+#include "utils/tolerances.h"
 
 namespace {
-
-constexpr double kTolerance = 1.1920928955078125e-07;  // 2^-23, whatever the model's size
 
 struct Vector {
   double v[3] = {0.0, 0.0, 0.0};
@@ -31,18 +29,19 @@ Vector Difference(const Vector& to, const Vector& from) {
 
 bool SamePoint(const Vector& a, const Vector& b) {
   for (int i = 0; i < 3; ++i)
-    if (std::fabs(a.v[i] - b.v[i]) > kTolerance) return false;
+    if (std::fabs(a.v[i] - b.v[i]) > vek::kGeometryTolerance) return false;
   return true;
 }
 
 bool Parallel(const Vector& unitA, const Vector& unitB) {
-  return std::fabs(std::fabs(Dot(unitA, unitB)) - 1.0) <= kTolerance;
+  return std::fabs(std::fabs(Dot(unitA, unitB)) - 1.0) <= vek::kGeometryTolerance;
 }
 
 // Whether origin b lies on the axis line through origin a along unit axis a.
 bool OnAxisLine(const Vector& originA, const Vector& unitAxisA, const Vector& originB) {
   if (SamePoint(originA, originB)) return true;
-  return std::fabs(std::fabs(Dot(Normalised(Difference(originB, originA)), unitAxisA)) - 1.0) <= kTolerance;
+  return std::fabs(std::fabs(Dot(Normalised(Difference(originB, originA)), unitAxisA)) - 1.0) <=
+         vek::kGeometryTolerance;
 }
 
 struct Plane {
@@ -68,14 +67,14 @@ bool SamePlane(IVEKTopolSurface& a, IVEKTopolSurface& b) {
   b.GetPlane(pb.normal.v, pb.point.v);
   const Vector na = Normalised(pa.normal);
   if (!Parallel(na, Normalised(pb.normal))) return false;
-  return std::fabs(Dot(Difference(pb.point, pa.point), na)) <= kTolerance;
+  return std::fabs(Dot(Difference(pb.point, pa.point), na)) <= vek::kGeometryTolerance;
 }
 
 bool SameCylinder(IVEKTopolSurface& a, IVEKTopolSurface& b) {
   Cylinder ca, cb;
   a.GetCylinder(ca.axis.v, ca.origin.v, ca.radius);
   b.GetCylinder(cb.axis.v, cb.origin.v, cb.radius);
-  if (std::fabs(ca.radius - cb.radius) > kTolerance) return false;
+  if (std::fabs(ca.radius - cb.radius) > vek::kGeometryTolerance) return false;
   const Vector axisA = Normalised(ca.axis);
   if (!Parallel(axisA, Normalised(cb.axis))) return false;
   return OnAxisLine(ca.origin, axisA, cb.origin);
@@ -85,10 +84,10 @@ bool SameCone(IVEKTopolSurface& a, IVEKTopolSurface& b) {
   Cone ca, cb;
   a.GetCone(ca.axis.v, ca.origin.v, ca.s1, ca.s2);
   b.GetCone(cb.axis.v, cb.origin.v, cb.s1, cb.s2);
-  if (std::fabs(ca.s2 - cb.s2) > kTolerance) return false;
+  if (std::fabs(ca.s2 - cb.s2) > vek::kGeometryTolerance) return false;
   const Vector axisA = Normalised(ca.axis);
   // The axes must point the same way: opposite cones open to opposite sides.
-  if (std::fabs(Dot(axisA, Normalised(cb.axis)) - 1.0) > kTolerance) return false;
+  if (std::fabs(Dot(axisA, Normalised(cb.axis)) - 1.0) > vek::kGeometryTolerance) return false;
   return OnAxisLine(ca.origin, axisA, cb.origin);
 }
 
@@ -96,7 +95,7 @@ bool SameSphere(IVEKTopolSurface& a, IVEKTopolSurface& b) {
   Sphere sa, sb;
   a.GetSphere(sa.centre.v, sa.radius);
   b.GetSphere(sb.centre.v, sb.radius);
-  return std::fabs(sa.radius - sb.radius) <= kTolerance && SamePoint(sa.centre, sb.centre);
+  return std::fabs(sa.radius - sb.radius) <= vek::kGeometryTolerance && SamePoint(sa.centre, sb.centre);
 }
 
 shared_ptr<IVEKTopolSurface> SurfaceOf(const shared_ptr<IVEKTopolFace>& face) {
@@ -107,7 +106,7 @@ shared_ptr<IVEKTopolSurface> SurfaceOf(const shared_ptr<IVEKTopolFace>& face) {
 
 }  // namespace
 
-namespace VEK_Geometry {
+namespace vek {
 
 bool IsConfused(const shared_ptr<IVEKTopolFace>& faceA, const shared_ptr<IVEKTopolFace>& faceB) {
   if (!faceA || !faceB) return false;
@@ -134,4 +133,4 @@ bool IsConfused(const shared_ptr<IVEKTopolFace>& faceA, const shared_ptr<IVEKTop
   }
 }
 
-}  // namespace VEK_Geometry
+}  // namespace vek

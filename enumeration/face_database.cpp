@@ -7,8 +7,10 @@
 #include "database/database_parts.h"
 #include "enumeration/candidate_pairs.h"
 #include "enumeration/enumeration.h"
+#include "enumeration/face_confusion.h"
 #include "enumeration/side_by_side.h"
 #include "object_model/boost_names.h"
+#include "utils/tolerances.h"
 #include "vek/exports.h"
 
 namespace vek {
@@ -17,7 +19,6 @@ namespace {
 
 // Input faces searched side by side before what they found is entered.
 constexpr std::size_t kChunk = 1024;
-constexpr double kSameArea = 1.1920928955078125e-07;  // 2^-23: a piece face as large as the input face
 
 // A tessellator of one body at the model's size; null when none can be had.
 shared_ptr<IVEKBodyTesselator> NewTessellator(const shared_ptr<IVEKTopolBody>& body, double modelSize) {
@@ -157,7 +158,7 @@ std::vector<PlannedPair> FaceDatabase::PlanPairs(FaceCandidate& input, const std
     FaceCandidate& recordFace = recordFaces[i];
     const HistoryVerdict verdict = history.Resolve(i, input);
     if (verdict.kind == HistoryVerdict::kApart) continue;
-    if (verdict.kind == HistoryVerdict::kUnknown && !VEK_Geometry::IsConfused(input.face, recordFace.face)) continue;
+    if (verdict.kind == HistoryVerdict::kUnknown && !vek::IsConfused(input.face, recordFace.face)) continue;
     pairs.push_back(PlannedPair{i, verdict});
   }
   return pairs;
@@ -210,9 +211,9 @@ void FaceDatabase::EnterPiece(CGeometryData& record, FaceCandidate& input, FaceC
     // The history knows a piece to be the whole input face where the piece's area may miss the
     // input face's by more than their equality allows (a Boolean's pieces go by area alone).
     const bool wholeInput = piece.isInputFace && piece.faces.size() == 1;
-    if (!wholeInput && !(std::fabs(area - input.GetArea()) < kSameArea)) {
+    if (!wholeInput && !(std::fabs(area - input.GetArea()) < kGeometryTolerance)) {
       // Only part of the input face: the piece becomes a body of its own.
-      body = VEK_Geometry::Instance(piece.body, guid_utils::null_guid());
+      body = CBody::Wrap(piece.body, guid_utils::null_guid());
       parts_.registry.Register(body);
       enteredFace = pieceFace.first;
     }

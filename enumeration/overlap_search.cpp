@@ -1,14 +1,13 @@
 #include "enumeration/overlap_search.h"
 
 #include "bodies/kernel_boolean.h"
+#include "utils/tolerances.h"
 #include "vek/exports.h"
 #include "vek/kernel_extensions.h"
 
 namespace vek {
 
 namespace {
-
-constexpr double kCovered = 2.220446049250313e-16;  // 2^-52: what may remain of a covered face
 
 // The areas of the piece's faces.
 void ReadFaces(const shared_ptr<IVEKTopolBody>& body, OverlapPiece& piece) {
@@ -117,7 +116,7 @@ std::vector<PairOutcome> SearchOverlaps(FaceCandidate& input, int tessellatorOpt
     }
     outcomes.push_back(std::move(outcome));
     const double area = input.GetArea();
-    if (area > 0.0 && area - input.contactArea < kCovered) break;  // the face is covered
+    if (area > 0.0 && area - input.contactArea < kUsedUpRemainder) break;  // the face is covered
   }
   return outcomes;
 }

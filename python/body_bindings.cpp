@@ -5,10 +5,10 @@
 
 #include <pybind11/stl.h>
 
+#include "frontend/messages.h"
+#include "frontend/model_bodies.h"
 #include "python/body.h"
 #include "python/errors.h"
-#include "tools/command_line.h"
-#include "tools/model_bodies.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 #include "vek/utils.h"
@@ -20,19 +20,6 @@ namespace vekpy {
 namespace {
 
 using Point = std::array<double, 3>;
-
-const char* KindName(int kind) {
-  switch (kind) {
-    case eVEKBodySolid:
-      return "solid";
-    case eVEKBodySheet:
-      return "sheet";
-    case eVEKBodyWire:
-      return "wire";
-    default:
-      return "other";
-  }
-}
 
 std::string GuidText(const shared_ptr<IVEKBody>& body) {
   GUID id = guid_utils::null_guid();
@@ -103,7 +90,7 @@ void BindBodies(py::module_& module) {
             return InLibrary([&] {
               int kind = eVEKBodyOther;
               KernelBodyOf(body.Handle())->GetBodyKind(kind);
-              return std::string(KindName(kind));
+              return std::string(vekgeom::KindName(kind));
             });
           },
           "'solid', 'sheet', 'wire' or 'other'.")

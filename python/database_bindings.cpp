@@ -14,7 +14,8 @@
 
 #include "bodies/body_geometry.h"
 #include "database/database_door.h"
-#include "database/stored_input.h"
+#include "frontend/enumeration_input.h"
+#include "frontend/messages.h"
 #include "python/arrays.h"
 #include "python/body.h"
 #include "python/enumeration_events.h"
@@ -22,8 +23,6 @@
 #include "python/groups.h"
 #include "python/log_forwarding.h"
 #include "python/whole_numbers.h"
-#include "tools/command_line.h"
-#include "tools/enumeration_run.h"
 #include "vek/exports.h"
 #include "vek/utils.h"
 
@@ -128,12 +127,15 @@ Box DomainOf(const py::handle& domain) {
       throw py::value_error("domain must be finite: domain[" + std::to_string(i) + "] is beyond any coordinate");
     }
   }
-  if (!vek::IsUsableDomainBox(vek::Box::FromMinMax(box.data())))
-    throw py::value_error("domain must be finite with each minimum at most its maximum");
-  // As vekgeom enumerate --domain: a box without volume holds no piece of any body.
-  for (int k = 0; k < 3; ++k)
-    if (box[k] == box[k + 3])
-      throw py::value_error(std::string("domain must have a volume, not a width of 0 along ") + "xyz"[k]);
+  int flatAxis = 0;
+  switch (vekgeom::DomainFaultOf(box, flatAxis)) {
+    case vekgeom::DomainFault::kNotFiniteOrInverted:
+      throw py::value_error("domain must be finite with each minimum at most its maximum");
+    case vekgeom::DomainFault::kFlat:
+      throw py::value_error(std::string("domain must have a volume, not a width of 0 along ") + "xyz"[flatAxis]);
+    case vekgeom::DomainFault::kNone:
+      break;
+  }
   return box;
 }
 

@@ -4,7 +4,7 @@
 
 #include <pybind11/eval.h>
 
-#include "tools/command_line.h"
+#include "frontend/messages.h"
 
 namespace py = pybind11;
 

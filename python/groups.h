@@ -8,7 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "tools/groups_file.h"
+#include "frontend/groups.h"
 
 namespace vekpy {
 

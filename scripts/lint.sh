@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
-sources="^$PWD/(bodies|database|enumeration|exports|object_model|system|tessellation|topology|tools|utils)/[^/]*\.cpp$"
+sources="^$PWD/(bodies|database|enumeration|exports|files|frontend|object_model|system|tessellation|topology|tools|utils)/[^/]*\.cpp$"
 run-clang-tidy -p "$dir" -quiet -j 2 "$sources" > "$dir/clang-tidy.log" 2>&1 || {
   grep -E "(warning|error): " "$dir/clang-tidy.log" | sort -u
   echo "lint: clang-tidy findings (all of its output: $dir/clang-tidy.log)" >&2

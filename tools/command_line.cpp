@@ -7,7 +7,6 @@
 #include <regex>
 #include <vector>
 
-#include "object_model/result_text.h"
 #include "vek/system_helpers.h"
 #include "vek/utils.h"
 
@@ -118,11 +117,6 @@ int FailUsage(const std::string& message) {
   return kExitUsage;
 }
 
-std::string ResultError(const std::string& what, long code, const char* meaning) {
-  return what + ": " + (meaning != nullptr ? meaning : vek::ResultText(code)) + " (result " + std::to_string(code) +
-         ")";
-}
-
 bool Verbose() { return g_verbose; }
 
 std::string JsonKey(const std::string& words) {
@@ -138,10 +132,6 @@ std::string JsonKey(const std::string& words) {
   }
   return key;
 }
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-std::wstring WidePath(const std::string& path) { return VEKUtf8ToWide(path); }
 
 CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description,
                      const std::function<int()>& run) {

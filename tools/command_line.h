@@ -15,6 +15,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "frontend/messages.h"
+
 namespace vekgeom {
 
 constexpr int kExitSuccess = 0;
@@ -25,13 +27,6 @@ constexpr int kExitUsage = 2;
 int Fail(const std::string& message);
 // The same for a wrong use of the command line (a bad option value); returns kExitUsage.
 int FailUsage(const std::string& message);
-// "WHAT: MEANING (result N)" for a failed library call; MEANING defaults to the code's name.
-std::string ResultError(const std::string& what, long code, const char* meaning = nullptr);
-// A file name in quotes for messages, as the bytes it is.
-std::string Quoted(const std::string& path);
-// The wide path the library takes for a file name given as bytes; it turns back into the same bytes.
-std::wstring WidePath(const std::string& path);
-
 // A number as people write one ("5", "-0.25", "1e-3"; with `whole`, digits only), the form every
 // option that takes numbers wants: no spaces, hexadecimal, infinity or not-a-number.
 bool IsPlainNumber(const std::string& text, bool whole = false);

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bodies/body_geometry.h"
-#include "object_model/platform_files.h"
+#include "files/platform_files.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"

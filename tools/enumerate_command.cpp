@@ -1,6 +1,8 @@
 // vekgeom enumerate MODEL [--groups GROUPS.json] [--domain x0,y0,z0,x1,y1,z1] [--out DB.vekdb]
 //                   [--update DB.vekdb] [--json]
 // A model enumerated into geometry records, their faces resolved against the model's bodies.
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,12 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frontend/model_bodies.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/enumeration_run.h"
 #include "tools/file_checks.h"
 #include "tools/groups_file.h"
-#include "tools/model_bodies.h"
 #include "tools/record_summary.h"
 #include "vek/exports.h"
 
@@ -61,11 +63,10 @@ std::string Ranges(const std::vector<std::size_t>& indices) {
 // A box with finite corners and room inside along every axis.
 bool IsDomainBox(const std::vector<double>& values) {
   if (values.size() != 6) return false;
-  const vek::Box box = vek::Box::FromMinMax(values.data());
-  if (!box.IsFinite()) return false;
-  for (int k = 0; k < 3; ++k)
-    if (!(box.min[k] < box.max[k])) return false;
-  return true;
+  std::array<double, 6> box{};
+  std::copy(values.begin(), values.end(), box.begin());
+  int flatAxis = 0;
+  return DomainFaultOf(box, flatAxis) == DomainFault::kNone;
 }
 
 std::string ListText(const std::vector<double>& values) {

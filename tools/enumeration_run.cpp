@@ -5,18 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
-#include <boost/uuid/name_generator_sha1.hpp>
-#include <boost/uuid/string_generator.hpp>
-
-#include "bodies/body_geometry.h"
-#include "bodies/body_list.h"
 #include "database/database_door.h"
+#include "files/platform_files.h"
+#include "files/shared_file.h"
 #include "object_model/boost_names.h"
-#include "object_model/platform_files.h"
-#include "object_model/shared_file.h"
 #include "tools/command_line.h"
 #include "tools/file_checks.h"
 #include "vek/exports.h"
@@ -25,16 +19,6 @@
 namespace vekgeom {
 
 namespace {
-
-// A stable GUID for group `index`, so that a record keeps its GUID from run to run.
-GUID GroupGuid(std::size_t index, vek_long kind) {
-  static const boost::uuids::uuid space = boost::uuids::string_generator()("1b9a0e7c-54f2-4d3b-9c61-8e0f2a7d4b35");
-  const std::string name = "group " + std::to_string(index) + " kind " + std::to_string(kind);
-  const boost::uuids::uuid uuid = boost::uuids::name_generator_sha1(space)(name.data(), name.size());
-  GUID id;
-  std::copy(uuid.data, uuid.data + 16, reinterpret_cast<std::uint8_t*>(&id));
-  return id;
-}
 
 // A copy of the database file at `path` in an unnamed file of the temporary folder; false with a
 // one-line `error` when the file cannot be read or the copy cannot be written.
@@ -64,59 +48,7 @@ bool CopyToTemporary(const std::string& path, boost::shared_ptr<vek::platform::S
   return true;
 }
 
-template <class T>
-vek_shared_array<T> ToArray(const std::vector<T>& values) {
-  vek_shared_array<T> out;
-  out.assign(values.begin(), values.end());
-  return out;
-}
-
 }  // namespace
-
-EnumerationInput MakeEnumerationInput(const std::vector<shared_ptr<IVEKBody>>& bodies,
-                                      const std::vector<GroupSpec>& groups) {
-  std::set<std::size_t> tertiary, flagged;
-  for (const GroupSpec& group : groups) {
-    tertiary.insert(group.tertiary.begin(), group.tertiary.end());
-    flagged.insert(group.flagged.begin(), group.flagged.end());
-  }
-  std::vector<shared_ptr<IVEKBody>> primaryBodies, tertiaryBodies;
-  for (std::size_t i = 0; i < bodies.size(); ++i)
-    (tertiary.count(i) ? tertiaryBodies : primaryBodies).push_back(bodies[i]);
-  std::vector<GUID> flaggedIds;
-  for (std::size_t i : flagged) flaggedIds.push_back(vek::GuidOf(bodies[i]));
-  std::vector<GroupInput> groupInputs;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    GroupInput input;
-    std::vector<GUID> ids;
-    for (std::size_t i : groups[g].bodies) ids.push_back(vek::GuidOf(bodies[i]));
-    input.bodyIds = ToArray(ids);
-    input.kind = groups[g].kind;
-    input.id = GroupGuid(g, groups[g].kind);
-    groupInputs.push_back(input);
-  }
-  EnumerationInput input;
-  input.primaryBodies = ToArray(primaryBodies);
-  input.tertiaryBodies = ToArray(tertiaryBodies);
-  input.groups = ToArray(groupInputs);
-  input.flaggedBodyIds = ToArray(flaggedIds);
-  return input;
-}
-
-std::vector<GroupSpec> DefaultGroups(const ModelBodies& model) {
-  GroupSpec all;
-  for (std::size_t i = 0; i < model.kernel.size(); ++i) {
-    int kind = eVEKBodyOther;
-    model.kernel[i]->GetBodyKind(kind);
-    if (kind == eVEKBodySolid) all.bodies.push_back(i);
-  }
-  return {all};
-}
-
-vek::Box DefaultDomain(const ModelBodies& model) {
-  const vek::Box box = vek::UnionBox(model.kernel);
-  return box.Enlarged(0.1 * box.Diagonal());
-}
 
 EnumerationRun::EnumerationRun(bool showProgress)
     : db(VEK_Geometry::Instance()), showProgress_(showProgress), lapStart_(std::chrono::steady_clock::now()) {}

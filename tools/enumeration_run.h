@@ -10,23 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "enumeration/enumeration.h"
+#include "frontend/enumeration_input.h"
 #include "object_model/boost_names.h"
-#include "tools/groups_file.h"
-#include "tools/model_bodies.h"
 #include "tools/progress.h"
 #include "utils/box.h"
 #include "vek/geometry_database.h"
 
 namespace vekgeom {
-
-// The enumeration input of a model's bodies and its groups, whose body indices name `bodies`:
-// tertiary bodies leave the primary list, and every group gets a GUID that stays from run to run.
-EnumerationInput MakeEnumerationInput(const std::vector<shared_ptr<IVEKBody>>& bodies,
-                                      const std::vector<GroupSpec>& groups);
-// One kind-0 group of every solid.
-std::vector<GroupSpec> DefaultGroups(const ModelBodies& model);
-// The model's box enlarged by a tenth of its diagonal on every side.
-vek::Box DefaultDomain(const ModelBodies& model);
 
 class EnumerationRun {
  public:

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "object_model/platform_files.h"
-#include "object_model/replacement_file.h"
+#include "files/platform_files.h"
+#include "files/replacement_file.h"
 
 namespace vekgeom {
 

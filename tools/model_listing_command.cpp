@@ -16,11 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "bodies/body_geometry.h"
+#include "frontend/model_bodies.h"
 #include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/face_rectangles.h"
-#include "tools/model_bodies.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"
 
@@ -34,19 +34,6 @@ struct InspectOptions {
   bool partial = false;
   bool json = false;
 };
-
-const char* KindName(int kind) {
-  switch (kind) {
-    case eVEKBodySolid:
-      return "solid";
-    case eVEKBodySheet:
-      return "sheet";
-    case eVEKBodyWire:
-      return "wire";
-    default:
-      return "other";
-  }
-}
 
 const char* SurfaceName(vek_long type) {
   switch (type) {

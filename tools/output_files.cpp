@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "object_model/file_io.h"
-#include "object_model/platform_files.h"
-#include "object_model/replacement_file.h"
+#include "files/file_io.h"
+#include "files/platform_files.h"
+#include "files/replacement_file.h"
 #include "tools/command_line.h"
 #include "tools/file_checks.h"
 

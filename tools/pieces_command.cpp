@@ -16,10 +16,10 @@
 
 #include "bodies/body_geometry.h"
 #include "database/database_door.h"
+#include "frontend/model_bodies.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_checks.h"
-#include "tools/model_bodies.h"
 #include "tools/progress.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"

@@ -12,13 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "bodies/body_geometry.h"
+#include "frontend/model_bodies.h"
 #include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_checks.h"
 #include "tools/file_extension.h"
 #include "tools/index_list.h"
-#include "tools/model_bodies.h"
 #include "tools/offscreen_view.h"
 #include "tools/output_files.h"
 #include "tools/output_modules.h"

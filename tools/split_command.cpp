@@ -10,12 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frontend/model_bodies.h"
 #include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_checks.h"
 #include "tools/file_extension.h"
-#include "tools/model_bodies.h"
 #include "tools/output_files.h"
 #include "vek/exports.h"
 #include "vek/system_helpers.h"

@@ -14,12 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "bodies/body_geometry.h"
+#include "frontend/model_bodies.h"
 #include "object_model/boost_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/file_checks.h"
 #include "tools/mesh_file.h"
-#include "tools/model_bodies.h"
 #include "tools/part_colours.h"
 #include "tools/progress.h"
 #include "vek/exports.h"

@@ -4,16 +4,14 @@
 #include "object_model/boost_names.h"
 #include "topology/topol_utils.h"
 #include "topology/vector3.h"
+#include "utils/tolerances.h"
 
 using vek::topology::Vector3;
 
 namespace {
 
-// Unit vectors whose dot product lies this close to ±1 count as parallel.
-constexpr double kParallelTolerance = 1.1920928955078125e-07;  // 2^-23
-
 bool IsAlongNormal(const Vector3& direction, const Vector3& normal) {
-  return std::fabs(std::fabs(Dot(direction, normal)) - 1.0) < kParallelTolerance;
+  return std::fabs(std::fabs(Dot(direction, normal)) - 1.0) < vek::kGeometryTolerance;
 }
 
 }  // namespace

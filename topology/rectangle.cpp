@@ -4,13 +4,11 @@
 #include "object_model/boost_names.h"
 #include "topology/topol_utils.h"
 #include "topology/vector3.h"
+#include "utils/tolerances.h"
 
 using vek::topology::Vector3;
 
 namespace {
-
-// Unit side vectors whose |dot product| lies this close to 1 are parallel, this close to 0 perpendicular.
-constexpr double kAngleTolerance = 1.1920928955078125e-07;  // 2^-23
 
 struct Side {
   Vector3 direction;  // unit, or zero for a side without length
@@ -63,8 +61,8 @@ vek_long CVEKTopolUtils::GetRectangle(const shared_ptr<IVEKTopolFace>& face, dou
     Side side;
     if (!StraightSide(edges[i], side, result)) return result;
     const double c = std::fabs(Dot(side.direction, reference.direction));
-    if (std::fabs(c - 1.0) < kAngleTolerance) continue;
-    if (c >= kAngleTolerance) return VEK_OK;
+    if (std::fabs(c - 1.0) < vek::kGeometryTolerance) continue;
+    if (c >= vek::kGeometryTolerance) return VEK_OK;
     cross = side;
   }
 

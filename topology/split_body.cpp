@@ -7,13 +7,12 @@
 #include "object_model/boost_names.h"
 #include "topology/topol_utils.h"
 #include "topology/vector3.h"
+#include "utils/tolerances.h"
 
 using vek::topology::Vector3;
 
 namespace {
 
-// Ratios of components that differ by more than this are not the same.
-constexpr double kRatioTolerance = 1.1920928955078125e-07;  // 2^-23
 // Components of directions and normals that count as zero lie strictly inside ±kZero.
 constexpr double kZero = 1e-10;
 
@@ -97,7 +96,7 @@ bool CVEKTopolUtils::IsParallel(const double a[3], const double b[3]) {
     if (!haveReference) {
       reference = ratio;
       haveReference = true;
-    } else if (std::fabs(ratio - reference) > kRatioTolerance) {
+    } else if (std::fabs(ratio - reference) > vek::kGeometryTolerance) {
       return false;
     }
   }

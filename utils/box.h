@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "utils/tolerances.h"
+
 namespace vek {
 
 struct Box {
@@ -64,11 +66,10 @@ struct Box {
       if (!(min[i] <= other.min[i] && other.max[i] <= max[i])) return false;
     return true;
   }
-  // Whether the boxes are apart by more than 2^-23 on some axis; touching boxes are not disjoint.
+  // Whether the boxes are apart by more than kGeometryTolerance on some axis; touching boxes are not disjoint.
   bool Disjoint(const Box& other) const {
-    constexpr double kGap = 1.1920928955078125e-07;  // 2^-23
     for (int i = 0; i < 3; ++i)
-      if (min[i] - other.max[i] > kGap || other.min[i] - max[i] > kGap) return true;
+      if (min[i] - other.max[i] > kGeometryTolerance || other.min[i] - max[i] > kGeometryTolerance) return true;
     return false;
   }
 };

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "database/geometry_db.h"
-#include "object_model/platform_files.h"
+#include "files/platform_files.h"
 #include "tests/support/fake_kernel.h"
 #include "tests/support/temp_folder.h"
 #include "vek/exports.h"

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "object_model/platform_files.h"
+#include "files/platform_files.h"
 
 namespace vek_test {
 

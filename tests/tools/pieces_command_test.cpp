@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frontend/model_bodies.h"
 #include "tests/support/odd_solids.h"
 #include "tests/support/real_bodies.h"
 #include "tests/tools/run_vekgeom.h"
 #include "tools/enumeration_run.h"
-#include "tools/model_bodies.h"
 #include "tools/record_summary.h"
 #include "vek/system_helpers.h"
 

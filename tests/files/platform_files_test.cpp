@@ -13,10 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "object_model/name_guard.h"
-#include "object_model/platform_files.h"
-#include "object_model/replacement_file.h"
-#include "object_model/shared_file.h"
+#include "files/name_guard.h"
+#include "files/platform_files.h"
+#include "files/replacement_file.h"
+#include "files/shared_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

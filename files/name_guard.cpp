@@ -1,4 +1,4 @@
-#include "object_model/name_guard.h"
+#include "files/name_guard.h"
 
 #include <cerrno>
 #include <csignal>

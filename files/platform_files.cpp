@@ -1,5 +1,5 @@
 // Paths, the temporary folder and removal: the POSIX forms of the Windows calls.
-#include "object_model/platform_files.h"
+#include "files/platform_files.h"
 
 #include "vek/utils.h"
 

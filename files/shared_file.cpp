@@ -1,4 +1,4 @@
-#include "object_model/shared_file.h"
+#include "files/shared_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "object_model/name_guard.h"
-#include "object_model/platform_files.h"
+#include "files/name_guard.h"
+#include "files/platform_files.h"
 
 namespace vek {
 namespace platform {

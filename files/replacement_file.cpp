@@ -1,4 +1,4 @@
-#include "object_model/replacement_file.h"
+#include "files/replacement_file.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "object_model/platform_files.h"
+#include "files/platform_files.h"
 
 namespace vek {
 namespace platform {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "object_model/name_guard.h"
+#include "files/name_guard.h"
 
 namespace vek {
 namespace platform {

@@ -1,4 +1,4 @@
-#include "tools/model_bodies.h"
+#include "frontend/model_bodies.h"
 
 #include <algorithm>
 #include <array>

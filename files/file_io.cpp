@@ -1,4 +1,4 @@
-#include "object_model/file_io.h"
+#include "files/file_io.h"
 
 #include <algorithm>
 #include <cerrno>

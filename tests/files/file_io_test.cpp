@@ -9,8 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "object_model/file_io.h"
-#include "object_model/platform_files.h"
+#include "files/file_io.h"
+#include "files/platform_files.h"
 
 namespace {
 
