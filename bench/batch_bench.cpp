@@ -125,17 +125,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "batch_bench: the one-node cluster did not start: %s\n", error.c_str());
     return 1;
   }
-  std::vector<double> slurmRatios;
+  // One model per task, and tasks of a share of the models each (two rounds of tasks on the node).
+  const std::string perTask = std::to_string(std::max(1, kModels / (2 * static_cast<int>(cores))));
+  std::vector<double> slurmRatios, chunkRatios;
   const std::string here = std::to_string(cores);
   for (int round = 0; round < rounds; ++round) {
     const std::string tag = std::to_string(round);
     const double local = TimeBatch(list, folder + "/here-" + tag, {"--jobs", here});
     const double slurm = TimeBatch(list, folder + "/slurm-" + tag, {"--slurm"});
-    if (local < 0 || slurm < 0) return 1;
+    const double chunks = TimeBatch(list, folder + "/chunks-" + tag, {"--slurm", "--per-task", perTask});
+    if (local < 0 || slurm < 0 || chunks < 0) return 1;
     slurmRatios.push_back(slurm / local);
-    std::printf("  round %d: --jobs %s %.2f s, --slurm %.2f s\n", round, here.c_str(), local, slurm);
+    chunkRatios.push_back(chunks / local);
+    std::printf("  round %d: --jobs %s %.2f s, --slurm %.2f s, --slurm --per-task %s %.2f s\n", round, here.c_str(),
+                local, slurm, perTask.c_str(), chunks);
   }
-  std::printf("--slurm on one node against --jobs %s here: %.2fx the time (goal <= 1.2x)\n", here.c_str(),
-              vek_bench::Median(slurmRatios));
+  std::printf("--slurm on one node against --jobs %s here: %.2fx the time; with --per-task %s: %.2fx (goal <= 1.2x)\n",
+              here.c_str(), vek_bench::Median(slurmRatios), perTask.c_str(), vek_bench::Median(chunkRatios));
   return 0;
 }

@@ -1,5 +1,5 @@
 // vekgeom batch MANIFEST --out DIR [--command C] [--jobs N] [--timeout S] [--json]
-//                [--slurm [--partition P] [--time T] [--mem M]]
+//                [--slurm [--partition P] [--time T] [--mem M] [--per-task N]]
 // vekgeom batch --collect DIR [--json]
 // Many models, each through a vekgeom command of its own process, on this machine or as a Slurm job
 // array; a result per model in DIR and a summary of them all. A rerun keeps the results whose input
@@ -91,7 +91,8 @@ std::string WrongUse(const BatchOptions& options, const CLI::App& command) {
     return std::string();
   }
   if (!options.collect.empty()) {
-    for (const char* name : {"--out", "--command", "--jobs", "--timeout", "--slurm", "--partition", "--time", "--mem"})
+    for (const char* name :
+         {"--out", "--command", "--jobs", "--timeout", "--slurm", "--partition", "--time", "--mem", "--per-task"})
       if (given(name)) return std::string("--collect takes no ") + name;
     if (!options.manifest.empty()) return "--collect takes no manifest";
     return std::string();
@@ -101,7 +102,7 @@ std::string WrongUse(const BatchOptions& options, const CLI::App& command) {
   if (FindBatchCommand(options.command) == nullptr)
     return "--command " + Quoted(options.command) + ": a batch runs " + BatchCommandNames();
   if (!options.slurm)
-    for (const char* name : {"--partition", "--time", "--mem"})
+    for (const char* name : {"--partition", "--time", "--mem", "--per-task"})
       if (given(name)) return std::string(name) + " is a setting of --slurm";
   if (options.slurm && given("--jobs")) return "--jobs is for this machine; with --slurm the cluster chooses";
   return std::string();
@@ -251,6 +252,10 @@ void AddBatchCommand(CLI::App& app) {
   command->add_option("--time", options->slurmOptions.time,
                       "With --slurm: each task's time limit (sbatch --time; default: --timeout and a minute)");
   command->add_option("--mem", options->slurmOptions.memory, "With --slurm: each task's memory (sbatch --mem)");
+  command
+      ->add_option("--per-task", options->slurmOptions.modelsPerTask,
+                   "With --slurm: models that each task of the array runs one after the other (default 1)")
+      ->check(CLI::Range(1L, 1000000L));
   command->add_option("--collect", options->collect,
                       "Summarise the batch in this folder from the results there (after --slurm, say)");
   // What the job script of a Slurm array runs; not for people.

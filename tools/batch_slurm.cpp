@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -72,8 +73,15 @@ std::string SubmitArray(const std::string& program, const std::string& folder, c
     error = "cannot make the folder " + Quoted(folder + "/" + kLogFolder) + ": " + status.message();
     return std::string();
   }
+  // Task t runs models t, t + T, t + 2T, ... of the T tasks: a task's share spreads over the batch's
+  // order, as the models' sizes often do.
+  const std::size_t perTask = static_cast<std::size_t>(std::max(1L, options.modelsPerTask));
+  const std::size_t taskCount = (models.size() + perTask - 1) / perTask;
+  std::vector<std::string> lines(taskCount);
+  for (std::size_t i = 0; i < models.size(); ++i)
+    lines[i % taskCount] += (lines[i % taskCount].empty() ? "" : " ") + std::to_string(models[i].index);
   std::string list;
-  for (const PendingModel& model : models) list += std::to_string(model.index) + "\n";
+  for (const std::string& line : lines) list += line + "\n";
   const std::string tasks = TaskListFile();
   if (!WriteWholeFile(folder + "/" + kJobScript, kJobScriptText, error) ||
       !WriteWholeFile(folder + "/" + tasks, list, error))
@@ -82,13 +90,16 @@ std::string SubmitArray(const std::string& program, const std::string& folder, c
   for (const PendingModel& model : models) ::unlink((folder + "/" + ResultFile(model.entry.name)).c_str());
 
   std::vector<std::string> sbatch = {"sbatch", "--parsable", "--job-name=vekgeom-batch",
-                                     "--array=0-" + std::to_string(models.size() - 1),
+                                     "--array=0-" + std::to_string(taskCount - 1),
                                      "--output=" + std::string(kLogFolder) + "/%A_%a.log"};
   if (!options.partition.empty()) sbatch.push_back("--partition=" + options.partition);
   if (!options.time.empty()) sbatch.push_back("--time=" + options.time);
-  // A task runs one model: the model's time limit, and a minute to start and write its result.
-  if (options.time.empty() && timeout > 0.0)
-    sbatch.push_back("--time=" + std::to_string(static_cast<long long>(std::ceil(timeout / 60.0)) + 1));
+  // A task runs its models one after the other: their time limits, and a minute to start and write
+  // the results.
+  if (options.time.empty() && timeout > 0.0) {
+    const double taskSeconds = timeout * static_cast<double>(perTask);
+    sbatch.push_back("--time=" + std::to_string(static_cast<long long>(std::ceil(taskSeconds / 60.0)) + 1));
+  }
   if (!options.memory.empty()) sbatch.push_back("--mem=" + options.memory);
   sbatch.push_back(kJobScript);
   sbatch.push_back(program);

@@ -21,6 +21,9 @@ struct SlurmOptions {
   std::string partition;  // sbatch --partition; the cluster's default when empty
   std::string time;       // sbatch --time for each task; from the batch's time limit when empty
   std::string memory;     // sbatch --mem for each task; the cluster's default when empty
+  // Models that each task runs one after the other: Slurm starts each task apart, seconds on a
+  // busy cluster, which a model of seconds should not wait for.
+  long modelsPerTask = 1;
 };
 
 // The folder of the tasks' own output, inside the batch's folder.

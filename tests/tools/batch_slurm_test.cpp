@@ -110,6 +110,12 @@ TEST(BatchSlurmTest, AJobArrayOfTwelveModelsGivesWhatTheBatchGivesHere) {
   EXPECT_EQ(10, rerun["kept"]);
   EXPECT_NE(array["slurmJob"], rerun["slurmJob"]);
 
+  // At most five models a task: three tasks of four give the same summary.
+  const std::string chunked = folder / "chunked";
+  const json shares = JsonOf(RunVekgeom("batch " + manifest + " --out " + chunked + " --slurm --per-task 5 --json"));
+  EXPECT_EQ(Comparable(here), Comparable(shares));
+  EXPECT_EQ(3u, FilesIn(chunked + "/batch/slurm-logs"));
+
   // Nothing of the cluster is left running once it stops.
   cluster.Stop();
   EXPECT_FALSE(CommandRunsOn(cluster_folder));
