@@ -42,7 +42,8 @@ class OutputFilesTest : public testing::Test {
     fs::create_hard_link(model_, Made("model_hard.brep"));
   }
   void TearDown() override {
-    for (const std::string& path : made_) std::remove(path.c_str());
+    std::error_code ignored;
+    for (const std::string& path : made_) fs::remove_all(path, ignored);
     fs::remove_all(folder_);
   }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,12 +27,13 @@ inline std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Files that tests made, removed when the test process ends.
+// Files and folders that tests made, removed with what they hold when the test process ends.
 class MadeFiles {
  public:
   static void Add(const std::string& path) { Instance().paths_.push_back(path); }
   ~MadeFiles() {
-    for (const std::string& path : paths_) std::remove(path.c_str());
+    std::error_code ignored;
+    for (const std::string& path : paths_) std::filesystem::remove_all(path, ignored);
   }
 
  private:
