@@ -101,11 +101,13 @@ vek_long BodyPieceQuery::Compute(const shared_ptr<IVEKBody>& body, vek_long g, v
   const CGeometryData& record = parts_.records.At(static_cast<std::size_t>(g));
   const Element pieces(new CBodyList);
   bool failed = false;
-  if (g == 0 && record.collectionIsRemainder && (!body || (solid && introducedAt == 0))) {
-    // The domain block's common part with each remainder body is that body; a body of the union
-    // has no common part with the remainder, and so its part of the domain box stands for it.
-    if (!body) failed = !KeepLikePieces(record.collection, *pieces);
-    else failed = true;
+  const bool remainder = g == 0 && record.collectionIsRemainder;
+  if (remainder && !body && KeepLikePieces(record.collection, *pieces)) {
+    // The domain block's common part with each remainder body is that body.
+  } else if (remainder && body && solid && introducedAt == 0) {
+    // A body of the union has no common part with the remainder: its part of the domain box
+    // stands for it.
+    failed = true;
   } else if (g != 0 || solid) {
     OverlapPieces(b, record, *pieces, failed);
     if (g == introducedAt && pieces->empty()) failed = true;
@@ -113,19 +115,9 @@ vek_long BodyPieceQuery::Compute(const shared_ptr<IVEKBody>& body, vek_long g, v
     RemainderPieces(b, record, *pieces, failed);
   }
   if (failed) {
-    // Whatever the Booleans could not tell, the body's part inside the domain box stands for it:
-    // the whole body where its box lies in the domain box.
-    if (parts_.model.box.Contains(BoxOf(b)) && KeepLikePieces(CBodyList(1, b), *pieces)) {
-      entry[static_cast<std::size_t>(g)] = pieces;
-      AccountForMeasure(measure, g, entry);
-      return VEK_OK;
-    }
-    shared_ptr<IVEKBody> block;
-    const vek_long made = BlockOf(parts_.model.box, guid_utils::null_guid(), block);
-    if (made != VEK_OK) return made;
-    CBodyList tools(1, block);
-    bool blockFailed = false;
-    CombineCopy(b, eVEKBooleanCommon, tools, *pieces, blockFailed);
+    // Whatever the Booleans could not tell, the body's part inside the domain box stands for it.
+    const vek_long kept = PartInDomain(b, *pieces);
+    if (kept != VEK_OK) return kept;
   }
   entry[static_cast<std::size_t>(g)] = pieces;
   AccountForMeasure(measure, g, entry);
@@ -161,6 +153,17 @@ void BodyPieceQuery::RemainderPieces(const shared_ptr<IVEKBody>& body, const CGe
   if (pieces.size() != before || !failed || record.collection.empty()) return;
   record.collection.CopyTo(tools);
   CombineCopy(body, eVEKBooleanCommon, tools, pieces, failed);
+}
+
+vek_long BodyPieceQuery::PartInDomain(const shared_ptr<IVEKBody>& body, CBodyList& pieces) {
+  if (parts_.model.box.Contains(BoxOf(body)) && KeepLikePieces(CBodyList(1, body), pieces)) return VEK_OK;
+  shared_ptr<IVEKBody> block;
+  const vek_long made = BlockOf(parts_.model.box, guid_utils::null_guid(), block);
+  if (made != VEK_OK) return made;
+  CBodyList tools(1, block);
+  bool failed = false;
+  CombineCopy(body, eVEKBooleanCommon, tools, pieces, failed);
+  return VEK_OK;
 }
 
 bool BodyPieceQuery::KeepLikePieces(const CBodyList& bodies, CBodyList& pieces) {

@@ -39,6 +39,9 @@ class BodyPieceQuery {
   // `body` less the result bodies of record 0, or its common part with the record's collection
   // when that subtraction failed.
   void RemainderPieces(const shared_ptr<IVEKBody>& body, const CGeometryData& record, CBodyList& pieces, bool& failed);
+  // Appends the body's part inside the domain box: the body itself where its box lies in the box,
+  // else its common part with a block of the box. The code of a block that cannot be made.
+  vek_long PartInDomain(const shared_ptr<IVEKBody>& body, CBodyList& pieces);
   // Appends bodies of the same shapes as `bodies`, each under a new GUID, registered, as the
   // Booleans that would give them back whole do; false (nothing appended) when one cannot be copied.
   bool KeepLikePieces(const CBodyList& bodies, CBodyList& pieces);
